@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringView>
+#include <QtGlobal>
+
+#include <array>
+
+// The six instrument kinds, indexed as the items of CBDev (FDevKind).
+constexpr int kDevKindCount = 6;
+// Rows of the value table.
+constexpr int kRowCount = 11;
+
+// Write target (register number) that each command button carries in its Tag.
+struct TWriteTargets {
+    int BtCalb;
+    int SBtWrLimit1;
+    int SBtWrLimit2;
+    int SBtWrMagnet;
+    int SBtWrCurrent;
+};
+
+// Enabled state of the command controls that a kind switches. BtCalb is never disabled
+// by a kind, so it has no entry here.
+struct TKindControls {
+    bool SBtWrLimit1;
+    bool SBtWrLimit2;
+    bool SBtWrMagnet;
+    bool SBtWrCurrent;
+    bool GBCur;
+};
+
+struct TDevKind {
+    QStringView Item; // text of the CBDev item
+    quint8 FReadStart;
+    quint8 FReadCount;
+    TWriteTargets Tags;
+    TKindControls Enabled;
+};
+
+// The kind selected at start-up.
+constexpr int kStartDevKind = 3;
+
+// Row of the kind table; kind must be 0..kDevKindCount - 1.
+const TDevKind& DevKind(int kind);
