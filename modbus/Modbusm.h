@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ComPortTypes.h"
+#include "DataByte.h"
+#include "ModbusErrors.h"
+#include "SerialPort.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QEvent;
+class QTimer;
+class TNotifyWnd;
+
+// Modbus RTU master: one outstanding transaction with its time-out, reply
+// validation, error codes, and the serial link under it. Both events are
+// raised before FBusy is cleared, so a Query from inside a handler is refused.
+class TModbusM : public QObject {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void(QObject* Sender)>;
+    using TOnErrorEvent = std::function<void(QObject* Sender, const QString& ErrorMsg)>;
+
+    explicit TModbusM(QObject* owner = nullptr);
+    // Runs on the given platform port instead of the POSIX one.
+    TModbusM(QObject* owner, std::unique_ptr<TSerialPort> port);
+    ~TModbusM() override;
+
+    TNotifyEvent OnResponseReady;
+    TOnErrorEvent OnError;
+
+    quint8 SlaveId = 0;
+    quint8 FunctionCode = 0;
+    quint16 Offset = 0;
+    quint16 Quantity = 0;
+    quint8 RegisterDim = 2;
+
+    quint8 FLastError = 0;
+    bool FBusy = false;
+    TDataByte FReadData;
+    TDataByte FWriteData;
+
+    TComPortNumber ComPort() const { return FComPort; }
+    TComPortBaudRate ComPortSpeed() const { return FComPortSpeed; }
+    TComPortDataBits ComPortDataBits() const { return FComPortDataBits; }
+    TComPortStopBits ComPortStopBits() const { return FComPortStopBits; }
+    TComPortParity ComPortParity() const { return FComPortParity; }
+    TComPortHwHandshaking ComPortHwHandshaking() const { return FComPortHwHandshaking; }
+    quint16 Timeout() const { return FTimeout; }
+
+    void SetComPort(TComPortNumber Value);
+    void SetComPortBaudRate(TComPortBaudRate Value);
+    void SetComPortDataBits(TComPortDataBits Value);
+    void SetComPortStopBits(TComPortStopBits Value);
+    void SetComPortParity(TComPortParity Value);
+    void SetComPortHwHandshaking(TComPortHwHandshaking Value);
+    void SetFTimeout(quint16 Value);
+
+    // Transaction cycle.
+    void Query();
+    void Response(QObject* Sender, const quint8* Data, qint32 Count);
+    void OnTimeout(QObject* Sender);
+
+    // Serial link.
+    bool Connect();
+    bool Connected() const;
+    void Disconnect();
+    void ApplyCOMSettings();
+    void FlushBuffers(bool Input, bool Output);
+    quint16 OutFreeSpace();
+    qint32 SendData(const quint8* Data, qint32 Count);
+    void TimerWndProc(QEvent* Message);
+    void SetComHandle(TComHandle Handle);
+    // Device path and cause of the last failed Connect, for the operator.
+    QString LastConnectError() const { return FConnectError; }
+
+private:
+    TLineSettings LineSettings() const;
+    void StartPoll();
+    void StopPoll();
+    void RaiseError(quint8 code);
+    void RaiseResponseReady();
+    bool AwaitingRestOfReply() const;
+
+    std::unique_ptr<TSerialPort> FPort;
+    QTimer* FTimeoutTimer = nullptr;
+    TComHandle FComHandle = ComHandleNone;
+    TComPortNumber FComPort = pnCOM2;
+    TComPortBaudRate FComPortSpeed = br9600;
+    TComPortDataBits FComPortDataBits = db8BITS;
+    TComPortStopBits FComPortStopBits = sb1BITS;
+    TComPortParity FComPortParity = ptNONE;
+    TComPortHwHandshaking FComPortHwHandshaking = hhNONE;
+    TComPortSwHandshaking FComPortSwHandshaking = shNONE;
+    quint16 FInQueueSize = 1028;
+    quint16 FOutQueueSize = 1028;
+    quint16 FPollInterval = 100;
+    bool FDtrEnable = false;
+    quint16 FWriteStallLimit = 5000;
+    std::unique_ptr<TNotifyWnd> FNotifyWnd;
+    int FPollTimerId = 0;
+    std::unique_ptr<quint8[]> FRxBuffer;
+    quint16 FTimeout = 1000;
+    TDataByte FRxFrame;
+    QString FConnectError;
+};

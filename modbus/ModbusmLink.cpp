@@ -1,0 +1,168 @@
+#include "Modbusm.h"
+
+#include "ModbusTrace.h"
+#include "NotifyWnd.h"
+#include "PortNames.h"
+
+#include <QTimerEvent>
+
+#include <algorithm>
+
+bool TNotifyWnd::event(QEvent* e) {
+    FOwner->TimerWndProc(e);
+    return QObject::event(e);
+}
+
+bool TModbusM::Connect() {
+    if (Connected())
+        return true;
+    const int number = FComPort + 1;
+    const QString path = PortPath(number);
+    QString error = QStringLiteral("no serial port present");
+    FComHandle = path.isEmpty() ? ComHandleInvalid : FPort->Open(path, error);
+    if (!Connected()) {
+        FConnectError = QStringLiteral("COM%1 (%2): %3").arg(number).arg(path, error);
+        qWarning("cannot open %s", qPrintable(FConnectError));
+        return false;
+    }
+    FConnectError.clear();
+    ApplyCOMSettings();
+    StartPoll();
+    return true;
+}
+
+bool TModbusM::Connected() const {
+    return FComHandle != ComHandleNone && FComHandle != ComHandleInvalid;
+}
+
+void TModbusM::Disconnect() {
+    if (!Connected())
+        return;
+    StopPoll();
+    FPort->Close(FComHandle);
+    FComHandle = ComHandleNone;
+}
+
+TLineSettings TModbusM::LineSettings() const {
+    TLineSettings s;
+    s.BaudRate = FComPortSpeed < BaudRateCount ? BaudRateTable[FComPortSpeed] : 0;
+    s.DataBits = FComPortDataBits;
+    s.StopBits = FComPortStopBits;
+    s.Parity = FComPortParity;
+    s.HwHandshaking = FComPortHwHandshaking;
+    s.SwHandshaking = FComPortSwHandshaking;
+    s.DtrEnable = FDtrEnable;
+    return s;
+}
+
+void TModbusM::ApplyCOMSettings() {
+    if (!Connected())
+        return;
+    FPort->Apply(FComHandle, LineSettings());
+    FlushBuffers(true, true);
+}
+
+void TModbusM::FlushBuffers(bool Input, bool Output) {
+    if (Connected())
+        FPort->Purge(FComHandle, Input, Output);
+}
+
+quint16 TModbusM::OutFreeSpace() {
+    if (!Connected())
+        return 0xFFFF;
+    // The kernel queue can hold more than FOutQueueSize: no room then, not a wrap.
+    const quint32 queued = FPort->OutQueue(FComHandle);
+    return queued >= FOutQueueSize ? 0 : quint16(FOutQueueSize - queued);
+}
+
+qint32 TModbusM::SendData(const quint8* Data, qint32 Count) {
+    if (!Connected())
+        return 0;
+    qint32 sent = 0;
+    quint32 stallClock = FPort->TickCount();
+    while (sent < Count) {
+        const quint16 room = OutFreeSpace();
+        const qint64 written =
+            room > 0 ? FPort->Write(FComHandle, Data + sent, std::min<qint64>(room, Count - sent))
+                     : 0;
+        if (written < 0)
+            return -sent;
+        if (written > 0) {
+            TraceFrame("tx", Data + sent, written);
+            sent += qint32(written);
+            stallClock = FPort->TickCount();
+            continue;
+        }
+        if (quint32(FPort->TickCount() - stallClock) > FWriteStallLimit)
+            return -sent;
+        FPort->WaitForRoom(FComHandle, 1);
+    }
+    return sent;
+}
+
+void TModbusM::TimerWndProc(QEvent* Message) {
+    if (Message->type() != QEvent::Timer || !Connected())
+        return;
+    if (static_cast<QTimerEvent*>(Message)->timerId() != FPollTimerId)
+        return;
+    const qint64 count = FPort->Read(FComHandle, FRxBuffer.get(), FInQueueSize);
+    if (count <= 0)
+        return;
+    TraceFrame("rx", FRxBuffer.get(), count);
+    Response(this, FRxBuffer.get(), qint32(count));
+}
+
+void TModbusM::StartPoll() {
+    FPollTimerId = FNotifyWnd->startTimer(FPollInterval, Qt::PreciseTimer);
+}
+
+void TModbusM::StopPoll() {
+    if (FPollTimerId != 0)
+        FNotifyWnd->killTimer(FPollTimerId);
+    FPollTimerId = 0;
+}
+
+void TModbusM::SetComHandle(TComHandle Handle) {
+    if (Handle == FComHandle)
+        return;
+    if (Handle == ComHandleInvalid) {
+        StopPoll();
+        FComHandle = ComHandleNone;
+        return;
+    }
+    Disconnect();
+    if (Handle != ComHandleNone) {
+        FComHandle = Handle;
+        StartPoll();
+    }
+}
+
+void TModbusM::SetComPort(TComPortNumber Value) {
+    if (!Connected())
+        FComPort = Value;
+}
+
+void TModbusM::SetComPortBaudRate(TComPortBaudRate Value) {
+    FComPortSpeed = Value;
+    ApplyCOMSettings();
+}
+
+void TModbusM::SetComPortDataBits(TComPortDataBits Value) {
+    FComPortDataBits = Value;
+    ApplyCOMSettings();
+}
+
+void TModbusM::SetComPortStopBits(TComPortStopBits Value) {
+    FComPortStopBits = Value;
+    ApplyCOMSettings();
+}
+
+void TModbusM::SetComPortParity(TComPortParity Value) {
+    FComPortParity = Value;
+    ApplyCOMSettings();
+}
+
+void TModbusM::SetComPortHwHandshaking(TComPortHwHandshaking Value) {
+    FComPortHwHandshaking = Value;
+    ApplyCOMSettings();
+}

@@ -1,0 +1,84 @@
+#include "PortNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+QMap<int, QString>& ExplicitPaths() {
+    static QMap<int, QString> paths;
+    return paths;
+}
+
+int DeviceNumber(const QString& name) {
+    int i = int(name.size());
+    while (i > 0 && name.at(i - 1).isDigit())
+        --i;
+    return name.mid(i).toInt();
+}
+
+// /dev/<prefix>N in numeric order (ttyUSB2 before ttyUSB10).
+QStringList NumberedDevices(const QString& prefix) {
+    QStringList names = QDir(QStringLiteral("/dev"))
+                            .entryList({prefix + QLatin1Char('*')}, QDir::System | QDir::Files);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return DeviceNumber(a) < DeviceNumber(b); });
+    return names;
+}
+
+// On-board ports without a UART behind them report type 0 (unknown).
+bool HasUart(const QString& name) {
+    QFile type(QStringLiteral("/sys/class/tty/%1/type").arg(name));
+    return type.open(QIODevice::ReadOnly) && type.readAll().trimmed().toInt() != 0;
+}
+
+QStringList PresentPorts() {
+    QStringList paths;
+    for (const QString& prefix : {QStringLiteral("ttyUSB"), QStringLiteral("ttyACM")}) {
+        for (const QString& name : NumberedDevices(prefix))
+            paths << QStringLiteral("/dev/") + name;
+    }
+    for (const QString& name : NumberedDevices(QStringLiteral("ttyS"))) {
+        if (HasUart(name))
+            paths << QStringLiteral("/dev/") + name;
+    }
+    return paths;
+}
+
+} // namespace
+
+void SetPortPath(int number, const QString& path) {
+    ExplicitPaths().insert(number, path);
+}
+
+void ClearPortPaths() {
+    ExplicitPaths().clear();
+}
+
+bool SetPortMapping(const QString& mapping) {
+    static const QRegularExpression form(QStringLiteral("^COM([1-9][0-9]*)=(.+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(mapping);
+    if (!match.hasMatch())
+        return false;
+    SetPortPath(match.captured(1).toInt(), match.captured(2));
+    return true;
+}
+
+QString PortPath(int number) {
+    if (ExplicitPaths().contains(number))
+        return ExplicitPaths().value(number);
+    const QStringList present = PresentPorts();
+    return number >= 1 && number <= present.size() ? present.at(number - 1) : QString();
+}
+
+QList<QPair<QString, QString>> ListPorts() {
+    QList<QPair<QString, QString>> ports;
+    for (int n = 1; n <= 10; ++n)
+        ports.append({QStringLiteral("COM%1").arg(n), PortPath(n)});
+    return ports;
+}
