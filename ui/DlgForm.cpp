@@ -1,0 +1,134 @@
+#include "DlgForm.h"
+
+#include "ValueEntry.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+// WriteRegister results that keep the dialog open.
+constexpr int kWriteRejected = 1;
+constexpr int kWriteBusy = 4;
+
+const QSize kEditSize(121, 27);
+const QSize kButtonSize(58, 25);
+
+QPushButton* NewButton(const QString& Caption, const char* Name, QWidget* Parent) {
+    auto* Button = new QPushButton(Caption, Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setMinimumSize(kButtonSize);
+    return Button;
+}
+
+} // namespace
+
+QPoint DlgPlace(const QRect& MainFrame, const QSize& DlgFrame, bool FirstShow) {
+    if (FirstShow)
+        return {qMax(0, MainFrame.left() + (MainFrame.width() - DlgFrame.width()) / 2),
+                qMax(0, MainFrame.top() + (MainFrame.height() - DlgFrame.height()) / 2)};
+    return {MainFrame.left() + MainFrame.width() / 2 - DlgFrame.width() / 2,
+            MainFrame.top() + MainFrame.height() / 2 - DlgFrame.height() / 2};
+}
+
+TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      FMainForm(MainForm), FWriteRegister(std::move(WriteRegister)) {
+    setObjectName(QStringLiteral("DlgForm"));
+    setWindowTitle(QStringLiteral("Задать новое значение"));
+
+    MEdit = new QLineEdit(QStringLiteral("MEdit"), this);
+    MEdit->setObjectName(QStringLiteral("MEdit"));
+    MEdit->setMinimumSize(kEditSize);
+    QFont EditFont(QStringLiteral("Cambria"));
+    EditFont.setPixelSize(16);
+    MEdit->setFont(EditFont);
+    MEdit->installEventFilter(this);
+
+    OKBtn = NewButton(QStringLiteral("Задать"), "OKBtn", this);
+    OKBtn->setDefault(true);
+    CancelBtn = NewButton(QStringLiteral("Отмена"), "CancelBtn", this);
+
+    // The dialog is as large as its controls need, with a 5-pixel border.
+    auto* Layout = new QGridLayout(this);
+    Layout->setContentsMargins(5, 5, 5, 5);
+    Layout->setHorizontalSpacing(6);
+    Layout->setVerticalSpacing(9);
+    Layout->addWidget(MEdit, 0, 0, 1, 2);
+    Layout->addWidget(OKBtn, 1, 0);
+    Layout->addWidget(CancelBtn, 1, 1);
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(OKBtn, CancelBtn);
+    setTabOrder(CancelBtn, MEdit);
+
+    connect(OKBtn, &QPushButton::clicked, this, &TDlgForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TDlgForm::CancelBtnClick);
+
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TDlgForm::ShowFor(const QString& Caption, const QString& Text, int NewTag) {
+    MEdit->setText(Text);
+    setWindowTitle(Caption);
+    Tag = NewTag;
+    show();
+    raise();
+    activateWindow();
+}
+
+void TDlgForm::FormShow() {
+    move(DlgPlace(FMainForm->frameGeometry(), frameGeometry().size(), !FShownBefore));
+    FShownBefore = true;
+    MEdit->setFocus();
+    MEdit->selectAll();
+}
+
+void TDlgForm::MEditKeyPress(QString& Key) {
+    Key = TypedEntryText(Key);
+}
+
+void TDlgForm::OKBtnClick() {
+    const TEntryValue Entry = EntryToHundredths(MEdit->text());
+    if (Entry.Status != TEntryStatus::Ok) {
+        ResetEntry();
+        return;
+    }
+    FValue = Entry.Hundredths / 100.0;
+    const int Result = FWriteRegister(0, quint8(Tag), Entry.Hundredths);
+    if (Result == kWriteRejected)
+        ResetEntry();
+    else if (Result != kWriteBusy)
+        accept();
+}
+
+void TDlgForm::CancelBtnClick() {
+    reject();
+}
+
+void TDlgForm::ResetEntry() {
+    FValue = 0;
+    MEdit->setText(ZeroEntryText());
+}
+
+void TDlgForm::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    if (!Event->spontaneous())
+        FormShow();
+}
+
+// Typed characters pass through MEditKeyPress; pasted text is left as it is.
+bool TDlgForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched != MEdit || Event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(Watched, Event);
+    const QString Typed = static_cast<QKeyEvent*>(Event)->text();
+    QString Key = Typed;
+    MEditKeyPress(Key);
+    if (Key == Typed)
+        return false;
+    MEdit->insert(Key);
+    return true;
+}

@@ -1,0 +1,116 @@
+#include "MForm.h"
+
+#include "DevKinds.h"
+#include "Modbusm.h"
+#include "RowLabels.h"
+#include "StatusBar.h"
+#include "StringGrid.h"
+#include "Tag.h"
+#include "ValueTexts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+TRegImage RegImage;
+
+namespace {
+
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+// The window's font: 8 points, the size the layout was designed for.
+constexpr int kFontPointSize = 8;
+
+} // namespace
+
+TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
+    setObjectName(QStringLiteral("MForm"));
+    setWindowTitle(QStringLiteral("ORVIK-X-XX Util v2.1"));
+    QFont Font = font();
+    Font.setPointSize(kFontPointSize);
+    setFont(Font);
+
+    CreatePortGroup();
+    CreateDevGroup();
+    CreateGrid();
+    CreateValueButtons();
+    CreateCommands();
+    CreateCurrentGroup();
+    StBar = new TStatusBar(this);
+    StBar->setObjectName(QStringLiteral("StBar"));
+    CreateTimers();
+    CreateMB();
+    ArrangeControls();
+    ArrangeTabOrder();
+    ConnectHandlers();
+
+    ShowCounters();
+    FDevKind = CBDev->currentIndex();
+    const TDevKind& Kind = DevKind(FDevKind);
+    ApplyTags(Kind.Tags);
+    for (int Row = 0; Row < kRowCount; ++Row)
+        Grid->SetCells(0, Row, RowLabels[FDevKind][Row].toString());
+    FReadStart = Kind.FReadStart;
+    FReadCount = Kind.FReadCount;
+
+    adjustSize();
+    if (const QScreen* Screen = screen())
+        move(Screen->availableGeometry().center() - rect().center());
+}
+
+TMForm::~TMForm() = default;
+
+void TMForm::ConnectHandlers() {
+    connect(CBPortNum, &QComboBox::activated, this, [this] { CBPortNumChange(CBPortNum); });
+    connect(CBPortSpeed, &QComboBox::activated, this, [this] { CBPortSpeedChange(CBPortSpeed); });
+    connect(CBParity, &QComboBox::activated, this, [this] { CBParityChange(CBParity); });
+    connect(CBDev, &QComboBox::activated, this, [this] { CBDevChange(CBDev); });
+}
+
+void TMForm::closeEvent(QCloseEvent* Event) {
+    FormClose(this);
+    QWidget::closeEvent(Event);
+}
+
+void TMForm::ShowCounters() {
+    StBar->SetPanelText(0, QStringLiteral("Tx: %1").arg(FTxCount));
+    StBar->SetPanelText(1, QStringLiteral("Rx: %1").arg(FRxCount));
+    StBar->SetPanelText(2, QStringLiteral("Err: %1").arg(FErrCount));
+}
+
+void TMForm::ApplyTags(const TWriteTargets& Tags) {
+    SetTag(BtCalb, Tags.BtCalb);
+    SetTag(SBtWrLimit1, Tags.SBtWrLimit1);
+    SetTag(SBtWrLimit2, Tags.SBtWrLimit2);
+    SetTag(SBtWrMagnet, Tags.SBtWrMagnet);
+    SetTag(SBtWrCurrent, Tags.SBtWrCurrent);
+}
+
+void TMForm::CBDevChange(QObject*) {
+    FDevKind = CBDev->currentIndex();
+    const TDevKind& Kind = DevKind(FDevKind);
+    for (int Row = 0; Row < kRowCount; ++Row) {
+        Grid->SetCells(0, Row, RowLabels[FDevKind][Row].toString());
+        Grid->SetCells(1, Row, QString());
+    }
+    SBtWrLimit1->setEnabled(Kind.Enabled.SBtWrLimit1);
+    SBtWrLimit2->setEnabled(Kind.Enabled.SBtWrLimit2);
+    SBtWrMagnet->setEnabled(Kind.Enabled.SBtWrMagnet);
+    SBtWrCurrent->setEnabled(Kind.Enabled.SBtWrCurrent);
+    GBCur->setEnabled(Kind.Enabled.GBCur);
+    ApplyTags(Kind.Tags);
+    FReadStart = Kind.FReadStart;
+    FReadCount = Kind.FReadCount;
+}
+
+void TMForm::ShowValues() {
+    const TValueTexts Texts = ValueTexts(FDevKind, RegImage);
+    for (int Row = 0; Row < kRowCount; ++Row)
+        if (Texts[Row])
+            Grid->SetCells(1, Row, *Texts[Row]);
+}

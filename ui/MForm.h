@@ -1,0 +1,120 @@
+#pragma once
+
+#include "DevKinds.h"
+#include "RegImage.h"
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class TModbusM;
+class TStatusBar;
+class TStringGrid;
+
+// Last known words of the instrument's registers, shared by the display, the write rules and
+// the commands; only accepted replies write it.
+extern TRegImage RegImage;
+
+// The main window. Every control is a public member under its objectName, so handlers in
+// other files of this class and the tests reach it directly.
+class TMForm : public QWidget {
+public:
+    explicit TMForm(QWidget* Parent = nullptr);
+    ~TMForm() override;
+
+    // Window state.
+    bool FScanning = false;
+    bool FPending = false;
+    qint32 FFoundCount = 0;
+    qint32 FDevKind = 0;
+    quint8 FReadStart = 1;
+    quint8 FReadCount = 13;
+    quint8 FScanAddr = 1;
+    qint32 FTxCount = 0;
+    qint32 FRxCount = 0;
+    qint32 FErrCount = 0;
+
+    // "Связь": the serial port.
+    QGroupBox* GBPort = nullptr;
+    QLabel* LabelPort = nullptr;
+    QComboBox* CBPortNum = nullptr;
+    QLabel* LabelSpeed = nullptr;
+    QComboBox* CBPortSpeed = nullptr;
+    QLabel* LabelParity = nullptr;
+    QComboBox* CBParity = nullptr;
+    QToolButton* SBtFind = nullptr;
+
+    // "Прибор": device kind and slave address.
+    QGroupBox* GBDev = nullptr;
+    QLabel* LabelType = nullptr;
+    QComboBox* CBDev = nullptr;
+    QLabel* LabelAddr = nullptr;
+    QComboBox* CBAddr = nullptr;
+    QToolButton* SBtGo = nullptr;
+
+    // The value table and the buttons beside rows 5..8.
+    QLabel* Label4 = nullptr;
+    TStringGrid* Grid = nullptr;
+    QToolButton* SBtWrLimit1 = nullptr;
+    QToolButton* SBtWrLimit2 = nullptr;
+    QToolButton* SBtWrMagnet = nullptr;
+    QToolButton* SBtWrCurrent = nullptr;
+
+    // Reading and commands.
+    QCheckBox* BoxAuto = nullptr;
+    QToolButton* SBtRead = nullptr;
+    QPushButton* BtZero = nullptr;
+    QPushButton* BtCalb = nullptr;
+    QPushButton* BtInit = nullptr;
+
+    // "Ток": the analogue current output.
+    QGroupBox* GBCur = nullptr;
+    QCheckBox* BoxFix = nullptr;
+    QRadioButton* Box4 = nullptr;
+    QRadioButton* Box20 = nullptr;
+
+    TStatusBar* StBar = nullptr;
+
+    QTimer* TimerEdit = nullptr;
+    QTimer* TimerAuto = nullptr;
+    QTimer* TimerOnes = nullptr;
+
+    TModbusM* MB = nullptr;
+
+    // Port selectors.
+    void CBPortNumChange(QObject* Sender);
+    void CBPortSpeedChange(QObject* Sender);
+    void CBParityChange(QObject* Sender);
+
+    // Applies the device kind selected in CBDev.
+    void CBDevChange(QObject* Sender);
+    // Redraws the value column from RegImage for FDevKind.
+    void ShowValues();
+
+    void FormClose(QObject* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void CreatePortGroup();
+    void CreateDevGroup();
+    void CreateGrid();
+    void CreateValueButtons();
+    void CreateCommands();
+    void CreateCurrentGroup();
+    void CreateTimers();
+    void CreateMB();
+    void ArrangeControls();
+    void ArrangeTabOrder();
+    void ConnectHandlers();
+    void ApplyTags(const TWriteTargets& Tags);
+    void ShowCounters();
+};

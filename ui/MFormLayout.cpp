@@ -1,0 +1,230 @@
+#include "MForm.h"
+
+#include "ArrowsPicture.h"
+#include "PortChoices.h"
+#include "RowLabels.h"
+#include "StatusBar.h"
+#include "StringGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 22;
+constexpr int kLabelColWidth = 122;
+constexpr int kValueColWidth = 110;
+// Widest texts of the value column.
+const QStringList kWidestValues{QStringLiteral("-2147483648"), QStringLiteral("655,40")};
+
+template <class T> T* Named(T* Control, const char* Name) {
+    Control->setObjectName(QLatin1String(Name));
+    return Control;
+}
+
+QLabel* NewLabel(const QString& Caption, const char* Name, QWidget* Parent) {
+    return Named(new QLabel(Caption, Parent), Name);
+}
+
+QComboBox* NewList(const QStringList& Items, int Selected, int Width, const char* Name,
+                   QWidget* Parent) {
+    auto* List = Named(new QComboBox(Parent), Name);
+    List->addItems(Items);
+    List->setCurrentIndex(Selected);
+    List->setMinimumWidth(Width);
+    return List;
+}
+
+QToolButton* NewSpeedButton(const QString& Caption, const QSize& Size, const char* Name,
+                            QWidget* Parent) {
+    auto* Button = Named(new QToolButton(Parent), Name);
+    Button->setText(Caption);
+    Button->setMinimumSize(Size);
+    Button->setFocusPolicy(Qt::NoFocus);
+    return Button;
+}
+
+QPushButton* NewButton(const QString& Caption, const QString& Hint, const char* Name,
+                       QWidget* Parent) {
+    auto* Button = Named(new QPushButton(Caption, Parent), Name);
+    Button->setToolTip(Hint);
+    Button->setMinimumSize(75, 25);
+    return Button;
+}
+
+QTimer* NewTimer(int Interval, const char* Name, QObject* Parent) {
+    auto* Timer = Named(new QTimer(Parent), Name);
+    Timer->setInterval(Interval);
+    return Timer;
+}
+
+// Labels in the first column, fields in the second.
+void ArrangeFields(QGroupBox* Group, const QList<QPair<QLabel*, QWidget*>>& Rows) {
+    auto* Layout = new QGridLayout(Group);
+    for (int i = 0; i < Rows.size(); ++i) {
+        Layout->addWidget(Rows[i].first, i, 0);
+        Layout->addWidget(Rows[i].second, i, 1, Qt::AlignLeft);
+    }
+    Layout->setColumnStretch(1, 1);
+}
+
+} // namespace
+
+void TMForm::CreatePortGroup() {
+    GBPort = Named(new QGroupBox(QStringLiteral("Связь"), this), "GBPort");
+    GBPort->setMinimumWidth(181);
+    LabelPort = NewLabel(QStringLiteral("Порт:"), "LabelPort", GBPort);
+    CBPortNum = NewList(PortItems(), 0, 69, "CBPortNum", GBPort);
+    LabelSpeed = NewLabel(QStringLiteral("Скорость:"), "LabelSpeed", GBPort);
+    CBPortSpeed = NewList(SpeedItems(), 4, 69, "CBPortSpeed", GBPort);
+    LabelParity = NewLabel(QStringLiteral("Чётность:"), "LabelParity", GBPort);
+    CBParity = NewList(ParityItems(), 2, 69, "CBParity", GBPort);
+    ArrangeFields(GBPort,
+                  {{LabelPort, CBPortNum}, {LabelSpeed, CBPortSpeed}, {LabelParity, CBParity}});
+    SBtFind = NewSpeedButton(QStringLiteral("Найти"), {81, 26}, "SBtFind", this);
+}
+
+void TMForm::CreateDevGroup() {
+    GBDev = Named(new QGroupBox(QStringLiteral("Прибор"), this), "GBDev");
+    GBDev->setMinimumWidth(181);
+    LabelType = NewLabel(QStringLiteral("Тип:"), "LabelType", GBDev);
+    QStringList Kinds;
+    for (int Kind = 0; Kind < kDevKindCount; ++Kind)
+        Kinds << DevKind(Kind).Item.toString();
+    CBDev = NewList(Kinds, kStartDevKind, 121, "CBDev", GBDev);
+    LabelAddr = NewLabel(QStringLiteral("Адрес:"), "LabelAddr", GBDev);
+    CBAddr = NewList({QStringLiteral("1")}, 0, 61, "CBAddr", GBDev);
+    CBAddr->setEditable(true);
+    CBAddr->setMaximumWidth(61);
+    ArrangeFields(GBDev, {{LabelType, CBDev}, {LabelAddr, CBAddr}});
+    SBtGo = NewSpeedButton(QStringLiteral("Переключить"), {81, 26}, "SBtGo", this);
+    SBtGo->setCursor(Qt::PointingHandCursor);
+    SBtGo->setToolTip(QStringLiteral("Переключить на работу с ORVIK терминалом"));
+}
+
+void TMForm::CreateGrid() {
+    Label4 = NewLabel(QStringLiteral("Показания:"), "Label4", this);
+    Grid = Named(new TStringGrid(2, kRowCount, kRowHeight, this), "Grid");
+    QStringList Labels;
+    for (const auto& KindLabels : RowLabels)
+        for (QStringView Label : KindLabels)
+            Labels << Label.toString();
+    Grid->SetColWidth(0, kLabelColWidth, Labels);
+    Grid->SetColWidth(1, kValueColWidth, kWidestValues);
+}
+
+void TMForm::CreateValueButtons() {
+    const QPixmap Picture = ArrowsPicture();
+    auto New = [&](const char* Name, const QString& Hint) {
+        QToolButton* Button = NewSpeedButton(QString(), {23, kRowHeight}, Name, this);
+        Button->setAutoRaise(true);
+        Button->setIcon(Picture);
+        Button->setIconSize(Picture.size());
+        Button->setFixedSize(23, kRowHeight);
+        Button->setToolTip(Hint);
+        return Button;
+    };
+    const QString Threshold = QStringLiteral("Задать новый порог");
+    SBtWrLimit1 = New("SBtWrLimit1", Threshold);
+    SBtWrLimit2 = New("SBtWrLimit2", Threshold);
+    SBtWrMagnet = New("SBtWrMagnet",
+                      QStringLiteral("Задать новую концентрацию газа для магнитной градуировки"));
+    SBtWrCurrent =
+        New("SBtWrCurrent",
+            QStringLiteral("Указать текущее значение тока (только для границ диапазона)"));
+}
+
+void TMForm::CreateCommands() {
+    BoxAuto = Named(new QCheckBox(QStringLiteral("Авто"), this), "BoxAuto");
+    SBtRead = NewSpeedButton(QStringLiteral("Читать"), {75, 26}, "SBtRead", this);
+    SBtRead->setToolTip(QStringLiteral("Считать текущие показания из прибора"));
+    BtZero = NewButton(QStringLiteral("Уст. 0"),
+                       QStringLiteral("Установка нуля показаний по концентрации"), "BtZero", this);
+    BtCalb = NewButton(QStringLiteral("Градуировка"),
+                       QStringLiteral("Градуировка показаний по концентрации"), "BtCalb", this);
+    BtInit = NewButton(QStringLiteral("Сброс"),
+                       QStringLiteral("Сброс градуировки показаний по концентрации к заводской"),
+                       "BtInit", this);
+}
+
+void TMForm::CreateCurrentGroup() {
+    GBCur = Named(new QGroupBox(QStringLiteral("Ток"), this), "GBCur");
+    GBCur->setMinimumWidth(113);
+    BoxFix = Named(new QCheckBox(QStringLiteral("Фиксировать"), GBCur), "BoxFix");
+    Box4 = Named(new QRadioButton(QStringLiteral("4мА"), GBCur), "Box4");
+    Box4->setChecked(true);
+    Box4->setEnabled(false);
+    Box20 = Named(new QRadioButton(QStringLiteral("20мА"), GBCur), "Box20");
+    Box20->setEnabled(false);
+    auto* Layout = new QGridLayout(GBCur);
+    Layout->addWidget(BoxFix, 0, 0, 1, 2);
+    Layout->addWidget(Box4, 1, 0);
+    Layout->addWidget(Box20, 1, 1);
+}
+
+void TMForm::CreateTimers() {
+    TimerEdit = NewTimer(200, "TimerEdit", this);
+    TimerAuto = NewTimer(2000, "TimerAuto", this);
+    TimerOnes = NewTimer(2000, "TimerOnes", this);
+}
+
+void TMForm::ArrangeControls() {
+    auto* Left = new QVBoxLayout;
+    Left->addWidget(GBPort);
+    Left->addWidget(SBtFind, 0, Qt::AlignLeft);
+    Left->addWidget(GBDev);
+    Left->addWidget(SBtGo, 0, Qt::AlignLeft);
+    Left->addStretch();
+
+    // The value buttons sit beside rows 5 to 8 of the grid.
+    auto* ValueButtons = new QVBoxLayout;
+    ValueButtons->setSpacing(0);
+    ValueButtons->addSpacing(Grid->frameWidth() + 5 * kRowHeight);
+    for (QToolButton* Button : {SBtWrLimit1, SBtWrLimit2, SBtWrMagnet, SBtWrCurrent})
+        ValueButtons->addWidget(Button);
+    ValueButtons->addStretch();
+
+    auto* Commands = new QVBoxLayout;
+    Commands->addWidget(BoxAuto);
+    Commands->addWidget(SBtRead);
+    Commands->addSpacing(16);
+    for (QPushButton* Button : {BtZero, BtCalb, BtInit})
+        Commands->addWidget(Button);
+    Commands->addStretch();
+    Commands->addWidget(GBCur);
+
+    auto* Values = new QGridLayout;
+    Values->setHorizontalSpacing(4);
+    Values->addWidget(Label4, 0, 0);
+    Values->addWidget(Grid, 1, 0);
+    Values->addLayout(ValueButtons, 1, 1);
+    Values->addLayout(Commands, 1, 2);
+    Values->setColumnMinimumWidth(2, 113);
+    Values->setRowStretch(1, 1);
+
+    auto* Top = new QHBoxLayout;
+    Top->addLayout(Left);
+    Top->addSpacing(4);
+    Top->addLayout(Values);
+
+    auto* Root = new QVBoxLayout(this);
+    Root->setContentsMargins(6, 6, 6, 0);
+    Root->addLayout(Top);
+    Root->addWidget(StBar);
+    Root->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TMForm::ArrangeTabOrder() {
+    const QList<QWidget*> Order{CBPortNum, CBPortSpeed, CBParity, CBDev, CBAddr,  Grid,  BtInit,
+                                BtZero,    BoxFix,      Box4,     Box20, BoxAuto, BtCalb};
+    for (int i = 1; i < Order.size(); ++i)
+        setTabOrder(Order[i - 1], Order[i]);
+}

@@ -1,0 +1,38 @@
+#include "MForm.h"
+
+#include "Modbusm.h"
+#include "PortChoices.h"
+
+#include <QComboBox>
+
+void TMForm::CreateMB() {
+    MB = new TModbusM(this);
+    MB->setObjectName(QStringLiteral("MB"));
+    MB->SetComPort(pnCOM1);
+    MB->SetComPortBaudRate(br19200);
+    MB->SetComPortParity(ptEVEN);
+    MB->SlaveId = 1;
+    MB->FunctionCode = 3;
+    MB->Offset = 0;
+    MB->Quantity = 1;
+    MB->RegisterDim = 2;
+    MB->SetFTimeout(1000);
+}
+
+// The component keeps its port while one is open; the list may then show another one until
+// the next change made while the port is closed.
+void TMForm::CBPortNumChange(QObject*) {
+    MB->SetComPort(PortOfItem(CBPortNum->currentIndex()));
+}
+
+void TMForm::CBPortSpeedChange(QObject*) {
+    MB->SetComPortBaudRate(SpeedOfItem(CBPortSpeed->currentIndex()));
+}
+
+void TMForm::CBParityChange(QObject*) {
+    MB->SetComPortParity(ParityOfItem(CBParity->currentIndex()));
+}
+
+void TMForm::FormClose(QObject*) {
+    MB->Disconnect();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line asks for. Without arguments the program just starts its window.
+struct TStartOptions {
+    bool Help = false;
+    bool ListPorts = false;
+};
+
+// Reads the command line (Args[0] is the program) and sets the port mappings given with
+// "--port COMn=PATH". An unknown option, a stray argument or a malformed mapping gives
+// nothing, with the reason in Error.
+std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error);
+
+QString StartOptionsHelp();
+
+// COM1..COM10, one a line, with the device path each maps to.
+QString PortListText();

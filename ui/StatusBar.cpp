@@ -1,0 +1,27 @@
+#include "StatusBar.h"
+
+#include <QLabel>
+
+namespace {
+constexpr std::array<int, TStatusBar::kPanelCount> kPanelWidths{70, 70, 70, 50};
+}
+
+TStatusBar::TStatusBar(QWidget* Parent) : QStatusBar(Parent) {
+    setSizeGripEnabled(false);
+    for (int i = 0; i < kPanelCount; ++i) {
+        QLabel* Panel = new QLabel(this);
+        Panel->setObjectName(QStringLiteral("StBarPanel%1").arg(i));
+        Panel->setMinimumWidth(kPanelWidths[i]);
+        const bool Last = i == kPanelCount - 1;
+        addWidget(Panel, Last ? 1 : 0);
+        FPanels[i] = Panel;
+    }
+}
+
+void TStatusBar::SetPanelText(int Index, const QString& Text) {
+    FPanels.at(Index)->setText(Text);
+}
+
+QString TStatusBar::PanelText(int Index) const {
+    return FPanels.at(Index)->text();
+}

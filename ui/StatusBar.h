@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStatusBar>
+
+#include <array>
+
+class QLabel;
+
+// Status bar of four text panels: "Tx: n", "Rx: n", "Err: n" and the message of the last
+// exchange. The last panel stretches to the right end.
+class TStatusBar : public QStatusBar {
+public:
+    static constexpr int kPanelCount = 4;
+
+    explicit TStatusBar(QWidget* Parent);
+
+    void SetPanelText(int Index, const QString& Text);
+    QString PanelText(int Index) const;
+
+private:
+    std::array<QLabel*, kPanelCount> FPanels{};
+};

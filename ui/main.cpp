@@ -1,0 +1,55 @@
+#include "MForm.h"
+#include "OrvikApp.h"
+#include "StartOptions.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList Args;
+    for (int i = 0; i < argc; ++i)
+        Args << QString::fromLocal8Bit(argv[i]);
+    return Args;
+}
+
+int RunWindow(int& argc, char** argv) {
+    TOrvikApp App(argc, argv);
+    try {
+        // Closing the main window ends the program, also while another window is open.
+        auto* MForm = new TMForm;
+        MForm->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);
+        MForm->show();
+        return App.exec();
+    } catch (const std::exception& E) {
+        TOrvikApp::ShowException(&E);
+    } catch (...) {
+        TOrvikApp::ShowException(nullptr);
+    }
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTextStream Out(stdout);
+    QTextStream Err(stderr);
+    QString Error;
+    const std::optional<TStartOptions> Options = ReadStartOptions(ArgumentsOf(argc, argv), &Error);
+    if (!Options) {
+        Err << "orvik-util: " << Error << "\nTry 'orvik-util --help'.\n";
+        return 2;
+    }
+    if (Options->Help) {
+        Out << StartOptionsHelp();
+        return 0;
+    }
+    if (Options->ListPorts) {
+        Out << PortListText();
+        return 0;
+    }
+    return RunWindow(argc, argv);
+}
