@@ -1,0 +1,77 @@
+#pragma once
+
+#include "DataByte.h"
+
+#include "SerialPort.h"
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// In-memory platform port. The test keeps `state` while the master owns the port.
+struct TFakePortState {
+    bool OpenFails = false;
+    QStringList OpenedPaths;
+    int Closes = 0;
+    std::vector<TLineSettings> Applied;
+    std::vector<std::pair<bool, bool>> Purges;
+    TDataByte Written;
+    std::deque<TDataByte> Incoming; // one chunk per read
+    bool ReadFails = false;
+    quint32 OutQueued = 0;
+    qint64 WriteLimit = -1; // bytes taken per write; -1 all
+    bool WriteFails = false;
+    quint32 Tick = 0;
+    int Waits = 0;
+};
+
+class TFakeSerialPort : public TSerialPort {
+public:
+    static constexpr TComHandle Handle = 7;
+
+    explicit TFakeSerialPort(std::shared_ptr<TFakePortState> state) : S(std::move(state)) {}
+
+    TComHandle Open(const QString& path, QString& error) override {
+        S->OpenedPaths << path;
+        error = QStringLiteral("refused by the fake");
+        return S->OpenFails ? ComHandleInvalid : Handle;
+    }
+    bool Apply(TComHandle, const TLineSettings& settings) override {
+        S->Applied.push_back(settings);
+        return true;
+    }
+    void Purge(TComHandle, bool input, bool output) override {
+        S->Purges.emplace_back(input, output);
+    }
+    quint32 OutQueue(TComHandle) override { return S->OutQueued; }
+    qint64 Read(TComHandle, quint8* buffer, qint64 size) override {
+        if (S->ReadFails || S->Incoming.empty())
+            return -1;
+        TDataByte& chunk = S->Incoming.front();
+        const qint64 n = std::min<qint64>(size, qint64(chunk.size()));
+        std::copy_n(chunk.begin(), n, buffer);
+        chunk.erase(chunk.begin(), chunk.begin() + n);
+        if (chunk.empty())
+            S->Incoming.pop_front();
+        return n;
+    }
+    qint64 Write(TComHandle, const quint8* data, qint64 count) override {
+        if (S->WriteFails)
+            return -1;
+        const qint64 n = S->WriteLimit < 0 ? count : std::min(count, S->WriteLimit);
+        S->Written.insert(S->Written.end(), data, data + n);
+        return n;
+    }
+    // Time passes only while the master waits.
+    void WaitForRoom(TComHandle, int ms) override {
+        ++S->Waits;
+        S->Tick += quint32(ms);
+    }
+    void Close(TComHandle) override { ++S->Closes; }
+    quint32 TickCount() override { return S->Tick; }
+
+private:
+    std::shared_ptr<TFakePortState> S;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FakeSerialPort.h"
+#include "Modbusm.h"
+#include "PortNames.h"
+#include "RtuFrame.h"
+
+#include <QString>
+#include <vector>
+
+// What the master raised, with FBusy and FLastError as the handler saw them.
+struct TEventRecord {
+    bool Error = false;
+    int Code = 0;
+    QString Text;
+    bool BusyInHandler = false;
+    bool FromMaster = false; // the sender was the master itself
+};
+
+// A master on a fake port, opened on COM2, with both events recorded.
+struct TMasterFixture {
+    std::shared_ptr<TFakePortState> Port = std::make_shared<TFakePortState>();
+    TModbusM MB{nullptr, std::make_unique<TFakeSerialPort>(Port)};
+    std::vector<TEventRecord> Events;
+
+    explicit TMasterFixture(bool open = true) {
+        SetPortPath(2, QStringLiteral("/fake/com2"));
+        MB.OnError = [this](QObject* sender, const QString& text) {
+            Events.push_back({true, MB.FLastError, text, MB.FBusy, sender == &MB});
+        };
+        MB.OnResponseReady = [this](QObject* sender) {
+            Events.push_back({false, MB.FLastError, QString(), MB.FBusy, sender == &MB});
+        };
+        if (open)
+            MB.Connect();
+    }
+
+    // Loads a read of `quantity` holding registers from slave 1 at 0.
+    void LoadRead(quint16 quantity) {
+        MB.SlaveId = 1;
+        MB.FunctionCode = 3;
+        MB.Offset = 0;
+        MB.Quantity = quantity;
+        MB.RegisterDim = 2;
+    }
+
+    void Deliver(const TDataByte& bytes) { MB.Response(&MB, bytes.data(), qint32(bytes.size())); }
+};
+
+// Reply of slave 1 to a read of registers whose words are 0x0101, 0x0202, ...
+inline TDataByte ReadReply(int registers) {
+    TDataByte frame{1, 3, quint8(registers * 2)};
+    for (int i = 1; i <= registers; ++i) {
+        frame.push_back(quint8(i));
+        frame.push_back(quint8(i));
+    }
+    AppendFrameCRC(frame);
+    return frame;
+}
+
+inline TDataByte ReplyData(const TDataByte& reply) {
+    return TDataByte(reply.begin() + 3, reply.end() - 2);
+}

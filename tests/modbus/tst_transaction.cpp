@@ -1,0 +1,310 @@
+#include "MasterFixture.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TDataByte)
+
+namespace {
+
+TDataByte Slice(const TDataByte& bytes, std::size_t from, std::size_t to) {
+    return TDataByte(bytes.begin() + from, bytes.begin() + std::min(to, bytes.size()));
+}
+
+} // namespace
+
+class TstTransaction : public QObject {
+    Q_OBJECT
+private slots:
+    void sendsTheRequestFrame();
+    void refusals_data();
+    void refusals();
+    void portClosedLeavesBusyAlone();
+    void busyKeepsTheOutstandingTransaction();
+    void sendFailure();
+    void splitReplyAcceptedOnce_data();
+    void splitReplyAcceptedOnce();
+    void prefixThatNeverCompletesTimesOut();
+    void lateReplyAfterTimeout();
+    void exceptionEndsTransaction();
+    void exceptionFiveKeepsTransactionOpen();
+    void exceptionFiveThenReplyFailsCRC();
+    void noiseWhileIdle();
+    void queryFromHandlersRefused();
+    void timeoutSetter();
+    void errorTexts();
+};
+
+void TstTransaction::sendsTheRequestFrame() {
+    TMasterFixture f;
+    f.LoadRead(1);
+    f.MB.Query();
+    QCOMPARE(f.Port->Written, (TDataByte{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
+    QVERIFY(f.MB.FBusy);
+    QVERIFY(f.Events.empty());
+}
+
+void TstTransaction::refusals_data() {
+    QTest::addColumn<int>("function");
+    QTest::addColumn<TDataByte>("writeData");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("function 7") << 7 << TDataByte{} << 1 << QStringLiteral(" 01-Función ilegal");
+    QTest::newRow("6 without data") << 6 << TDataByte{} << 3 << QStringLiteral("  ");
+    QTest::newRow("16 short data") << 16 << TDataByte{1, 2, 3} << 3 << QStringLiteral("  ");
+}
+
+// Refused before sending: nothing written, idle again, and the received
+// frame emptied all the same (a valid reply afterwards is judged on its own).
+void TstTransaction::refusals() {
+    QFETCH(int, function);
+    QFETCH(TDataByte, writeData);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    TMasterFixture f;
+    f.Deliver({0x55});
+    f.LoadRead(2);
+    f.MB.FunctionCode = quint8(function);
+    f.MB.FWriteData = writeData;
+    f.Events.clear();
+    f.MB.Query();
+    QVERIFY(f.Port->Written.empty());
+    QVERIFY(!f.MB.FBusy);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, code);
+    QCOMPARE(f.Events[0].Text, text);
+    QVERIFY(f.Events[0].BusyInHandler);
+    QVERIFY(f.Events[0].FromMaster);
+
+    f.MB.FunctionCode = 3;
+    f.Deliver(ReadReply(2));
+    QCOMPARE(f.Events.back().Error, false);
+    QCOMPARE(f.MB.FReadData, ReplyData(ReadReply(2)));
+}
+
+void TstTransaction::portClosedLeavesBusyAlone() {
+    TMasterFixture f;
+    f.LoadRead(1);
+    f.MB.Query();
+    f.MB.Disconnect();
+    f.MB.Query();
+    QCOMPARE(f.MB.FLastError, quint8(11));
+    QCOMPARE(f.Events.back().Text, QStringLiteral(" 11-Puerto no iniciado"));
+    QVERIFY(f.MB.FBusy);
+
+    TMasterFixture idle(false);
+    idle.MB.Query();
+    QCOMPARE(idle.MB.FLastError, quint8(11));
+    QVERIFY(!idle.MB.FBusy);
+    QVERIFY(idle.Port->Written.empty());
+}
+
+void TstTransaction::busyKeepsTheOutstandingTransaction() {
+    TMasterFixture f;
+    f.LoadRead(2);
+    f.MB.Query();
+    f.MB.Query();
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, 10);
+    QCOMPARE(f.Events[0].Text, QStringLiteral(" 10-Controlador ocupado"));
+    QCOMPARE(f.Port->Written.size(), std::size_t(8));
+    QVERIFY(f.MB.FBusy);
+
+    f.Deliver(ReadReply(2));
+    QCOMPARE(f.Events.size(), std::size_t(2));
+    QVERIFY(!f.Events[1].Error);
+    QVERIFY(!f.MB.FBusy);
+}
+
+void TstTransaction::sendFailure() {
+    TMasterFixture f;
+    f.Port->WriteFails = true;
+    f.LoadRead(1);
+    f.MB.Query();
+    QCOMPARE(f.MB.FLastError, quint8(9));
+    QVERIFY(!f.MB.FBusy);
+    // No time-out follows a failed send.
+    QTest::qWait(1100);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+}
+
+void TstTransaction::splitReplyAcceptedOnce_data() {
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("whole") << 31;
+    QTest::newRow("two pieces") << 16;
+    QTest::newRow("byte by byte") << 1;
+}
+
+void TstTransaction::splitReplyAcceptedOnce() {
+    QFETCH(int, pieceSize);
+    TMasterFixture f;
+    f.MB.FReadData = {0xEE};
+    f.LoadRead(13);
+    f.MB.Query();
+    const TDataByte reply = ReadReply(13);
+    for (std::size_t at = 0; at < reply.size(); at += pieceSize) {
+        QVERIFY(f.Events.empty());
+        QCOMPARE(f.MB.FReadData, TDataByte{0xEE});
+        f.Deliver(Slice(reply, at, at + pieceSize));
+    }
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QVERIFY(!f.Events[0].Error);
+    QVERIFY(f.Events[0].BusyInHandler);
+    QCOMPARE(f.MB.FLastError, quint8(0));
+    QCOMPARE(f.MB.FReadData, ReplyData(reply));
+    QVERIFY(!f.MB.FBusy);
+}
+
+void TstTransaction::prefixThatNeverCompletesTimesOut() {
+    TMasterFixture f;
+    f.MB.SetFTimeout(50);
+    f.LoadRead(13);
+    f.MB.Query();
+    f.Deliver(Slice(ReadReply(13), 0, 20));
+    QVERIFY(f.Events.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    QCOMPARE(f.Events[0].Code, 7);
+    QCOMPARE(f.Events[0].Text, QStringLiteral(" 07-Time out"));
+    QVERIFY(f.Events[0].BusyInHandler);
+    QVERIFY(!f.MB.FBusy);
+}
+
+void TstTransaction::lateReplyAfterTimeout() {
+    TMasterFixture f;
+    f.MB.SetFTimeout(30);
+    f.LoadRead(2);
+    f.MB.Query();
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    f.Deliver(ReadReply(2));
+    QCOMPARE(f.Events.size(), std::size_t(2));
+    QCOMPARE(f.Events[0].Code, 7);
+    QVERIFY(!f.Events[1].Error);
+    QCOMPARE(f.MB.FLastError, quint8(7));
+    QCOMPARE(f.MB.FReadData, ReplyData(ReadReply(2)));
+}
+
+void TstTransaction::exceptionEndsTransaction() {
+    TMasterFixture f;
+    f.MB.FReadData = {0xEE};
+    f.LoadRead(2);
+    f.MB.Query();
+    TDataByte exception{1, 0x83, 2};
+    AppendFrameCRC(exception);
+    f.Deliver(Slice(exception, 0, 2));
+    QVERIFY(f.Events.empty());
+    f.Deliver(Slice(exception, 2, 5));
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, 2);
+    QCOMPARE(f.Events[0].Text, QStringLiteral(" 02-Dirección ilegal"));
+    QVERIFY(!f.MB.FBusy);
+    QCOMPARE(f.MB.FReadData, TDataByte{0xEE});
+}
+
+void TstTransaction::exceptionFiveKeepsTransactionOpen() {
+    TMasterFixture f;
+    f.MB.SetFTimeout(80);
+    f.LoadRead(2);
+    f.MB.Query();
+    TDataByte exception{1, 0x83, 5};
+    AppendFrameCRC(exception);
+    QElapsedTimer clock;
+    clock.start();
+    f.Deliver(exception);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, 5);
+    QVERIFY(f.MB.FBusy);
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(2), 1000);
+    QVERIFY(clock.elapsed() >= 75);
+    QCOMPARE(f.Events[1].Code, 7);
+    QVERIFY(!f.MB.FBusy);
+}
+
+void TstTransaction::exceptionFiveThenReplyFailsCRC() {
+    TMasterFixture f;
+    f.LoadRead(2);
+    f.MB.Query();
+    TDataByte exception{1, 0x83, 5};
+    AppendFrameCRC(exception);
+    f.Deliver(exception);
+    f.Deliver(ReadReply(2));
+    QCOMPARE(f.Events.size(), std::size_t(2));
+    QCOMPARE(f.Events[1].Code, 9);
+    QVERIFY(!f.MB.FBusy);
+}
+
+void TstTransaction::noiseWhileIdle() {
+    TMasterFixture f;
+    f.Deliver({0x00});
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, 9);
+    QCOMPARE(f.Events[0].Text, QStringLiteral(" 09-Error de comunicación"));
+    QVERIFY(!f.MB.FBusy);
+    // The time-out is not started by bytes while idle.
+    QTest::qWait(1100);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+}
+
+void TstTransaction::queryFromHandlersRefused() {
+    TMasterFixture f;
+    std::vector<int> nested;
+    const auto queryAgain = [&] {
+        const std::size_t before = f.Events.size();
+        f.MB.OnError = [&](QObject*, const QString&) { nested.push_back(f.MB.FLastError); };
+        f.MB.Query();
+        QCOMPARE(f.Events.size(), before);
+    };
+    f.MB.OnResponseReady = [&](QObject*) { queryAgain(); };
+    f.LoadRead(2);
+    f.MB.Query();
+    f.Deliver(ReadReply(2));
+    QCOMPARE(nested, std::vector<int>{10});
+    QVERIFY(!f.MB.FBusy);
+
+    f.MB.OnError = [&](QObject*, const QString&) {
+        f.MB.OnError = [&](QObject*, const QString&) { nested.push_back(f.MB.FLastError); };
+        f.MB.Query();
+    };
+    f.MB.FunctionCode = 7;
+    f.MB.Query();
+    QCOMPARE(nested, (std::vector<int>{10, 10}));
+    QVERIFY(!f.MB.FBusy);
+    QCOMPARE(f.Port->Written.size(), std::size_t(8));
+}
+
+void TstTransaction::timeoutSetter() {
+    TMasterFixture f;
+    QCOMPARE(f.MB.Timeout(), quint16(1000));
+    f.MB.SetFTimeout(10);
+    QCOMPARE(f.MB.Timeout(), quint16(1000));
+    f.MB.SetFTimeout(0);
+    QCOMPARE(f.MB.Timeout(), quint16(1000));
+    f.MB.SetFTimeout(11);
+    QCOMPARE(f.MB.Timeout(), quint16(11));
+
+    // A running time-out starts again with the new interval.
+    f.MB.SetFTimeout(5000);
+    f.LoadRead(1);
+    f.MB.Query();
+    f.MB.SetFTimeout(40);
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    QCOMPARE(f.Events[0].Code, 7);
+}
+
+// Each text starts with one blank and its two-digit code; code 3 is two blanks.
+void TstTransaction::errorTexts() {
+    for (int code = 0; code < ModbusErrorCount; ++code) {
+        if (code == 3) {
+            QCOMPARE(ModbusErrorMsg[code], QStringLiteral("  "));
+            continue;
+        }
+        QVERIFY2(
+            ModbusErrorMsg[code].startsWith(QStringLiteral(" %1-").arg(code, 2, 10, QChar('0'))),
+            qPrintable(ModbusErrorMsg[code]));
+        QVERIFY(!ModbusErrorMsg[code].endsWith(QChar(' ')));
+    }
+    // Accented letters are Unicode, not bytes of a code page.
+    QCOMPARE(ModbusErrorMsg[1], QString::fromUtf8("\x20\x30\x31-Funci\xC3\xB3n ilegal"));
+    QCOMPARE(ModbusErrorMsg[5].mid(24), QString::fromUtf8("m\xC3\xA1s tiempo"));
+}
+
+QTEST_GUILESS_MAIN(TstTransaction)
+#include "tst_transaction.moc"
