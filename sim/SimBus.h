@@ -1,0 +1,68 @@
+#pragma once
+
+#include "RequestFramer.h"
+#include "SimDevice.h"
+#include "SimFault.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+#include <vector>
+
+class QSocketNotifier;
+
+// A simulated RS-485 line with ORVIK instruments on it, behind a pseudo-terminal.
+// A master opens SlavePath() as it would a serial port. Runs on the Qt event loop.
+class SimBus : public QObject {
+    Q_OBJECT
+public:
+    // Silence after which buffered bytes count as a frame of their own.
+    static constexpr int kFrameGapMs = 20;
+
+    explicit SimBus(QObject* parent = nullptr);
+    ~SimBus() override;
+
+    // Opens the pseudo-terminal; false with the cause in `error`.
+    bool Open(QString& error);
+    // The terminal a master opens; empty before Open.
+    QString SlavePath() const { return FSlavePath; }
+    // A symbolic link to SlavePath() at `path`, replacing what is there; removed with the bus.
+    bool CreateLink(const QString& path, QString& error);
+
+    // Puts an instrument on the line, replacing one at the same address.
+    SimDevice& AddDevice(int address, int kind);
+    SimDevice* Device(int address);
+    std::vector<int> Addresses() const;
+    void SetFault(int address, const SimFault& fault);
+    SimFault Fault(int address) const;
+    // While live, readings wander and counters run once a second. Off until set.
+    void SetLive(bool live);
+
+signals:
+    // Every frame taken off the line, whatever its CRC or address.
+    void RequestReceived(const QByteArray& frame);
+    // Every part of an answer, when it is written.
+    void ReplySent(const QByteArray& bytes);
+
+private:
+    void ReadLine();
+    void FlushFrame();
+    void Serve(const TDataByte& frame);
+    void Send(const std::vector<SimChunk>& chunks);
+    void Write(const TDataByte& bytes);
+    void Tick();
+
+    int FMaster = -1;
+    int FHeldSlave = -1; // keeps the line up while the master's port is closed
+    QString FSlavePath;
+    QString FLinkPath;
+    QSocketNotifier* FNotifier = nullptr;
+    QTimer FGapTimer;
+    QTimer FLiveTimer;
+    RequestFramer FFramer;
+    std::map<int, SimDevice> FDevices;
+    std::map<int, SimFault> FFaults;
+};

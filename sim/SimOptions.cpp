@@ -1,0 +1,114 @@
+#include "SimOptions.h"
+
+#include <QCommandLineParser>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultAddress = 1;
+constexpr int kDefaultKind = 3;
+
+bool ParseDevice(const QString& text, std::pair<int, int>& device, QString& error) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool okAddress = false;
+    bool okKind = false;
+    if (parts.size() == 2) {
+        device.first = parts[0].toInt(&okAddress);
+        device.second = parts[1].toInt(&okKind);
+    }
+    if (!okAddress || !okKind || device.first < 1 || device.first > 247 || device.second < 0 ||
+        device.second > 5) {
+        error = QStringLiteral("'%1': expected ADDR:KIND with ADDR 1..247, KIND 0..5").arg(text);
+        return false;
+    }
+    return true;
+}
+
+bool HasDevice(const SimOptions& options, int address) {
+    return std::any_of(options.Devices.begin(), options.Devices.end(),
+                       [address](const auto& d) { return d.first == address; });
+}
+
+bool ParseDevices(const QStringList& texts, SimOptions& options, QString& error) {
+    for (const QString& text : texts) {
+        std::pair<int, int> device;
+        if (!ParseDevice(text, device, error))
+            return false;
+        if (HasDevice(options, device.first)) {
+            error = QStringLiteral("address %1 given twice").arg(device.first);
+            return false;
+        }
+        options.Devices.push_back(device);
+    }
+    if (options.Devices.empty())
+        options.Devices.emplace_back(kDefaultAddress, kDefaultKind);
+    return true;
+}
+
+bool ParseFaults(const QStringList& texts, SimOptions& options, QString& error) {
+    for (const QString& text : texts) {
+        std::pair<int, SimFault> fault;
+        if (!ParseFault(text, fault.first, fault.second, error))
+            return false;
+        if (!HasDevice(options, fault.first)) {
+            error = QStringLiteral("'%1': no instrument at address %2").arg(text).arg(fault.first);
+            return false;
+        }
+        options.Faults.push_back(fault);
+    }
+    return true;
+}
+
+QString HelpText(const QCommandLineParser& parser) {
+    return parser.helpText() +
+           QStringLiteral("\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
+                          "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n\n"
+                          "Prints the terminal's path, then runs until SIGINT or SIGTERM.\n")
+               .arg(FaultHelp());
+}
+
+} // namespace
+
+SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& options,
+                                 QString& message) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated ORVIK gas detectors answering Modbus RTU on a pseudo-terminal."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("An instrument of kind KIND (0..5) at address ADDR (1..247); repeatable. "
+                       "Default: 1:3."),
+        QStringLiteral("ADDR:KIND"));
+    const QCommandLineOption link(
+        QStringLiteral("link"),
+        QStringLiteral("Symbolic link to the terminal, replaced if it exists, removed on exit."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption fault(QStringLiteral("fault"),
+                                   QStringLiteral("A fault of the instrument at ADDR; repeatable."),
+                                   QStringLiteral("ADDR:FAULT[=ARG]"));
+    const QCommandLineOption frozen(QStringLiteral("frozen"),
+                                    QStringLiteral("Readings, clocks and counters stand still."));
+    parser.addOptions({help, device, link, fault, frozen});
+
+    if (!parser.parse(arguments)) {
+        message = parser.errorText();
+        return SimOptionsResult::Error;
+    }
+    if (parser.isSet(help)) {
+        message = HelpText(parser);
+        return SimOptionsResult::Help;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        message = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]);
+        return SimOptionsResult::Error;
+    }
+    if (!ParseDevices(parser.values(device), options, message) ||
+        !ParseFaults(parser.values(fault), options, message))
+        return SimOptionsResult::Error;
+    options.Link = parser.value(link);
+    options.Frozen = parser.isSet(frozen);
+    return SimOptionsResult::Run;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "SimFault.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+struct SimOptions {
+    std::vector<std::pair<int, int>> Devices; // address, kind
+    std::vector<std::pair<int, SimFault>> Faults;
+    QString Link;
+    bool Frozen = false;
+};
+
+enum class SimOptionsResult { Run, Help, Error };
+
+// Parses orvik-sim's command line (arguments[0] is the program). Without --device there is
+// one instrument, address 1, kind 3. On Help `message` is the help text, on Error the cause.
+SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& options,
+                                 QString& message);

@@ -1,0 +1,57 @@
+#include "QuitOnSignal.h"
+#include "SimBus.h"
+#include "SimOptions.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "orvik-sim: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool SetUp(SimBus& bus, const SimOptions& options, QString& error) {
+    if (!bus.Open(error))
+        return false;
+    for (const auto& [address, kind] : options.Devices)
+        bus.AddDevice(address, kind);
+    for (const auto& [address, fault] : options.Faults)
+        bus.SetFault(address, fault);
+    bus.SetLive(!options.Frozen);
+    return options.Link.isEmpty() || bus.CreateLink(options.Link, error);
+}
+
+void Announce(const SimBus& bus, const SimOptions& options) {
+    std::printf("%s\n", qPrintable(bus.SlavePath()));
+    std::fflush(stdout);
+    for (const auto& [address, kind] : options.Devices)
+        std::fprintf(stderr, "orvik-sim: instrument at address %d, kind %d\n", address, kind);
+    if (!options.Link.isEmpty())
+        std::fprintf(stderr, "orvik-sim: linked as %s\n", qPrintable(options.Link));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    SimOptions options;
+    QString message;
+    switch (ParseSimOptions(app.arguments(), options, message)) {
+    case SimOptionsResult::Help:
+        std::fputs(qPrintable(message), stdout);
+        return 0;
+    case SimOptionsResult::Error:
+        return Fail(message + QStringLiteral(" (see --help)"));
+    case SimOptionsResult::Run:
+        break;
+    }
+    QuitOnSignal quit;
+    SimBus bus;
+    if (!quit.Install(message) || !SetUp(bus, options, message))
+        return Fail(message);
+    Announce(bus, options);
+    return app.exec();
+}
