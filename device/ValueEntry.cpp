@@ -40,7 +40,8 @@ public:
     bool TakeSign(const QLocale& locale) {
         if (Take(u"-") || Take(locale.negativeSign()))
             return true;
-        Take(u"+") || Take(locale.positiveSign());
+        if (!Take(u"+"))
+            Take(locale.positiveSign());
         return false;
     }
 
