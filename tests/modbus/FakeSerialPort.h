@@ -21,7 +21,8 @@ struct TFakePortState {
     std::deque<TDataByte> Incoming; // one chunk per read
     bool ReadFails = false;
     quint32 OutQueued = 0;
-    qint64 WriteLimit = -1; // bytes taken per write; -1 all
+    qint64 WriteLimit = -1;  // bytes taken per write; -1 all
+    qint64 WriteBudget = -1; // bytes taken in all before the line stalls; -1 no end
     bool WriteFails = false;
     quint32 Tick = 0;
     int Waits = 0;
@@ -60,7 +61,11 @@ public:
     qint64 Write(TComHandle, const quint8* data, qint64 count) override {
         if (S->WriteFails)
             return -1;
-        const qint64 n = S->WriteLimit < 0 ? count : std::min(count, S->WriteLimit);
+        qint64 n = S->WriteLimit < 0 ? count : std::min(count, S->WriteLimit);
+        if (S->WriteBudget >= 0) {
+            n = std::min(n, S->WriteBudget);
+            S->WriteBudget -= n;
+        }
         S->Written.insert(S->Written.end(), data, data + n);
         return n;
     }
