@@ -89,7 +89,7 @@ qint64 Pow10(qint64 n) {
     return p;
 }
 
-TEntryValue Hundredths(const TDecimal& d) {
+TEntryValue ToHundredths(const TDecimal& d) {
     constexpr TEntryValue kOutOfRange{TEntryStatus::OutOfRange, 0};
     QStringView digits = d.Digits;
     while (!digits.isEmpty() && digits.front() == u'0')
@@ -121,7 +121,7 @@ TEntryValue EntryToHundredths(const QString& text) {
     const std::optional<TDecimal> decimal = ParseDecimal(text);
     if (!decimal)
         return {TEntryStatus::NotANumber, 0};
-    return Hundredths(*decimal);
+    return ToHundredths(*decimal);
 }
 
 QString TypedEntryText(const QString& typed) {
