@@ -100,6 +100,25 @@ int MoveAboveStdio(int fd) {
 
 } // namespace
 
+bool FillTermios(termios& t, const TLineSettings& settings) {
+    cfmakeraw(&t);
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    t.c_cflag |= ControlFlags(settings);
+    t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    if (settings.SwHandshaking == shXONXOFF)
+        t.c_iflag |= IXON | IXOFF;
+    t.c_cc[VSTART] = 0x11;
+    t.c_cc[VSTOP] = 0x13;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    const speed_t speed = SpeedConstant(settings.BaudRate);
+    if (speed == B0)
+        return false;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    return true;
+}
+
 TComHandle TPosixSerialPort::Open(const QString& path, QString& error) {
     const int fd = MoveAboveStdio(
         ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -122,23 +141,9 @@ bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings) {
     termios t;
     if (settings.BaudRate == 0 || tcgetattr(fd, &t) != 0)
         return false;
-    cfmakeraw(&t);
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    t.c_cflag |= ControlFlags(settings);
-    t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-    if (settings.SwHandshaking == shXONXOFF)
-        t.c_iflag |= IXON | IXOFF;
-    t.c_cc[VSTART] = 0x11;
-    t.c_cc[VSTOP] = 0x13;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    const speed_t speed = SpeedConstant(settings.BaudRate);
-    if (speed != B0) {
-        cfsetispeed(&t, speed);
-        cfsetospeed(&t, speed);
-    }
+    const bool standardSpeed = FillTermios(t, settings);
     bool ok = tcsetattr(fd, TCSANOW, &t) == 0;
-    if (speed == B0)
+    if (!standardSpeed)
         ok = ok && SetCustomSpeed(fd, settings.BaudRate);
     SetModemLines(fd, settings);
     return ok;

@@ -6,6 +6,10 @@
 
 #include <map>
 
+// Raw mode with the given framing, handshaking and non-blocking reads; false
+// when the speed has no termios constant and needs SetCustomSpeed.
+bool FillTermios(termios& t, const TLineSettings& settings);
+
 // Serial port on POSIX termios. Opened exclusively (TIOCEXCL and flock);
 // closing restores the line settings found at open.
 class TPosixSerialPort : public TSerialPort {

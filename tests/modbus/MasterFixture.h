@@ -17,6 +17,24 @@ struct TEventRecord {
     bool FromMaster = false; // the sender was the master itself
 };
 
+inline void RecordEvents(TModbusM& mb, std::vector<TEventRecord>& events) {
+    mb.OnError = [&mb, &events](QObject* sender, const QString& text) {
+        events.push_back({true, mb.FLastError, text, mb.FBusy, sender == &mb});
+    };
+    mb.OnResponseReady = [&mb, &events](QObject* sender) {
+        events.push_back({false, mb.FLastError, QString(), mb.FBusy, sender == &mb});
+    };
+}
+
+// Loads a read of `quantity` holding registers from slave 1 at 0.
+inline void LoadRead(TModbusM& mb, quint16 quantity) {
+    mb.SlaveId = 1;
+    mb.FunctionCode = 3;
+    mb.Offset = 0;
+    mb.Quantity = quantity;
+    mb.RegisterDim = 2;
+}
+
 // A master on a fake port, opened on COM2, with both events recorded.
 struct TMasterFixture {
     std::shared_ptr<TFakePortState> Port = std::make_shared<TFakePortState>();
@@ -25,12 +43,7 @@ struct TMasterFixture {
 
     explicit TMasterFixture(bool open = true) {
         SetPortPath(2, QStringLiteral("/fake/com2"));
-        MB.OnError = [this](QObject* sender, const QString& text) {
-            Events.push_back({true, MB.FLastError, text, MB.FBusy, sender == &MB});
-        };
-        MB.OnResponseReady = [this](QObject* sender) {
-            Events.push_back({false, MB.FLastError, QString(), MB.FBusy, sender == &MB});
-        };
+        RecordEvents(MB, Events);
         if (open)
             MB.Connect();
     }

@@ -1,0 +1,10 @@
+#include "PtyPair.h"
+
+// Apart from PtyPair.cpp: this header clashes with <termios.h>.
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+unsigned LineSpeed(int fd) {
+    struct termios2 t;
+    return ioctl(fd, TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+}

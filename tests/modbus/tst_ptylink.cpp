@@ -1,0 +1,274 @@
+#include "MasterFixture.h"
+#include "PosixSerialPort.h"
+#include "PtyPair.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A master on the POSIX port, mapped to the slave end of `pty` as COM3.
+struct TPtyMaster {
+    TModbusM MB;
+    std::vector<TEventRecord> Events;
+
+    explicit TPtyMaster(const TPtyPair& pty) {
+        SetPortPath(3, pty.SlavePath);
+        MB.SetComPort(pnCOM3);
+        RecordEvents(MB, Events);
+    }
+};
+
+const TDataByte ReadRequest1{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+
+} // namespace
+
+class TstPtyLink : public QObject {
+    Q_OBJECT
+    void lineSettings_data();
+    TLineSettings FetchSettings();
+private slots:
+    void termiosFromSettings_data() { lineSettings_data(); }
+    void termiosFromSettings();
+    void lineSettingsReachTheTty_data() { lineSettings_data(); }
+    void lineSettingsReachTheTty();
+    void setterPurgesInput();
+    void replyCollectedByThePoll_data();
+    void replyCollectedByThePoll();
+    void disconnectDuringTransactionTimesOut();
+    void hangUpEndsByTimeout();
+    void secondOpenerRefused();
+    void closeRestoresSettingsAndExclusivity();
+    void descriptorZeroNeverKept();
+};
+
+void TstPtyLink::lineSettings_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("hw");
+    QTest::addColumn<unsigned>("baud");
+    QTest::addColumn<unsigned>("cflags"); // of CSIZE, PARENB, PARODD, CMSPAR, CSTOPB, CRTSCTS
+
+    QTest::newRow("9600 8N1") << int(br9600) << int(db8BITS) << int(sb1BITS) << int(ptNONE)
+                              << int(hhNONE) << 9600u << unsigned(CS8);
+    QTest::newRow("1200 7E2") << int(br1200) << int(db7BITS) << int(sb2BITS) << int(ptEVEN)
+                              << int(hhNONE) << 1200u << unsigned(CS7 | PARENB | CSTOPB);
+    QTest::newRow("115200 8O1 RTS/CTS")
+        << int(br115200) << int(db8BITS) << int(sb1BITS) << int(ptODD) << int(hhRTSCTS) << 115200u
+        << unsigned(CS8 | PARENB | PARODD | CRTSCTS);
+    QTest::newRow("110 6 mark") << int(br110) << int(db6BITS) << int(sb1BITS) << int(ptMARK)
+                                << int(hhNONE) << 110u << unsigned(CS6 | PARENB | PARODD | CMSPAR);
+    QTest::newRow("5 bits 1.5 stop space")
+        << int(br4800) << int(db5BITS) << int(sb1HALFBITS) << int(ptSPACE) << int(hhNONE) << 4800u
+        << unsigned(CS5 | PARENB | CMSPAR | CSTOPB);
+    for (const auto& [speed, baud] :
+         {std::pair{br14400, 14400u}, {br56000, 56000u}, {br128000, 128000u}, {br256000, 256000u}})
+        QTest::addRow("custom %u", baud)
+            << int(speed) << int(db8BITS) << int(sb1BITS) << int(ptEVEN) << int(hhNONE) << baud
+            << unsigned(CS8 | PARENB);
+}
+
+TLineSettings TstPtyLink::FetchSettings() {
+    QFETCH(int, speed);
+    QFETCH(int, dataBits);
+    QFETCH(int, stopBits);
+    QFETCH(int, parity);
+    QFETCH(int, hw);
+    TLineSettings s;
+    s.BaudRate = BaudRateTable[speed];
+    s.DataBits = TComPortDataBits(dataBits);
+    s.StopBits = TComPortStopBits(stopBits);
+    s.Parity = TComPortParity(parity);
+    s.HwHandshaking = TComPortHwHandshaking(hw);
+    return s;
+}
+
+void TstPtyLink::termiosFromSettings() {
+    QFETCH(unsigned, baud);
+    QFETCH(unsigned, cflags);
+    termios t{};
+    t.c_lflag = ICANON | ECHO | ISIG;
+    t.c_iflag = INPCK | ICRNL;
+    t.c_oflag = OPOST;
+    t.c_cflag = HUPCL;
+    const bool standard = FillTermios(t, FetchSettings());
+    QCOMPARE(standard, baud <= 115200 && baud != 14400 && baud != 56000);
+    const tcflag_t mask = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    QCOMPARE(unsigned(t.c_cflag & mask), cflags);
+    QCOMPARE(t.c_cflag & (CREAD | CLOCAL | HUPCL), tcflag_t(CREAD | CLOCAL | HUPCL));
+    QCOMPARE(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
+    QCOMPARE(t.c_oflag & OPOST, tcflag_t(0));
+    QCOMPARE(t.c_iflag & (INPCK | IXON | IXOFF | ICRNL | ISTRIP), tcflag_t(0));
+    QCOMPARE(int(t.c_cc[VMIN]), 0);
+    QCOMPARE(int(t.c_cc[VTIME]), 0);
+}
+
+void TstPtyLink::lineSettingsReachTheTty() {
+    QFETCH(unsigned, baud);
+    QFETCH(unsigned, cflags);
+    const TLineSettings s = FetchSettings();
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    m.MB.SetComPortBaudRate(TComPortBaudRate(
+        std::find(BaudRateTable, BaudRateTable + BaudRateCount, s.BaudRate) - BaudRateTable));
+    m.MB.SetComPortDataBits(s.DataBits);
+    m.MB.SetComPortStopBits(s.StopBits);
+    m.MB.SetComPortParity(s.Parity);
+    m.MB.SetComPortHwHandshaking(s.HwHandshaking);
+    QVERIFY(m.MB.Connect());
+
+    termios t;
+    QCOMPARE(tcgetattr(pty.Slave, &t), 0);
+    QCOMPARE(LineSpeed(pty.Slave), baud);
+    // A pseudo-terminal forces CS8 and drops PARENB; the other flags stay.
+    const tcflag_t mask = PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    QCOMPARE(unsigned(t.c_cflag & mask), cflags & mask);
+    QCOMPARE(t.c_lflag & (ICANON | ECHO), tcflag_t(0));
+    QCOMPARE(int(t.c_cc[VMIN]), 0);
+
+    // A setter re-applies the settings to the open port at once.
+    m.MB.SetComPortBaudRate(br2400);
+    QCOMPARE(LineSpeed(pty.Slave), 2400u);
+}
+
+void TstPtyLink::setterPurgesInput() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    pty.WritePeer({1, 2, 3, 4, 5});
+    QVERIFY(pty.WaitInputQueued(5));
+    m.MB.SetComPortParity(ptEVEN);
+    QCOMPARE(pty.InputQueued(), 0);
+    QTest::qWait(250);
+    QVERIFY(m.Events.empty());
+}
+
+void TstPtyLink::replyCollectedByThePoll_data() {
+    QTest::addColumn<int>("firstPiece");
+    QTest::newRow("one piece") << 31;
+    QTest::newRow("two pieces") << 9;
+}
+
+void TstPtyLink::replyCollectedByThePoll() {
+    QFETCH(int, firstPiece);
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    LoadRead(m.MB, 13);
+    m.MB.Query();
+    QCOMPARE(pty.ReadPeer(8), (TDataByte{0x01, 0x03, 0x00, 0x00, 0x00, 0x0D, 0x84, 0x0F}));
+
+    const TDataByte reply = ReadReply(13);
+    pty.WritePeer(TDataByte(reply.begin(), reply.begin() + firstPiece));
+    if (firstPiece < int(reply.size())) {
+        // Let a poll take the first piece before the rest arrives.
+        QTRY_COMPARE_WITH_TIMEOUT(pty.InputQueued(), 0, 1000);
+        QVERIFY(m.Events.empty());
+        pty.WritePeer(TDataByte(reply.begin() + firstPiece, reply.end()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1000);
+    QVERIFY(!m.Events[0].Error);
+    QCOMPARE(m.MB.FLastError, quint8(0));
+    QCOMPARE(m.MB.FReadData, ReplyData(reply));
+    QVERIFY(!m.MB.FBusy);
+}
+
+void TstPtyLink::disconnectDuringTransactionTimesOut() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    m.MB.SetFTimeout(200);
+    QVERIFY(m.MB.Connect());
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QCOMPARE(pty.ReadPeer(8), ReadRequest1);
+    m.MB.Disconnect();
+    QVERIFY(!m.MB.Connected());
+    pty.WritePeer(ReadReply(1));
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1000);
+    QCOMPARE(m.Events[0].Code, 7);
+    QVERIFY(!m.MB.FBusy);
+}
+
+// The far end going away makes reads fail; the exchange ends by its time-out.
+void TstPtyLink::hangUpEndsByTimeout() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    m.MB.SetFTimeout(300);
+    QVERIFY(m.MB.Connect());
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QCOMPARE(pty.ReadPeer(8), ReadRequest1);
+    pty.ClosePeer();
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1500);
+    QCOMPARE(m.Events[0].Code, 7);
+    QVERIFY(m.MB.Connected());
+    m.MB.Disconnect();
+}
+
+void TstPtyLink::secondOpenerRefused() {
+    TPtyPair pty;
+    TPtyMaster first(pty);
+    TPtyMaster second(pty);
+    QVERIFY(first.MB.Connect());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open COM3")));
+    QVERIFY(!second.MB.Connect());
+    QVERIFY(second.MB.LastConnectError().contains(pty.SlavePath));
+    first.MB.Disconnect();
+    QVERIFY(second.MB.Connect());
+}
+
+void TstPtyLink::closeRestoresSettingsAndExclusivity() {
+    TPtyPair pty;
+    termios before;
+    tcgetattr(pty.Slave, &before);
+    cfsetospeed(&before, B1200);
+    cfsetispeed(&before, B1200);
+    before.c_lflag |= ICANON | ECHO;
+    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB;
+    QCOMPARE(tcsetattr(pty.Slave, TCSANOW, &before), 0);
+    tcgetattr(pty.Slave, &before);
+    {
+        TPtyMaster m(pty);
+        QVERIFY(m.MB.Connect());
+        int exclusive = 0;
+        QCOMPARE(ioctl(pty.Slave, TIOCGEXCL, &exclusive), 0);
+        QCOMPARE(exclusive, 1);
+        m.MB.Disconnect();
+    }
+    termios after;
+    tcgetattr(pty.Slave, &after);
+    QCOMPARE(after.c_cflag, before.c_cflag);
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_oflag, before.c_oflag);
+    QCOMPARE(cfgetospeed(&after), speed_t(B1200));
+    int exclusive = 1;
+    QCOMPARE(ioctl(pty.Slave, TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 0);
+}
+
+// With standard input closed, open() hands out descriptor 0, which would read as no port.
+void TstPtyLink::descriptorZeroNeverKept() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    const int savedStdin = dup(0);
+    ::close(0);
+    const bool connected = m.MB.Connect();
+    const bool zeroFree = fcntl(0, F_GETFD) == -1;
+    dup2(savedStdin, 0);
+    ::close(savedStdin);
+    QVERIFY(connected);
+    QVERIFY(zeroFree);
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QCOMPARE(pty.ReadPeer(8), ReadRequest1);
+}
+
+QTEST_GUILESS_MAIN(TstPtyLink)
+#include "tst_ptylink.moc"
