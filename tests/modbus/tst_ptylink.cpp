@@ -110,13 +110,13 @@ void TstPtyLink::termiosFromSettings() {
 }
 
 void TstPtyLink::lineSettingsReachTheTty() {
+    QFETCH(int, speed);
     QFETCH(unsigned, baud);
     QFETCH(unsigned, cflags);
     const TLineSettings s = FetchSettings();
     TPtyPair pty;
     TPtyMaster m(pty);
-    m.MB.SetComPortBaudRate(TComPortBaudRate(
-        std::find(BaudRateTable, BaudRateTable + BaudRateCount, s.BaudRate) - BaudRateTable));
+    m.MB.SetComPortBaudRate(TComPortBaudRate(speed));
     m.MB.SetComPortDataBits(s.DataBits);
     m.MB.SetComPortStopBits(s.StopBits);
     m.MB.SetComPortParity(s.Parity);
