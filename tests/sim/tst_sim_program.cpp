@@ -1,0 +1,76 @@
+// orvik-sim as a program: help, refused arguments, serving on its link, clean exit on signals.
+#include "PtyClient.h"
+#include "SimTestFrames.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+class TestSimProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void helpAndRefusals_data();
+    void helpAndRefusals();
+    void servesUntilSignalled_data();
+    void servesUntilSignalled();
+};
+
+void TestSimProgram::helpAndRefusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--fault";
+    QTest::newRow("bad device") << QStringList{"--device", "1:9"} << 1 << "KIND 0..5";
+    QTest::newRow("bad fault") << QStringList{"--fault", "1:slow"} << 1 << "unknown fault";
+}
+
+void TestSimProgram::helpAndRefusals() {
+    QFETCH(QStringList, args);
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(ORVIK_SIM, args);
+    QVERIFY(sim.waitForFinished(5000));
+    QTEST(sim.exitCode(), "exitCode");
+    QFETCH(QString, says);
+    const QString output = QString::fromLocal8Bit(sim.readAll());
+    QVERIFY2(output.contains(says), qPrintable(output));
+}
+
+void TestSimProgram::servesUntilSignalled_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void TestSimProgram::servesUntilSignalled() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyORVIK");
+    QProcess sim;
+    sim.start(ORVIK_SIM,
+              {"--device", "5:5", "--device", "17:1", "--fault", "17:exception=2", "--link", link});
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QCOMPARE(QFileInfo(link).symLinkTarget(), path);
+
+    PtyClient client;
+    QVERIFY(client.Open(link));
+    client.Send(Bytes(WithCrc({17, 3, 0, 1, 0, 9})));
+    QTRY_COMPARE_WITH_TIMEOUT(client.Received(), Bytes(WithCrc({17, 0x83, 2})), 2000);
+    client.Clear();
+    client.Send(Bytes(WithCrc({5, 3, 0, 1, 0, 11})));
+    QTRY_COMPARE_WITH_TIMEOUT(client.Received().size(), 5 + 2 * 11, 2000);
+    client.Close();
+
+    ::kill(pid_t(sim.processId()), signal);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+QTEST_GUILESS_MAIN(TestSimProgram)
+#include "tst_sim_program.moc"
