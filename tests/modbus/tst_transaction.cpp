@@ -6,6 +6,13 @@ Q_DECLARE_METATYPE(TDataByte)
 
 namespace {
 
+QStringList TraceLines;
+
+void CaptureTrace(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QLatin1String(context.category) == QLatin1String("orvik.modbus"))
+        TraceLines << message;
+}
+
 TDataByte Slice(const TDataByte& bytes, std::size_t from, std::size_t to) {
     return TDataByte(bytes.begin() + from, bytes.begin() + std::min(to, bytes.size()));
 }
@@ -32,6 +39,7 @@ private slots:
     void queryFromHandlersRefused();
     void timeoutSetter();
     void errorTexts();
+    void traceLogsFramesWhenEnabled();
 };
 
 void TstTransaction::sendsTheRequestFrame() {
@@ -304,6 +312,24 @@ void TstTransaction::errorTexts() {
     // Accented letters are Unicode, not bytes of a code page.
     QCOMPARE(ModbusErrorMsg[1], QString::fromUtf8("\x20\x30\x31-Funci\xC3\xB3n ilegal"));
     QCOMPARE(ModbusErrorMsg[5].mid(24), QString::fromUtf8("m\xC3\xA1s tiempo"));
+}
+
+void TstTransaction::traceLogsFramesWhenEnabled() {
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureTrace);
+    TMasterFixture f;
+    f.LoadRead(1);
+    f.MB.Query();
+    f.Deliver(ReadReply(1));
+    QVERIFY(TraceLines.isEmpty());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("orvik.modbus.debug=true"));
+    f.MB.Query();
+    f.Port->Incoming.push_back(ReadReply(1));
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(2), 1000);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QCOMPARE(TraceLines, (QStringList{QStringLiteral("tx 01 03 00 00 00 01 84 0a"),
+                                      QStringLiteral("rx 01 03 02 01 01 78 14")}));
 }
 
 QTEST_GUILESS_MAIN(TstTransaction)
