@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -14,6 +16,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QToolButton;
+class TDlgForm;
 class TModbusM;
 class TStatusBar;
 class TStringGrid;
@@ -117,4 +120,30 @@ private:
     void ConnectHandlers();
     void ApplyTags(const TWriteTargets& Tags);
     void ShowCounters();
+
+public:
+    // Parameter commands and the value entry dialog (MFormCommands.cpp).
+    // The dialog is created once at start-up, beside the window; the caller owns it.
+    std::unique_ptr<TDlgForm> CreateDlgForm();
+    TDlgForm* DlgForm = nullptr;
+
+    void SBtWrLimit1Click(QObject* Sender);
+    void SBtWrLimit2Click(QObject* Sender);
+    void SBtWrMagnetClick(QObject* Sender);
+    void SBtWrCurrentClick(QObject* Sender);
+    void BtCalbClick(QObject* Sender);
+    void BtZeroClick(QObject* Sender);
+    void BtInitClick(QObject* Sender);
+    void SBtGoClick(QObject* Sender);
+    void BoxFixClick(QObject* Sender);
+    void Box4Enter(QObject* Sender);
+    void Box20Enter(QObject* Sender);
+
+private:
+    void SetupCommands();
+    bool ReplyReceived() const;
+    bool OutputFixed() const;
+    bool CalibrationAllowed() const;
+    void OpenValueDialog(int Row, const QObject* Button);
+    void WriteGasCommand(quint16 Code);
 };

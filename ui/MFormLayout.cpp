@@ -76,6 +76,16 @@ void ArrangeFields(QGroupBox* Group, const QList<QPair<QLabel*, QWidget*>>& Rows
     Layout->setColumnStretch(1, 1);
 }
 
+// Tab reaches a radio button only while it is selected, so moving into the group lands on the
+// selected choice: the focus-entered handlers write the choice they land on.
+void TabStopWhileSelected(QRadioButton* Button) {
+    auto Apply = [Button](bool Selected) {
+        Button->setFocusPolicy(Selected ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    Apply(Button->isChecked());
+    QObject::connect(Button, &QRadioButton::toggled, Button, Apply);
+}
+
 } // namespace
 
 void TMForm::CreatePortGroup() {
@@ -164,6 +174,8 @@ void TMForm::CreateCurrentGroup() {
     Box4->setEnabled(false);
     Box20 = Named(new QRadioButton(QStringLiteral("20мА"), GBCur), "Box20");
     Box20->setEnabled(false);
+    TabStopWhileSelected(Box4);
+    TabStopWhileSelected(Box20);
     auto* Layout = new QGridLayout(GBCur);
     Layout->addWidget(BoxFix, 0, 0, 1, 2);
     Layout->addWidget(Box4, 1, 0);

@@ -12,6 +12,7 @@ TStatusBar::TStatusBar(QWidget* Parent) : QStatusBar(Parent) {
         QLabel* Panel = new QLabel(this);
         Panel->setObjectName(QStringLiteral("StBarPanel%1").arg(i));
         Panel->setMinimumWidth(kPanelWidths[i]);
+        Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         const bool Last = i == kPanelCount - 1;
         addWidget(Panel, Last ? 1 : 0);
         FPanels[i] = Panel;

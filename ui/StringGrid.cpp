@@ -20,6 +20,8 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int RowHeight, QWidget* Par
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Tab leaves the grid for the next control instead of moving between cells.
+    setTabKeyNavigation(false);
     for (int Row = 0; Row < RowCount; ++Row) {
         for (int Col = 0; Col < ColCount; ++Col) {
             auto* Item = new QTableWidgetItem;

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "DlgForm.h"
+#include "MForm.h"
+#include "Modbusm.h"
+#include "MsgBox.h"
+#include "PortNames.h"
+#include "SimBus.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+// One single-register write as it reached the line.
+struct TSeenWrite {
+    int Address;
+    int Register;
+    int Value;
+    bool operator==(const TSeenWrite& Other) const {
+        return Address == Other.Address && Register == Other.Register && Value == Other.Value;
+    }
+};
+
+inline char* toString(const TSeenWrite& W) {
+    return QTest::toString(QStringLiteral("%1: %2 := 0x%3")
+                               .arg(W.Address)
+                               .arg(W.Register)
+                               .arg(W.Value, 4, 16, QLatin1Char('0')));
+}
+
+// The main window and its value dialog on COM1, which is a simulated line with one instrument
+// of the given kind at address 1. Message boxes are recorded instead of shown, and the register
+// image starts empty as at program start.
+class TWindowOnSimBus {
+public:
+    explicit TWindowOnSimBus(int Kind) {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        RegImage = TRegImage();
+        QString Error;
+        Opened = Bus.Open(Error);
+        Bus.AddDevice(1, Kind);
+        SetPortPath(1, Bus.SlavePath());
+        MsgBox::Hook = [this](const TMsgBoxRequest& Request) { Boxes << Request.Text; };
+        QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
+            if (Frame.size() == 8 && Frame[1] == 6)
+                Writes.push_back({quint8(Frame[0]), Word(Frame, 2), Word(Frame, 4)});
+        });
+        Form = std::make_unique<TMForm>();
+        Dlg = Form->CreateDlgForm();
+        Form->CBDev->setCurrentIndex(Kind);
+        Form->CBDevChange(Form->CBDev);
+    }
+
+    ~TWindowOnSimBus() {
+        Dlg.reset();
+        Form.reset();
+        MsgBox::Hook = nullptr;
+        ClearPortPaths();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // Waits until the outcome of the last request is handled. The re-read some writes schedule
+    // is dropped, so that each test decides when to read.
+    bool WaitIdle() {
+        const bool Idle = QTest::qWaitFor([this] { return !Form->FPending; }, 2000);
+        Form->TimerOnes->stop();
+        return Idle;
+    }
+
+    // Reads the instrument once, as "Читать" does, and waits for the table.
+    bool Read() {
+        const int Rx = Form->FRxCount;
+        Form->SBtReadClick(Form->SBtRead);
+        if (!WaitIdle())
+            return false;
+        return Form->FRxCount == Rx + 1;
+    }
+
+    // Waits until Count writes reached the instrument and the last one's outcome is handled.
+    bool WaitWrites(size_t Count) {
+        return QTest::qWaitFor([&] { return Writes.size() >= Count; }, 2000) && WaitIdle();
+    }
+
+    SimDevice& Device() { return *Bus.Device(1); }
+
+    SimBus Bus;
+    bool Opened = false;
+    std::unique_ptr<TMForm> Form;
+    std::unique_ptr<TDlgForm> Dlg;
+    std::vector<TSeenWrite> Writes;
+    QStringList Boxes;
+
+private:
+    static int Word(const QByteArray& Frame, int At) {
+        return quint8(Frame[At]) << 8 | quint8(Frame[At + 1]);
+    }
+};

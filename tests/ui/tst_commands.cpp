@@ -1,0 +1,339 @@
+#include "WindowOnSimBus.h"
+
+#include "StringGrid.h"
+#include "Tag.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+// The instrument as the window last knew it: status word, gas, range, thresholds, calibration
+// gas and output current, in the words of kinds 0..3 or of kind 5.
+void KnowInstrument(TWindowOnSimBus& F, int Kind, quint16 Status, quint16 Gas = 150) {
+    QByteArray Words;
+    const auto Put = [&](quint16 W) { Words.append(char(W >> 8)).append(char(W & 0xFF)); };
+    if (Kind <= 3) {
+        for (quint16 W : {Status, Gas, quint16(2150), quint16(5000), quint16(12), quint16(0),
+                          quint16(2500), quint16(1000), quint16(2000), quint16(400)})
+            Put(W);
+    } else {
+        for (quint16 W :
+             {Status, quint16(0), quint16(0), quint16(2150), Gas, quint16(1000), quint16(2000)})
+            Put(W);
+    }
+    RegImage.StoreReply(1, Words);
+    F.Form->FRxCount = 1;
+    F.Form->ShowValues();
+}
+
+// What one command did: the write that reached the line, the dialog it opened, or nothing.
+QString EffectOf(TWindowOnSimBus& F, int TxBefore) {
+    if (F.Form->FTxCount != TxBefore) {
+        if (!F.WaitWrites(1))
+            return QStringLiteral("lost write");
+        const TSeenWrite& W = F.Writes.back();
+        return QStringLiteral("write %1=%2").arg(W.Register).arg(W.Value, 4, 16, QLatin1Char('0'));
+    }
+    if (F.Dlg->isVisible())
+        return QStringLiteral("dialog %1 %2|%3")
+            .arg(F.Dlg->Tag)
+            .arg(F.Dlg->windowTitle(), F.Dlg->MEdit->text());
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void preconditions_data();
+    void preconditions();
+    void dialogRetargetedWhileOpen();
+    void dialogWritesTypedValueToTarget();
+    void fixAndRelease_data();
+    void fixAndRelease();
+    void fixBeforeFirstReplyUnticks();
+    void failedFixPutsTickBack_data();
+    void failedFixPutsTickBack();
+    void failedReleasePutsTickBack();
+    void radioFocusDrivesFixedOutput();
+    void radioFocusWritesNothingUntilFixed();
+};
+
+void TestCommands::preconditions_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("known"); // -1: no reply yet; else the status word last read
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("effect");
+
+    const int None = -1;
+    const int Free = 0x0001;
+    const int Fixed = 0x0401;
+    // Kinds 0..3 before the first reply: only threshold 1 and the service switch act.
+    QTest::newRow("3 none limit1") << 3 << None << "SBtWrLimit1"
+                                   << "dialog 8 Порог №1, %об|";
+    QTest::newRow("3 none limit2") << 3 << None << "SBtWrLimit2"
+                                   << "none";
+    QTest::newRow("3 none magnet") << 3 << None << "SBtWrMagnet"
+                                   << "none";
+    QTest::newRow("3 none current") << 3 << None << "SBtWrCurrent"
+                                    << "none";
+    QTest::newRow("3 none calb") << 3 << None << "BtCalb"
+                                 << "none";
+    QTest::newRow("3 none zero") << 3 << None << "BtZero"
+                                 << "none";
+    QTest::newRow("3 none init") << 3 << None << "BtInit"
+                                 << "none";
+    QTest::newRow("3 none go") << 3 << None << "SBtGo"
+                               << "write 99=9e2b";
+    // After a reply with the output free.
+    QTest::newRow("3 free limit1") << 3 << Free << "SBtWrLimit1"
+                                   << "dialog 8 Порог №1, %об|10,00";
+    QTest::newRow("3 free limit2") << 3 << Free << "SBtWrLimit2"
+                                   << "dialog 9 Порог №2, %об|20,00";
+    QTest::newRow("3 free magnet") << 3 << Free << "SBtWrMagnet"
+                                   << "dialog 7 Газ магн. град-ки, %об|25,00";
+    QTest::newRow("3 free current") << 3 << Free << "SBtWrCurrent"
+                                    << "dialog 10 Ток, мА|4,00";
+    QTest::newRow("3 free calb") << 3 << Free << "BtCalb"
+                                 << "dialog 2 Газ, %об.|1,50";
+    QTest::newRow("3 free zero") << 3 << Free << "BtZero"
+                                 << "write 2=bbbb";
+    QTest::newRow("3 free init") << 3 << Free << "BtInit"
+                                 << "write 2=ffff";
+    QTest::newRow("1 free zero") << 1 << Free << "BtZero"
+                                 << "write 2=bbbb";
+    // With the output fixed, nothing may move the reading it drives.
+    QTest::newRow("3 fixed calb") << 3 << Fixed << "BtCalb"
+                                  << "none";
+    QTest::newRow("3 fixed zero") << 3 << Fixed << "BtZero"
+                                  << "none";
+    QTest::newRow("3 fixed init") << 3 << Fixed << "BtInit"
+                                  << "none";
+    QTest::newRow("0 fixed zero") << 0 << Fixed << "BtZero"
+                                  << "none";
+    QTest::newRow("3 fixed limit2") << 3 << Fixed << "SBtWrLimit2"
+                                    << "dialog 9 Порог №2, %об|20,00";
+    QTest::newRow("3 fixed go") << 3 << Fixed << "SBtGo"
+                                << "write 99=9e2b";
+    // Kinds 4 and 5 have no output bit and no precondition for the gas commands.
+    QTest::newRow("5 none zero") << 5 << None << "BtZero"
+                                 << "write 5=bbbb";
+    QTest::newRow("5 none init") << 5 << None << "BtInit"
+                                 << "write 5=ffff";
+    QTest::newRow("5 none calb") << 5 << None << "BtCalb"
+                                 << "dialog 5 Газ, %об.|";
+    QTest::newRow("5 none limit1") << 5 << None << "SBtWrLimit1"
+                                   << "dialog 6 Порог №1, %об|";
+    QTest::newRow("5 none limit2") << 5 << None << "SBtWrLimit2"
+                                   << "none";
+    QTest::newRow("5 bit 10 zero") << 5 << Fixed << "BtZero"
+                                   << "write 5=bbbb";
+    QTest::newRow("5 bit 10 limit2") << 5 << Fixed << "SBtWrLimit2"
+                                     << "dialog 7 Порог №2, %об|20,00";
+    QTest::newRow("4 none calb") << 4 << None << "BtCalb"
+                                 << "dialog 5 Газ, %об.|";
+    QTest::newRow("4 none go") << 4 << None << "SBtGo"
+                               << "write 99=9e2b";
+}
+
+void TestCommands::preconditions() {
+    QFETCH(int, kind);
+    QFETCH(int, known);
+    QFETCH(QString, button);
+    QFETCH(QString, effect);
+
+    TWindowOnSimBus F(kind);
+    QVERIFY(F.Opened);
+    if (known >= 0)
+        KnowInstrument(F, kind, quint16(known));
+    auto* Button = F.Form->findChild<QAbstractButton*>(button);
+    QVERIFY(Button && Button->isEnabled());
+    const int Tx = F.Form->FTxCount;
+    Button->click();
+    QCOMPARE(EffectOf(F, Tx), effect);
+    QVERIFY(F.Boxes.isEmpty());
+}
+
+// A gas word from 9999 on is shown in hex; the dialog gets it exactly as shown.
+// On kind 5, with the dialog open for threshold 1, the threshold 2 button retargets it.
+void TestCommands::dialogRetargetedWhileOpen() {
+    TWindowOnSimBus F(5);
+    KnowInstrument(F, 5, 0, 9999);
+    F.Form->BtCalb->click();
+    QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("270F"));
+
+    F.Form->SBtWrLimit1->click();
+    QCOMPARE(F.Dlg->windowTitle(), QStringLiteral("Порог №1, %об"));
+    const QPoint Where = F.Dlg->pos();
+    F.Form->SBtWrLimit2->click();
+    QVERIFY(F.Dlg->isVisible());
+    QCOMPARE(F.Dlg->pos(), Where);
+    QCOMPARE(F.Dlg->windowTitle(), QStringLiteral("Порог №2, %об"));
+    QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("20,00"));
+    QCOMPARE(F.Dlg->Tag, 7);
+}
+
+// The target is the button's tag at the moment of the click, and the address is read from
+// the address field when OK is pressed.
+void TestCommands::dialogWritesTypedValueToTarget() {
+    TWindowOnSimBus F(3);
+    KnowInstrument(F, 3, 0x0001);
+    F.Bus.AddDevice(7, 3);
+    F.Form->SBtWrLimit2->click();
+    F.Form->CBAddr->setEditText(QStringLiteral("7"));
+    F.Dlg->MEdit->setText(QStringLiteral("12,34"));
+    F.Dlg->OKBtn->click();
+    QVERIFY(!F.Dlg->isVisible());
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{7, 9, 1234}}));
+    QCOMPARE(F.Bus.Device(7)->Register(9), quint16(1234));
+}
+
+void TestCommands::fixAndRelease_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<bool>("fixing");
+
+    QTest::newRow("fix 0x0001") << 0x0001 << 0x0401 << true;
+    QTest::newRow("fix keeps other bits") << 0xF3FF << 0xF7FF << true;
+    QTest::newRow("release 0x0405") << 0x0405 << 0x0005 << false;
+    QTest::newRow("release keeps other bits") << 0xFFFF << 0xFBFF << false;
+}
+
+// The status word goes back with only bit 10 changed; the radio buttons follow the tick.
+void TestCommands::fixAndRelease() {
+    QFETCH(int, status);
+    QFETCH(int, written);
+    QFETCH(bool, fixing);
+
+    TWindowOnSimBus F(3);
+    KnowInstrument(F, 3, quint16(status));
+    F.Form->BoxFix->setChecked(!fixing); // as a read would have set it: no write
+    QCOMPARE(F.Form->FTxCount, 0);
+    QCOMPARE(F.Form->Box20->isEnabled(), !fixing);
+
+    F.Form->BoxFix->click();
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{1, 1, written}}));
+    QCOMPARE(F.Form->BoxFix->isChecked(), fixing);
+    QCOMPARE(F.Form->Box4->isEnabled(), fixing);
+    QCOMPARE(F.Form->Box20->isEnabled(), fixing);
+    QVERIFY(F.Form->Box4->isChecked());
+    QCOMPARE(F.Form->FTxCount, 1);
+}
+
+void TestCommands::fixBeforeFirstReplyUnticks() {
+    TWindowOnSimBus F(3);
+    F.Form->BoxFix->click();
+    QVERIFY(!F.Form->BoxFix->isChecked());
+    QVERIFY(!F.Form->Box4->isEnabled());
+    QVERIFY(!F.Form->Box20->isEnabled());
+    QVERIFY(F.Form->Box4->isChecked());
+    QCOMPARE(F.Form->FTxCount, 0);
+}
+
+void TestCommands::failedFixPutsTickBack_data() {
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("address refused") << "address";
+    QTest::newRow("port fails to open") << "port";
+    QTest::newRow("busy with a read") << "busy";
+    QTest::newRow("instrument refuses") << "exception";
+}
+
+// Whether the write is refused before it is sent or fails on the line, the box ends
+// unticked with both radio buttons disabled and "4мА" selected.
+void TestCommands::failedFixPutsTickBack() {
+    QFETCH(QString, failure);
+
+    TWindowOnSimBus F(3);
+    KnowInstrument(F, 3, 0x0001);
+    if (failure == "address")
+        F.Form->CBAddr->setEditText(QStringLiteral("0"));
+    else if (failure == "port")
+        SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+    else if (failure == "busy")
+        F.Form->SBtReadClick(F.Form->SBtRead);
+    else
+        F.Bus.SetFault(1, {SimFault::Exception, 4});
+
+    F.Form->BoxFix->click();
+    QVERIFY(F.WaitIdle());
+    QVERIFY(!F.Form->BoxFix->isChecked());
+    QVERIFY(!F.Form->Box4->isEnabled());
+    QVERIFY(!F.Form->Box20->isEnabled());
+    QVERIFY(F.Form->Box4->isChecked());
+    QVERIFY(!F.Form->Box20->isChecked());
+    QVERIFY(!F.Device().OutputFixed());
+    QCOMPARE(F.Boxes.size(), failure == "port" ? 1 : 0);
+}
+
+// A release that cannot be sent leaves the output fixed and its controls usable.
+void TestCommands::failedReleasePutsTickBack() {
+    TWindowOnSimBus F(3);
+    KnowInstrument(F, 3, 0x0401);
+    F.Form->BoxFix->setChecked(true);
+    F.Form->Box20->setChecked(true);
+    F.Form->CBAddr->setEditText(QStringLiteral("248"));
+
+    F.Form->BoxFix->click();
+    QVERIFY(F.Form->BoxFix->isChecked());
+    QVERIFY(F.Form->Box4->isEnabled());
+    QVERIFY(F.Form->Box20->isEnabled());
+    QVERIFY(F.Form->Box20->isChecked());
+    QCOMPARE(F.Form->FTxCount, 0);
+}
+
+// Focus entering a radio button drives the fixed output, also onto the one already selected;
+// the window becoming active again does not.
+void TestCommands::radioFocusDrivesFixedOutput() {
+    TWindowOnSimBus F(3);
+    KnowInstrument(F, 3, 0x0401);
+    F.Form->BoxFix->setChecked(true);
+    F.Form->show();
+    F.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(F.Form.get()));
+
+    QTest::mouseClick(F.Form->Box20, Qt::LeftButton);
+    QVERIFY(F.WaitWrites(1));
+    QVERIFY(F.Form->Box20->isChecked());
+    QTest::mouseClick(F.Form->Box4, Qt::LeftButton);
+    QVERIFY(F.WaitWrites(2));
+    F.Form->BoxFix->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(F.Form->BoxFix, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), F.Form->Box4);
+    QVERIFY(F.WaitWrites(3));
+    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{1, 2, 5000}, {1, 2, 0}, {1, 2, 0}}));
+
+    F.Dlg->ShowFor(QStringLiteral("Порог №1, %об"), QString(), 8);
+    F.Dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(F.Dlg.get()));
+    F.Dlg->CancelBtnClick();
+    F.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(F.Form.get()));
+    QCOMPARE(QApplication::focusWidget(), F.Form->Box4);
+    QCOMPARE(F.Form->FTxCount, 3);
+}
+
+// While a fixing write is under way the tick shows the request but the image does not yet
+// count the output as fixed, so focus on a radio button writes nothing.
+void TestCommands::radioFocusWritesNothingUntilFixed() {
+    TWindowOnSimBus F(3);
+    KnowInstrument(F, 3, 0x0001);
+    {
+        const QSignalBlocker Quiet(F.Form->BoxFix);
+        F.Form->BoxFix->setChecked(true);
+    }
+    F.Form->Box20Enter(F.Form->Box20);
+    F.Form->Box4Enter(F.Form->Box4);
+    QCOMPARE(F.Form->FTxCount, 0);
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

@@ -1,0 +1,175 @@
+#include "MForm.h"
+
+#include "DevKinds.h"
+#include "DlgForm.h"
+#include "StringGrid.h"
+#include "Tag.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+constexpr quint8 kStatusRegister = 1;
+constexpr quint8 kRangeRegister = 4;
+constexpr quint8 kCurrentSetRegister = 2; // 4/20 mA drive, while the output is fixed
+constexpr quint8 kCommandRegister = 99;
+constexpr quint16 kOutputFixedBit = 0x0400;
+constexpr quint16 kZeroCode = 0xBBBB;
+constexpr quint16 kResetCode = 0xFFFF;
+constexpr quint16 kServiceCode = 0x9E2B;
+
+// Grid rows that the value commands edit.
+constexpr int kGasRow = 1;
+constexpr int kLimit1Row = 5;
+constexpr int kLimit2Row = 6;
+constexpr int kMagnetRow = 7;
+constexpr int kCurrentRow = 8;
+
+// Kinds 0 to 3 keep the output-fixed bit in their status word, register 1.
+bool HasOutputFixedBit(int Kind) {
+    return Kind <= 3;
+}
+
+// Runs Handler when the keyboard focus enters the watched control: by a click or by keyboard
+// navigation, not when its window is merely activated again or a popup closes.
+class TFocusEnter : public QObject {
+public:
+    TFocusEnter(QWidget* Control, std::function<void()> Handler)
+        : QObject(Control), FHandler(std::move(Handler)) {
+        Control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+            if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
+                FHandler();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FHandler;
+};
+
+} // namespace
+
+std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
+    auto Dlg =
+        std::make_unique<TDlgForm>(this, [this](quint8 Address, quint8 Register, qint32 Value) {
+            return WriteRegister(Address, Register, Value);
+        });
+    DlgForm = Dlg.get();
+    return Dlg;
+}
+
+void TMForm::SetupCommands() {
+    connect(SBtWrLimit1, &QToolButton::clicked, this, [this] { SBtWrLimit1Click(SBtWrLimit1); });
+    connect(SBtWrLimit2, &QToolButton::clicked, this, [this] { SBtWrLimit2Click(SBtWrLimit2); });
+    connect(SBtWrMagnet, &QToolButton::clicked, this, [this] { SBtWrMagnetClick(SBtWrMagnet); });
+    connect(SBtWrCurrent, &QToolButton::clicked, this, [this] { SBtWrCurrentClick(SBtWrCurrent); });
+    connect(BtCalb, &QPushButton::clicked, this, [this] { BtCalbClick(BtCalb); });
+    connect(BtZero, &QPushButton::clicked, this, [this] { BtZeroClick(BtZero); });
+    connect(BtInit, &QPushButton::clicked, this, [this] { BtInitClick(BtInit); });
+    connect(SBtGo, &QToolButton::clicked, this, [this] { SBtGoClick(SBtGo); });
+    // toggled, not clicked: a tick changed from code must run the handler too.
+    connect(BoxFix, &QCheckBox::toggled, this, [this] { BoxFixClick(BoxFix); });
+    new TFocusEnter(Box4, [this] { Box4Enter(Box4); });
+    new TFocusEnter(Box20, [this] { Box20Enter(Box20); });
+}
+
+bool TMForm::ReplyReceived() const {
+    return FRxCount != 0;
+}
+
+bool TMForm::OutputFixed() const {
+    return RegImage[kStatusRegister] & kOutputFixedBit;
+}
+
+// Zero, reset and calibration move the reading, and with it the output current; they wait
+// for a reply and a free output on the kinds that have one.
+bool TMForm::CalibrationAllowed() const {
+    return !HasOutputFixedBit(FDevKind) || (ReplyReceived() && !OutputFixed());
+}
+
+void TMForm::OpenValueDialog(int Row, const QObject* Button) {
+    DlgForm->ShowFor(Grid->Cells(0, Row), Grid->Cells(1, Row), Tag(Button));
+}
+
+void TMForm::SBtWrLimit1Click(QObject* Sender) {
+    OpenValueDialog(kLimit1Row, Sender);
+}
+
+void TMForm::SBtWrLimit2Click(QObject* Sender) {
+    if (ReplyReceived())
+        OpenValueDialog(kLimit2Row, Sender);
+}
+
+void TMForm::SBtWrMagnetClick(QObject* Sender) {
+    if (ReplyReceived())
+        OpenValueDialog(kMagnetRow, Sender);
+}
+
+void TMForm::SBtWrCurrentClick(QObject* Sender) {
+    if (ReplyReceived())
+        OpenValueDialog(kCurrentRow, Sender);
+}
+
+void TMForm::BtCalbClick(QObject* Sender) {
+    if (CalibrationAllowed())
+        OpenValueDialog(kGasRow, Sender);
+}
+
+// The concentration register is the one that calibration writes.
+void TMForm::WriteGasCommand(quint16 Code) {
+    if (CalibrationAllowed())
+        WriteRegister(0, quint8(DevKind(FDevKind).Tags.BtCalb), Code);
+}
+
+void TMForm::BtZeroClick(QObject*) {
+    WriteGasCommand(kZeroCode);
+}
+
+void TMForm::BtInitClick(QObject*) {
+    WriteGasCommand(kResetCode);
+}
+
+void TMForm::SBtGoClick(QObject*) {
+    WriteRegister(0, kCommandRegister, kServiceCode);
+}
+
+// Runs after every change of the tick; the put-backs below run it once more, nested.
+void TMForm::BoxFixClick(QObject*) {
+    if (!ReplyReceived()) {
+        BoxFix->setChecked(false);
+        return;
+    }
+    const quint16 Status = RegImage[kStatusRegister];
+    if (BoxFix->isChecked() && !OutputFixed()) {
+        if (WriteRegister(0, kStatusRegister, Status | kOutputFixedBit) != 0)
+            BoxFix->setChecked(false);
+    } else if (!BoxFix->isChecked() && OutputFixed()) {
+        if (WriteRegister(0, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != 0)
+            BoxFix->setChecked(true);
+    }
+    const bool Ticked = BoxFix->isChecked();
+    Box4->setEnabled(Ticked);
+    Box20->setEnabled(Ticked);
+    if (!Ticked)
+        Box4->setChecked(true);
+}
+
+void TMForm::Box4Enter(QObject*) {
+    if (BoxFix->isChecked() && OutputFixed())
+        WriteRegister(0, kCurrentSetRegister, 0);
+}
+
+void TMForm::Box20Enter(QObject*) {
+    if (BoxFix->isChecked() && OutputFixed())
+        WriteRegister(0, kCurrentSetRegister, RegImage[kRangeRegister]);
+}
