@@ -21,32 +21,19 @@ int DeviceNumber(const QString& name) {
     return name.mid(i).toInt();
 }
 
-// /dev/<prefix>N in numeric order (ttyUSB2 before ttyUSB10).
-QStringList NumberedDevices(const QString& prefix) {
-    QStringList names = QDir(QStringLiteral("/dev"))
-                            .entryList({prefix + QLatin1Char('*')}, QDir::System | QDir::Files);
+// <devDir>/<prefix>N in numeric order (ttyUSB2 before ttyUSB10).
+QStringList NumberedDevices(const QString& devDir, const QString& prefix) {
+    QStringList names =
+        QDir(devDir).entryList({prefix + QLatin1Char('*')}, QDir::System | QDir::Files);
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return DeviceNumber(a) < DeviceNumber(b); });
     return names;
 }
 
 // On-board ports without a UART behind them report type 0 (unknown).
-bool HasUart(const QString& name) {
-    QFile type(QStringLiteral("/sys/class/tty/%1/type").arg(name));
+bool HasUart(const QString& sysTtyDir, const QString& name) {
+    QFile type(QStringLiteral("%1/%2/type").arg(sysTtyDir, name));
     return type.open(QIODevice::ReadOnly) && type.readAll().trimmed().toInt() != 0;
-}
-
-QStringList PresentPorts() {
-    QStringList paths;
-    for (const QString& prefix : {QStringLiteral("ttyUSB"), QStringLiteral("ttyACM")}) {
-        for (const QString& name : NumberedDevices(prefix))
-            paths << QStringLiteral("/dev/") + name;
-    }
-    for (const QString& name : NumberedDevices(QStringLiteral("ttyS"))) {
-        if (HasUart(name))
-            paths << QStringLiteral("/dev/") + name;
-    }
-    return paths;
 }
 
 } // namespace
@@ -69,10 +56,24 @@ bool SetPortMapping(const QString& mapping) {
     return true;
 }
 
+QStringList SerialPortsPresent(const QString& devDir, const QString& sysTtyDir) {
+    QStringList paths;
+    for (const QString& prefix : {QStringLiteral("ttyUSB"), QStringLiteral("ttyACM")}) {
+        for (const QString& name : NumberedDevices(devDir, prefix))
+            paths << devDir + QLatin1Char('/') + name;
+    }
+    for (const QString& name : NumberedDevices(devDir, QStringLiteral("ttyS"))) {
+        if (HasUart(sysTtyDir, name))
+            paths << devDir + QLatin1Char('/') + name;
+    }
+    return paths;
+}
+
 QString PortPath(int number) {
     if (ExplicitPaths().contains(number))
         return ExplicitPaths().value(number);
-    const QStringList present = PresentPorts();
+    const QStringList present =
+        SerialPortsPresent(QStringLiteral("/dev"), QStringLiteral("/sys/class/tty"));
     return number >= 1 && number <= present.size() ? present.at(number - 1) : QString();
 }
 
