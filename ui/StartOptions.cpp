@@ -6,26 +6,26 @@
 
 namespace {
 
-const QCommandLineOption kPortOption(QStringLiteral("port"),
-                                     QStringLiteral("Map port COMn to a device path. Repeatable."),
+const QCommandLineOption kPortOption(QStringLiteral("port"), QString(),
                                      QStringLiteral("COMn=PATH"));
-const QCommandLineOption kListPortsOption(QStringLiteral("list-ports"),
-                                          QStringLiteral("Print COM1..COM10 with their paths."));
-const QCommandLineOption kHelpOption(QStringLiteral("help"), QStringLiteral("Show this help."));
+const QCommandLineOption kListPortsOption(QStringLiteral("list-ports"));
+const QCommandLineOption kHelpOption(QStringLiteral("help"));
 
-void AddOptions(QCommandLineParser& Parser) {
-    Parser.setApplicationDescription(
-        QStringLiteral("ORVIK service utility: Modbus RTU master for ORVIK gas detectors."));
-    Parser.addOption(kPortOption);
-    Parser.addOption(kListPortsOption);
-    Parser.addOption(kHelpOption);
-}
+const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--list-ports | --help]
+ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
+Without options the main window starts.
+
+  --port COMn=PATH  Use the device PATH as port COMn (repeatable). Without a
+                    mapping, COMn is the n-th serial port present.
+  --list-ports      Print COM1..COM10 with the device path each maps to.
+  --help            Print this help.
+)";
 
 } // namespace
 
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    AddOptions(Parser);
+    Parser.addOptions({kPortOption, kListPortsOption, kHelpOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -48,9 +48,7 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
 }
 
 QString StartOptionsHelp() {
-    QCommandLineParser Parser;
-    AddOptions(Parser);
-    return Parser.helpText();
+    return QString::fromUtf8(kHelp);
 }
 
 QString PortListText() {

@@ -1,0 +1,73 @@
+#include "MsgBox.h"
+#include "OrvikApp.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <stdexcept>
+
+// An exception escaping an event handler is shown in the standard error box, and the
+// program goes on with the next event.
+class TstOrvikApp : public QObject {
+    Q_OBJECT
+    QList<TMsgBoxRequest> Shown;
+
+private slots:
+    void init() {
+        Shown.clear();
+        MsgBox::Hook = [this](const TMsgBoxRequest& Request) { Shown << Request; };
+    }
+    void cleanup() { MsgBox::Hook = nullptr; }
+
+    void exceptionInTimerHandler_data();
+    void exceptionInTimerHandler();
+    void exceptionInClickHandler();
+};
+
+void TstOrvikApp::exceptionInTimerHandler_data() {
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("std::exception") << true << QStringLiteral("Деление на ноль");
+    QTest::newRow("other type") << false << QString();
+}
+
+void TstOrvikApp::exceptionInTimerHandler() {
+    QFETCH(bool, standard);
+    QFETCH(QString, text);
+    bool NextRan = false;
+    QTimer::singleShot(0, this, [&] {
+        if (standard)
+            throw std::runtime_error(text.toStdString());
+        throw 42;
+    });
+    QTimer::singleShot(0, this, [&] { NextRan = true; });
+    QTRY_VERIFY(NextRan);
+    QCOMPARE(Shown.size(), 1);
+    QCOMPARE(Shown[0].Text, text);
+    QCOMPARE(Shown[0].Icon, QMessageBox::Critical);
+}
+
+void TstOrvikApp::exceptionInClickHandler() {
+    QPushButton Button(QStringLiteral("Go"));
+    int Clicks = 0;
+    connect(&Button, &QPushButton::clicked, this, [&] {
+        if (++Clicks == 1)
+            throw std::runtime_error("first click fails");
+    });
+    Button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Button));
+    QTest::mouseClick(&Button, Qt::LeftButton);
+    QCOMPARE(Shown.size(), 1);
+    QCOMPARE(Shown[0].Text, QStringLiteral("first click fails"));
+    QTest::mouseClick(&Button, Qt::LeftButton);
+    QCOMPARE(Clicks, 2);
+    QCOMPARE(Shown.size(), 1);
+}
+
+int main(int argc, char** argv) {
+    TOrvikApp App(argc, argv);
+    TstOrvikApp Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "tst_orvikapp.moc"

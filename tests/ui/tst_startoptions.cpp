@@ -1,0 +1,130 @@
+#include "PortNames.h"
+#include "StartOptions.h"
+
+#include <QProcess>
+#include <QtTest>
+
+// Port number and the path it must map to afterwards.
+using TPaths = QMap<int, QString>;
+
+class TstStartOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ClearPortPaths(); }
+
+    void readOptions_data();
+    void readOptions();
+    void listPortsProcess();
+    void badCommandLineProcess_data();
+    void badCommandLineProcess();
+    void helpProcess();
+};
+
+void TstStartOptions::readOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("listPorts");
+    QTest::addColumn<TPaths>("paths");
+    using Paths = TPaths;
+    QTest::newRow("none") << QStringList{} << true << false << false << Paths{};
+    QTest::newRow("help") << QStringList{"--help"} << true << true << false << Paths{};
+    QTest::newRow("list") << QStringList{"--list-ports"} << true << false << true << Paths{};
+    QTest::newRow("one mapping") << QStringList{"--port", "COM3=/dev/pts/9"} << true << false
+                                 << false << Paths{{3, "/dev/pts/9"}};
+    QTest::newRow("repeated, = form")
+        << QStringList{"--port=COM1=/dev/a", "--port", "COM10=/dev/b", "--list-ports"} << true
+        << false << true << Paths{{1, "/dev/a"}, {10, "/dev/b"}};
+    QTest::newRow("unknown option")
+        << QStringList{"--verbose"} << false << false << false << Paths{};
+    QTest::newRow("stray argument") << QStringList{"COM1"} << false << false << false << Paths{};
+    QTest::newRow("missing value") << QStringList{"--port"} << false << false << false << Paths{};
+    QTest::newRow("no path") << QStringList{"--port", "COM1"} << false << false << false << Paths{};
+    QTest::newRow("empty path") << QStringList{"--port", "COM1="} << false << false << false
+                                << Paths{};
+    QTest::newRow("COM0") << QStringList{"--port", "COM0=/dev/x"} << false << false << false
+                          << Paths{};
+    QTest::newRow("not a number") << QStringList{"--port", "COMx=/dev/x"} << false << false << false
+                                  << Paths{};
+}
+
+void TstStartOptions::readOptions() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, valid);
+    QFETCH(bool, help);
+    QFETCH(bool, listPorts);
+    QFETCH(TPaths, paths);
+    QString Error;
+    const std::optional<TStartOptions> Options =
+        ReadStartOptions(QStringList{"orvik-util"} + args, &Error);
+    QCOMPARE(Options.has_value(), valid);
+    QCOMPARE(Error.isEmpty(), valid);
+    if (!valid)
+        return;
+    QCOMPARE(Options->Help, help);
+    QCOMPARE(Options->ListPorts, listPorts);
+    for (auto It = paths.cbegin(); It != paths.cend(); ++It)
+        QCOMPARE(PortPath(It.key()), It.value());
+}
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun RunUtil(const QStringList& Args) {
+    QProcess Process;
+    Process.start(QStringLiteral(ORVIK_UTIL), Args);
+    TRun Run;
+    if (!Process.waitForFinished(10000) || Process.exitStatus() != QProcess::NormalExit)
+        return Run;
+    Run.ExitCode = Process.exitCode();
+    Run.Out = QString::fromLocal8Bit(Process.readAllStandardOutput());
+    Run.Err = QString::fromLocal8Bit(Process.readAllStandardError());
+    return Run;
+}
+
+} // namespace
+
+void TstStartOptions::listPortsProcess() {
+    const TRun Run = RunUtil({"--port", "COM2=/dev/pts/77", "--list-ports"});
+    QCOMPARE(Run.ExitCode, 0);
+    const QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(Lines.size(), 10);
+    for (int i = 0; i < Lines.size(); ++i)
+        QVERIFY2(Lines[i].startsWith(QStringLiteral("COM%1\t").arg(i + 1)), qPrintable(Lines[i]));
+    QCOMPARE(Lines[1], QStringLiteral("COM2\t/dev/pts/77"));
+    QCOMPARE(Run.Err, QString());
+}
+
+void TstStartOptions::badCommandLineProcess_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
+    QTest::newRow("malformed mapping") << QStringList{"--port", "COM1:/dev/x"} << "COM1:/dev/x";
+}
+
+void TstStartOptions::badCommandLineProcess() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, named);
+    // A list request behind the fault must not run either.
+    const TRun Run = RunUtil(args << "--list-ports");
+    QVERIFY(Run.ExitCode > 0);
+    QVERIFY2(Run.Err.contains(named), qPrintable(Run.Err));
+    QVERIFY(Run.Err.contains(QStringLiteral("--help")));
+    QCOMPARE(Run.Out, QString());
+}
+
+void TstStartOptions::helpProcess() {
+    const TRun Run = RunUtil({"--help"});
+    QCOMPARE(Run.ExitCode, 0);
+    for (const QString Option : {"--port", "--list-ports", "--help"})
+        QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
+}
+
+QTEST_GUILESS_MAIN(TstStartOptions)
+#include "tst_startoptions.moc"
