@@ -36,6 +36,8 @@ private slots:
     void exceptionFiveKeepsTransactionOpen();
     void exceptionFiveThenReplyFailsCRC();
     void noiseWhileIdle();
+    void exceptionFiveWhileIdleStartsNoTimeout();
+    void unknownFunctionByteJudgedAtOnce();
     void queryFromHandlersRefused();
     void timeoutSetter();
     void errorTexts();
@@ -249,6 +251,32 @@ void TstTransaction::noiseWhileIdle() {
     // The time-out is not started by bytes while idle.
     QTest::qWait(1100);
     QCOMPARE(f.Events.size(), std::size_t(1));
+}
+
+void TstTransaction::exceptionFiveWhileIdleStartsNoTimeout() {
+    TMasterFixture f;
+    f.MB.SetFTimeout(30);
+    TDataByte exception{1, 0x83, 5};
+    AppendFrameCRC(exception);
+    f.Deliver(exception);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, 5);
+    QVERIFY(!f.MB.FBusy);
+    QTest::qWait(150);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+}
+
+// A function byte that announces no length cannot be waited for.
+void TstTransaction::unknownFunctionByteJudgedAtOnce() {
+    TMasterFixture f;
+    f.LoadRead(13);
+    f.MB.Query();
+    TDataByte reply{1, 0x87, 2};
+    AppendFrameCRC(reply);
+    f.Deliver(reply);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, 1);
+    QVERIFY(!f.MB.FBusy);
 }
 
 void TstTransaction::queryFromHandlersRefused() {
