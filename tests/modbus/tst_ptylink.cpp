@@ -168,6 +168,7 @@ void TstPtyLink::replyCollectedByThePoll() {
     pty.WritePeer(TDataByte(reply.begin(), reply.begin() + firstPiece));
     if (firstPiece < int(reply.size())) {
         // Let a poll take the first piece before the rest arrives.
+        QVERIFY(pty.WaitInputQueued(firstPiece));
         QTRY_COMPARE_WITH_TIMEOUT(pty.InputQueued(), 0, 1000);
         QVERIFY(m.Events.empty());
         pty.WritePeer(TDataByte(reply.begin() + firstPiece, reply.end()));
