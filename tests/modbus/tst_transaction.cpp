@@ -127,13 +127,14 @@ void TstTransaction::busyKeepsTheOutstandingTransaction() {
 
 void TstTransaction::sendFailure() {
     TMasterFixture f;
+    f.MB.SetFTimeout(30);
     f.Port->WriteFails = true;
     f.LoadRead(1);
     f.MB.Query();
     QCOMPARE(f.MB.FLastError, quint8(9));
     QVERIFY(!f.MB.FBusy);
     // No time-out follows a failed send.
-    QTest::qWait(1100);
+    QTest::qWait(150);
     QCOMPARE(f.Events.size(), std::size_t(1));
 }
 
@@ -243,13 +244,14 @@ void TstTransaction::exceptionFiveThenReplyFailsCRC() {
 
 void TstTransaction::noiseWhileIdle() {
     TMasterFixture f;
+    f.MB.SetFTimeout(30);
     f.Deliver({0x00});
     QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 9);
     QCOMPARE(f.Events[0].Text, QStringLiteral(" 09-Error de comunicación"));
     QVERIFY(!f.MB.FBusy);
     // The time-out is not started by bytes while idle.
-    QTest::qWait(1100);
+    QTest::qWait(150);
     QCOMPARE(f.Events.size(), std::size_t(1));
 }
 
