@@ -48,15 +48,11 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     ArrangeControls();
     ArrangeTabOrder();
     ConnectHandlers();
+    SetupCommands();
+    SetupReading();
 
     ShowCounters();
-    FDevKind = CBDev->currentIndex();
-    const TDevKind& Kind = DevKind(FDevKind);
-    ApplyTags(Kind.Tags);
-    for (int Row = 0; Row < kRowCount; ++Row)
-        Grid->SetCells(0, Row, RowLabels[FDevKind][Row].toString());
-    FReadStart = Kind.FReadStart;
-    FReadCount = Kind.FReadCount;
+    ApplyStartKind();
 
     adjustSize();
     if (const QScreen* Screen = screen())
@@ -64,6 +60,18 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
 }
 
 TMForm::~TMForm() = default;
+
+// Labels, targets and read window of the kind selected at start. Unlike CBDevChange it leaves
+// the controls in their layout state, which is the start kind's configuration.
+void TMForm::ApplyStartKind() {
+    FDevKind = CBDev->currentIndex();
+    const TDevKind& Kind = DevKind(FDevKind);
+    ApplyTags(Kind.Tags);
+    for (int Row = 0; Row < kRowCount; ++Row)
+        Grid->SetCells(0, Row, RowLabels[FDevKind][Row].toString());
+    FReadStart = Kind.FReadStart;
+    FReadCount = Kind.FReadCount;
+}
 
 void TMForm::ConnectHandlers() {
     connect(CBPortNum, &QComboBox::activated, this, [this] { CBPortNumChange(CBPortNum); });

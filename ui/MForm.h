@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -118,6 +120,7 @@ private:
     void ArrangeControls();
     void ArrangeTabOrder();
     void ConnectHandlers();
+    void ApplyStartKind();
     void ApplyTags(const TWriteTargets& Tags);
     void ShowCounters();
 
@@ -146,4 +149,36 @@ private:
     bool CalibrationAllowed() const;
     void OpenValueDialog(int Row, const QObject* Button);
     void WriteGasCommand(quint16 Code);
+
+public:
+    // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
+    // MFormReading.cpp). The two requests return a TRequestResult code (Requests.h).
+    int ReadRegisters(quint8 Address, quint8 First, quint8 Count);
+    int WriteRegister(quint8 Address, quint8 Register, qint32 Value);
+    void MBResponseReady(QObject* Sender);
+    void MBError(QObject* Sender, const QString& ErrorMsg);
+
+    void SBtReadClick(QObject* Sender);
+    void BoxAutoClick(QObject* Sender);
+    void TimerAutoTimer(QObject* Sender);
+    void SBtFindClick(QObject* Sender);
+    void TimerOnesTimer(QObject* Sender);
+    void TimerEditTimer(QObject* Sender);
+
+    // Interval of TimerAuto between two scan probes, in ms.
+    int FScanInterval = 1000;
+
+private:
+    void SetupReading();
+    std::optional<quint8> WorkOutAddress(quint8 Address);
+    bool OpenPort();
+    void SendQuery();
+    void EndOutcome();
+    void StartScan();
+    void StopScan();
+    void WaitForOutcome();
+    void PutBackFailedWrite();
+
+    bool FPortBoxOpen = false;        // a port error box is on screen
+    QEventLoop* FOutcomeWait = nullptr; // stopping a scan waits in it for the outcome
 };

@@ -1,0 +1,108 @@
+#include "MForm.h"
+
+#include "DevKinds.h"
+#include "ErrText.h"
+#include "Modbusm.h"
+#include "Requests.h"
+#include "StatusBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+constexpr quint16 kStatusRegister = 1;
+constexpr quint16 kCurrentSetRegister = 2;
+constexpr quint16 kServiceRegister = 99;
+constexpr quint16 kOutputFixedBit = 0x0400;
+
+// Kinds 0 to 3 keep the output-fixed bit in their status word, register 1.
+bool HasStatusWord(int Kind) {
+    return Kind <= 3;
+}
+
+// A confirmed write to the status word or the concentration register changes readings the
+// instrument reports only in a later read.
+bool RereadAfterWrite(int Kind, quint16 Register) {
+    return Register == quint16(DevKind(Kind).Tags.BtCalb) ||
+           (HasStatusWord(Kind) && Register == kStatusRegister);
+}
+
+// Selects or unselects Box4 alone: an exclusive radio button cannot be unselected otherwise.
+void SetSelected(QRadioButton* Box, bool Selected) {
+    if (Selected) {
+        Box->setChecked(true);
+        return;
+    }
+    Box->setAutoExclusive(false);
+    Box->setChecked(false);
+    Box->setAutoExclusive(true);
+}
+
+} // namespace
+
+void TMForm::MBResponseReady(QObject*) {
+    MB->Disconnect();
+    ++FRxCount;
+    StBar->SetPanelText(1, QStringLiteral("Rx: %1").arg(FRxCount));
+    const quint8 Slave = MB->SlaveId;
+    StBar->SetPanelText(3, QStringLiteral("№%1: Ok").arg(Slave));
+    RegImage.StoreReply(MB->Offset, MB->FReadData.data(), qsizetype(MB->FReadData.size()));
+    if (MB->FunctionCode == kWriteFunction) {
+        if (MB->Offset == kServiceRegister) {
+            StBar->SetPanelText(3,
+                                QStringLiteral("№%1: Переключен на служебный протокол").arg(Slave));
+            EndOutcome();
+            return;
+        }
+        if (!BoxAuto->isChecked() && RereadAfterWrite(FDevKind, MB->Offset))
+            TimerOnes->start();
+    } else if (MB->FunctionCode == kReadFunction) {
+        if (FScanning) {
+            ++FFoundCount;
+            CBAddr->addItem(QString::number(Slave));
+            // Selects the item just added: the scan emptied the list when it started.
+            CBAddr->setCurrentIndex(CBAddr->count() - 1);
+        } else if (HasStatusWord(FDevKind)) {
+            const bool Fixed = RegImage[kStatusRegister] & kOutputFixedBit;
+            if (BoxFix->isChecked() != Fixed)
+                BoxFix->setChecked(Fixed);
+        }
+    }
+    ShowValues();
+    EndOutcome();
+}
+
+void TMForm::MBError(QObject*, const QString&) {
+    MB->Disconnect();
+    ++FErrCount;
+    StBar->SetPanelText(2, QStringLiteral("Err: %1").arg(FErrCount));
+    const quint8 Slave = MB->SlaveId;
+    if (FScanning)
+        StBar->SetPanelText(3, QStringLiteral("№%1").arg(Slave));
+    else
+        StBar->SetPanelText(3,
+                            QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
+    // An exchange that failed with exception 5 fails once more at its time-out; its write is
+    // put back only once.
+    if (FPending && MB->FunctionCode == kWriteFunction && HasStatusWord(FDevKind))
+        PutBackFailedWrite();
+    EndOutcome();
+}
+
+// The choice the failed write was to carry out goes back to what the instrument still has.
+void TMForm::PutBackFailedWrite() {
+    if (MB->Offset == kStatusRegister)
+        BoxFix->setChecked(!BoxFix->isChecked());
+    else if (MB->Offset == kCurrentSetRegister)
+        SetSelected(Box4, Box20->isChecked());
+}
+
+void TMForm::EndOutcome() {
+    FPending = false;
+    if (FOutcomeWait)
+        FOutcomeWait->quit();
+}

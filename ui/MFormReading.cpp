@@ -1,0 +1,145 @@
+#include "MForm.h"
+
+#include "Modbusm.h"
+#include "Requests.h"
+#include "SlaveAddress.h"
+#include "StatusBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kPollIntervalMs = 2000;
+
+} // namespace
+
+void TMForm::SetupReading() {
+    MB->OnResponseReady = [this](QObject* Sender) { MBResponseReady(Sender); };
+    MB->OnError = [this](QObject* Sender, const QString& ErrorMsg) { MBError(Sender, ErrorMsg); };
+    connect(SBtRead, &QToolButton::clicked, this, [this] { SBtReadClick(SBtRead); });
+    connect(SBtFind, &QToolButton::clicked, this, [this] { SBtFindClick(SBtFind); });
+    // toggled, not clicked: unticking from code at the start of a scan must stop polling.
+    connect(BoxAuto, &QCheckBox::toggled, this, [this] { BoxAutoClick(BoxAuto); });
+    connect(TimerAuto, &QTimer::timeout, this, [this] { TimerAutoTimer(TimerAuto); });
+    connect(TimerOnes, &QTimer::timeout, this, [this] { TimerOnesTimer(TimerOnes); });
+    connect(TimerEdit, &QTimer::timeout, this, [this] { TimerEditTimer(TimerEdit); });
+}
+
+void TMForm::SBtReadClick(QObject*) {
+    ReadRegisters(0, FReadStart, FReadCount);
+}
+
+void TMForm::BoxAutoClick(QObject*) {
+    TimerAuto->setInterval(kPollIntervalMs);
+    if (BoxAuto->isChecked())
+        TimerAuto->start();
+    else
+        TimerAuto->stop();
+    SBtRead->setEnabled(!BoxAuto->isChecked());
+}
+
+// Timers click buttons by calling their handlers, which also works while a button is disabled.
+void TMForm::TimerAutoTimer(QObject*) {
+    if (!FScanning) {
+        SBtReadClick(SBtRead);
+        return;
+    }
+    if (FScanAddr >= kMaxSlaveAddress) {
+        FScanAddr = kMaxSlaveAddress + 1;
+        SBtFindClick(SBtFind);
+        return;
+    }
+    const quint8 Next = FScanAddr + 1;
+    // The previous probe is still out (its instrument asked for more time): probe the same
+    // address at the next tick rather than skip it.
+    if (ReadRegisters(Next, FReadStart, FReadCount) == rrBusy)
+        return;
+    FScanAddr = Next;
+    StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
+}
+
+void TMForm::SBtFindClick(QObject*) {
+    if (FScanning)
+        StopScan();
+    else
+        StartScan();
+}
+
+void TMForm::StartScan() {
+    FFoundCount = 0;
+    FScanAddr = kMinSlaveAddress;
+    if (ReadRegisters(FScanAddr, FReadStart, FReadCount) != rrSent)
+        return;
+    FScanning = true;
+    StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
+    SBtFind->setText(QStringLiteral("Стоп"));
+    BoxAuto->setChecked(false);
+    for (QWidget* Control : std::initializer_list<QWidget*>{BoxAuto, SBtGo, GBPort, GBDev, SBtRead,
+                                                            BtInit, BtZero, BtCalb})
+        Control->setEnabled(false);
+    // Each address that answers is added and selected as it comes.
+    CBAddr->clear();
+    CBAddr->clearEditText();
+    TimerAuto->setInterval(FScanInterval);
+    TimerAuto->start();
+}
+
+void TMForm::StopScan() {
+    // A click while the stop waits (the operator again, or the last tick) has nothing to add.
+    if (FOutcomeWait)
+        return;
+    const QPointer<TMForm> Alive(this);
+    WaitForOutcome();
+    if (!Alive)
+        return;
+    FScanning = false;
+    TimerAuto->stop();
+    SBtFind->setText(QStringLiteral("Найти"));
+    // Panel 2 keeps the scan's count until the next failure rewrites it.
+    FErrCount = 0;
+    StBar->SetPanelText(3, QStringLiteral("Найдено приборов: %1").arg(FFoundCount));
+    for (QWidget* Control : std::initializer_list<QWidget*>{SBtGo, GBPort, GBDev, BoxAuto, SBtRead,
+                                                            BtInit, BtZero, BtCalb})
+        Control->setEnabled(true);
+    if (FFoundCount == 0) {
+        CBAddr->addItem(QStringLiteral("1"));
+        CBAddr->setCurrentIndex(0);
+    }
+}
+
+// Sleeps in a nested event loop until the outstanding probe's reply or time-out is handled,
+// and again if a tick sent one more probe meanwhile. A probe answered with exception 5 is
+// still outstanding after its first outcome, until its time-out. Returns early if the window
+// goes away.
+void TMForm::WaitForOutcome() {
+    const QPointer<TMForm> Alive(this);
+    while (Alive && (FPending || MB->FBusy)) {
+        QEventLoop Loop;
+        connect(this, &QObject::destroyed, &Loop, &QEventLoop::quit);
+        FOutcomeWait = &Loop;
+        Loop.exec();
+        if (Alive)
+            FOutcomeWait = nullptr;
+    }
+}
+
+// Stopped first, so that a port error box opened by the read cannot let it tick again.
+void TMForm::TimerOnesTimer(QObject*) {
+    TimerOnes->stop();
+    SBtReadClick(SBtRead);
+}
+
+void TMForm::TimerEditTimer(QObject*) {
+    TimerEdit->stop();
+    CBAddr->setEditText(QStringLiteral("1"));
+    QPalette Palette = CBAddr->palette();
+    Palette.setColor(QPalette::Base, palette().color(QPalette::Base));
+    CBAddr->setPalette(Palette);
+}

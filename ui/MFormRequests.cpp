@@ -1,0 +1,102 @@
+#include "MForm.h"
+
+#include "ErrText.h"
+#include "Modbusm.h"
+#include "MsgBox.h"
+#include "Requests.h"
+#include "SlaveAddress.h"
+#include "StatusBar.h"
+#include "WriteRules.h"
+
+#include <QComboBox>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+constexpr quint8 kBytesPerRegister = 2;
+constexpr quint16 kRequestTimeoutMs = 500;
+const QColor kRefusedAddressColour(255, 0, 0);
+
+} // namespace
+
+// An explicit address is used as it is; 0 takes the address field's text.
+std::optional<quint8> TMForm::WorkOutAddress(quint8 Address) {
+    if (Address != 0)
+        return Address;
+    const std::optional<quint8> Typed = ParseSlaveAddress(CBAddr->currentText());
+    if (!Typed) {
+        QPalette Palette = CBAddr->palette();
+        Palette.setColor(QPalette::Base, kRefusedAddressColour);
+        CBAddr->setPalette(Palette);
+        TimerEdit->start();
+    }
+    return Typed;
+}
+
+// Opens the port unless it is open. A failure shows the port error box, but never a second
+// one while the first is still on screen: polling ticks go on under a modal box.
+bool TMForm::OpenPort() {
+    if (!MB->Connected())
+        MB->Connect();
+    if (MB->Connected())
+        return true;
+    if (!FPortBoxOpen) {
+        FPortBoxOpen = true;
+        const auto BoxClosed = qScopeGuard([this] { FPortBoxOpen = false; });
+        MsgBox::Show({this, QMessageBox::Critical, QStringLiteral("ORVIK Modbus"),
+                      QStringLiteral("Ошибка:\n Не могу открыть порт!"), MB->LastConnectError()});
+    }
+    return false;
+}
+
+// The outcome handlers may run inside Query, before the request is counted.
+void TMForm::SendQuery() {
+    FPending = true;
+    MB->Query();
+    ++FTxCount;
+    StBar->SetPanelText(0, QStringLiteral("Tx: %1").arg(FTxCount));
+}
+
+int TMForm::ReadRegisters(quint8 Address, quint8 First, quint8 Count) {
+    const std::optional<quint8> Slave = WorkOutAddress(Address);
+    if (!Slave)
+        return rrAddressRefused;
+    // The outstanding exchange keeps its settings and its open port.
+    if (MB->FBusy)
+        return rrBusy;
+    MB->SlaveId = *Slave;
+    MB->FunctionCode = kReadFunction;
+    MB->Offset = First;
+    MB->Quantity = Count;
+    MB->RegisterDim = kBytesPerRegister;
+    MB->SetFTimeout(kRequestTimeoutMs);
+    if (!OpenPort())
+        return rrPortFailed;
+    SendQuery();
+    return rrSent;
+}
+
+int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
+    if (!IsWriteAccepted(FDevKind, Register, Value, RegImage))
+        return rrRejected;
+    const std::optional<quint8> Slave = WorkOutAddress(Address);
+    if (!Slave)
+        return rrAddressRefused;
+    if (MB->FBusy) {
+        StBar->SetPanelText(
+            3, QStringLiteral("№%1: %2").arg(*Slave).arg(ErrText[ModbusError::MasterBusy]));
+        return rrBusy;
+    }
+    const quint16 Word = quint16(Value);
+    MB->SlaveId = *Slave;
+    MB->FunctionCode = kWriteFunction;
+    MB->Offset = Register;
+    MB->RegisterDim = kBytesPerRegister;
+    MB->FWriteData = {quint8(Word >> 8), quint8(Word & 0xFF)};
+    MB->SetFTimeout(kRequestTimeoutMs);
+    if (!OpenPort())
+        return rrPortFailed;
+    SendQuery();
+    return rrSent;
+}
