@@ -21,7 +21,9 @@ bool TModbusM::Connect() {
     QString error = QStringLiteral("no serial port present");
     FComHandle = path.isEmpty() ? ComHandleInvalid : FPort->Open(path, error);
     if (!Connected()) {
-        FConnectError = QStringLiteral("COM%1 (%2): %3").arg(number).arg(path, error);
+        const QString port = QStringLiteral("COM%1").arg(number);
+        FConnectError = (path.isEmpty() ? port : QStringLiteral("%1 (%2)").arg(port, path)) +
+                        QStringLiteral(": ") + error;
         qWarning("cannot open %s", qPrintable(FConnectError));
         return false;
     }
