@@ -1,6 +1,7 @@
 #include "ArrowsPicture.h"
 #include "MForm.h"
 #include "Modbusm.h"
+#include "MsgBox.h"
 #include "PortNames.h"
 #include "RowLabels.h"
 #include "StatusBar.h"
@@ -81,10 +82,15 @@ class TstMainWindow : public QObject {
 
 private slots:
     void init() {
+        // No modal box may wait for an operator here.
+        MsgBox::Hook = [](const TMsgBoxRequest& Request) { qWarning() << "box:" << Request.Text; };
         RegImage = TRegImage();
         Form = std::make_unique<TMForm>();
     }
-    void cleanup() { Form.reset(); }
+    void cleanup() {
+        Form.reset();
+        MsgBox::Hook = nullptr;
+    }
 
     void captions_data();
     void captions();
@@ -399,7 +405,11 @@ void TstMainWindow::devKindChange() {
 
 void TstMainWindow::devKindChangeKeepsOtherControls() {
     RegImage.StoreReply(1, QByteArray::fromHex("0400 04d2"));
-    Form->BoxFix->setChecked(true);
+    {
+        // The output as fixed by an earlier reply; no write is meant here.
+        const QSignalBlocker Quiet(Form->BoxFix);
+        Form->BoxFix->setChecked(true);
+    }
     Form->Box20->setEnabled(true);
     Form->Box20->setChecked(true);
     Form->CBAddr->setEditText(QStringLiteral("17"));
