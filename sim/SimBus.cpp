@@ -125,9 +125,9 @@ void SimBus::ReadLine() {
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN) {
+        if (n == 0 || errno != EAGAIN) {
             // The held slave keeps the line up, so this is not a master closing its port.
-            qWarning("orvik-sim: line lost: %s", std::strerror(errno));
+            qWarning("orvik-sim: line lost: %s", n == 0 ? "end of file" : std::strerror(errno));
             FNotifier->setEnabled(false);
         }
         break;

@@ -27,6 +27,7 @@ public:
     // The level the gas reading rests at before any zero or calibration (0,08 %об).
     static constexpr quint16 kFactoryGasLevel = 8;
 
+    // `kind` is 0..5 (a kind outside is taken as the nearest one).
     SimDevice(int address, int kind);
 
     int Address() const { return FAddress; }

@@ -27,7 +27,7 @@ const TFaultName kFaultNames[] = {
     {"exception", SimFault::Exception, true, -1, 1, 255, "exception=N",
      "answer exception N instead; not carried out"},
     {"ack-silence", SimFault::AckThenSilence, false, 0, 0, 0, "ack-silence",
-     "answer exception 5 (acknowledge), then nothing"},
+     "carry the request out, answer exception 5 (acknowledge), then nothing"},
     {"split", SimFault::Split, true, kDefaultSplitMs, 0, 60000, "split[=MS]",
      "answer in two parts, MS ms apart (default 200)"},
     {"garbage", SimFault::Garbage, true, kDefaultGarbageBytes, 1, 256, "garbage[=N]",
@@ -105,8 +105,6 @@ std::vector<SimChunk> FaultyReply(const SimFault& fault, const TDataByte& reques
         return {};
     case SimFault::Exception:
         return {{0, ExceptionReply(request[0], request[1], quint8(fault.Arg))}};
-    case SimFault::AckThenSilence:
-        return {{0, ExceptionReply(request[0], request[1], SimException::Acknowledge)}};
     default:
         break;
     }
@@ -114,6 +112,8 @@ std::vector<SimChunk> FaultyReply(const SimFault& fault, const TDataByte& reques
     if (reply.empty())
         return {};
     switch (fault.Kind) {
+    case SimFault::AckThenSilence: // accepted, but the final answer never comes
+        return {{0, ExceptionReply(request[0], request[1], SimException::Acknowledge)}};
     case SimFault::Delay:
         return {{fault.Arg, reply}};
     case SimFault::BadCrc:

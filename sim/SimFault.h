@@ -15,7 +15,7 @@ struct SimFault {
         Delay,          // the answer after Arg ms
         BadCrc,         // the answer with a damaged CRC
         Exception,      // exception Arg instead of the answer; not carried out
-        AckThenSilence, // exception 5 (acknowledge), then nothing; not carried out
+        AckThenSilence, // carried out, but only exception 5 (acknowledge) comes back
         Split,          // the answer in two parts, Arg ms apart
         Garbage,        // Arg stray bytes before the answer
     };

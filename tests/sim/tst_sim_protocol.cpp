@@ -170,7 +170,7 @@ void TestSimProtocol::faultyReply_data() {
     QTest::newRow("bad crc") << int(SimFault::BadCrc) << 0 << true << Delays{0} << Chunks{badCrc};
     QTest::newRow("exception") << int(SimFault::Exception) << 4 << false << Delays{0}
                                << Chunks{Bytes(WithCrc({1, 0x86, 4}))};
-    QTest::newRow("ack then silence") << int(SimFault::AckThenSilence) << 0 << false << Delays{0}
+    QTest::newRow("ack then silence") << int(SimFault::AckThenSilence) << 0 << true << Delays{0}
                                       << Chunks{Bytes(WithCrc({1, 0x86, 5}))};
     QTest::newRow("split") << int(SimFault::Split) << 200 << true << Delays{0, 200}
                            << Chunks{r.left(4), r.mid(4)};
