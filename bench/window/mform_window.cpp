@@ -1,4 +1,5 @@
 // The start-up of orvik-util up to its main window painted once.
+#include "DlgForm.h"
 #include "FirstPaint.h"
 #include "MForm.h"
 #include "OrvikApp.h"
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
     Clock.start();
     TOrvikApp App(argc, argv);
     TMForm MForm;
+    const std::unique_ptr<TDlgForm> DlgForm = MForm.CreateDlgForm();
     return RunUntilFirstPaint(App, MForm, Clock);
 }
