@@ -201,6 +201,12 @@ void TstMainWindow::stateAtStart() {
     QCOMPARE(Form->windowTitle(), QStringLiteral("ORVIK-X-XX Util v2.1"));
     QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    // Sized to its contents, not resizable, centred on the desktop.
+    Form->show();
+    QCOMPARE(Form->minimumSize(), Form->maximumSize());
+    const QPoint Offset = Form->geometry().center() - Form->screen()->availableGeometry().center();
+    QVERIFY2(qAbs(Offset.x()) <= 2 && qAbs(Offset.y()) <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(Offset.x()).arg(Offset.y())));
 
     QCOMPARE(Form->FScanning, false);
     QCOMPARE(Form->FPending, false);
