@@ -162,6 +162,7 @@ void TstMainWindow::hints() {
     }
     for (const QString& Name : Expected.keys())
         QVERIFY2(Form->findChild<QWidget*>(Name), qPrintable(Name));
+    QCOMPARE(Form->SBtGo->cursor().shape(), Qt::PointingHandCursor);
 }
 
 void TstMainWindow::listsAtStart_data() {
