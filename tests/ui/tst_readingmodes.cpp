@@ -1,0 +1,263 @@
+#include "WindowOnSimBus.h"
+
+#include "StatusBar.h"
+#include "StringGrid.h"
+#include "ValueTexts.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <ctime>
+
+namespace {
+
+// Quantity of every read request that reaches the simulated line, by slave address.
+struct TReadLog {
+    explicit TReadLog(SimBus& Bus) {
+        QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
+            if (Frame.size() == 8 && Frame[1] == 3)
+                Reads.push_back({quint8(Frame[0]), quint8(Frame[5])});
+        });
+    }
+    std::vector<std::pair<int, int>> Reads;
+};
+
+QString Panel(const TWindowOnSimBus& F, int Index) {
+    return F.Form->StBar->PanelText(Index);
+}
+
+QStringList AddressItems(const TWindowOnSimBus& F) {
+    QStringList Items;
+    for (int i = 0; i < F.Form->CBAddr->count(); ++i)
+        Items << F.Form->CBAddr->itemText(i);
+    return Items;
+}
+
+// The controls a scan locks, in the order it unlocks them.
+std::vector<QWidget*> ScanLocked(const TWindowOnSimBus& F) {
+    const TMForm& W = *F.Form;
+    return {W.SBtGo, W.GBPort, W.GBDev, W.BoxAuto, W.SBtRead, W.BtInit, W.BtZero, W.BtCalb};
+}
+
+bool AllEnabled(const std::vector<QWidget*>& Controls, bool Enabled) {
+    return std::all_of(Controls.begin(), Controls.end(),
+                       [&](QWidget* W) { return W->isEnabled() == Enabled; });
+}
+
+bool OutcomeHandled(const TWindowOnSimBus& F) {
+    return QTest::qWaitFor([&] { return !F.Form->FPending && !F.Form->MB->FBusy; }, 2000);
+}
+
+// One scan step for the next address, as a tick of TimerAuto makes it.
+bool ScanStep(TWindowOnSimBus& F, int Address) {
+    F.Form->FScanAddr = quint8(Address - 1);
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    return OutcomeHandled(F);
+}
+
+} // namespace
+
+class TestReadingModes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void singleReadFromAddressField();
+    void polling();
+    void scan_data();
+    void scan();
+    void stopWaitsForOutstandingProbe();
+    void scanProbesAgainWhileInstrumentAsksForTime();
+    void scanNotStartedWhenPortFails();
+};
+
+// "Читать" reads the kind's window from the address in the field.
+void TestReadingModes::singleReadFromAddressField() {
+    TWindowOnSimBus F(1);
+    F.Bus.AddDevice(5, 1);
+    TReadLog Line(F.Bus);
+    F.Form->CBAddr->setEditText(QStringLiteral("5"));
+
+    F.Form->SBtRead->click();
+    QVERIFY(OutcomeHandled(F));
+    QCOMPARE(Line.Reads, (std::vector<std::pair<int, int>>{{5, 9}}));
+    QCOMPARE(Panel(F, 3), QStringLiteral("№5: Ok"));
+}
+
+// Polling reads every 2 s with "Читать" greyed out, and the next poll after a change of kind
+// reads the new kind's window.
+void TestReadingModes::polling() {
+    TWindowOnSimBus F(3);
+    TReadLog Line(F.Bus);
+
+    F.Form->BoxAuto->click();
+    QVERIFY(F.Form->TimerAuto->isActive());
+    QCOMPARE(F.Form->TimerAuto->interval(), 2000);
+    QVERIFY(!F.Form->SBtRead->isEnabled());
+    QVERIFY(Line.Reads.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(F.Form->FRxCount, 1, 3000);
+
+    F.Form->CBDev->setCurrentIndex(5);
+    F.Form->CBDevChange(F.Form->CBDev);
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QVERIFY(OutcomeHandled(F));
+    QCOMPARE(Line.Reads, (std::vector<std::pair<int, int>>{{1, 13}, {1, 11}}));
+
+    F.Form->BoxAuto->click();
+    QVERIFY(!F.Form->TimerAuto->isActive());
+    QVERIFY(F.Form->SBtRead->isEnabled());
+}
+
+void TestReadingModes::scan_data() {
+    QTest::addColumn<QList<int>>("answering");
+    QTest::addColumn<bool>("polling");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("instruments at 3 and 17")
+        << QList<int>{3, 17} << false << QStringList{QStringLiteral("3"), QStringLiteral("17")};
+    QTest::newRow("none, started while polling")
+        << QList<int>{} << true << QStringList{QStringLiteral("1")};
+}
+
+// A scan lists the instruments that answer, draws each one's values as it answers, leaves the
+// "Фиксировать" box alone, and switches polling off for good.
+void TestReadingModes::scan() {
+    QFETCH(QList<int>, answering);
+    QFETCH(bool, polling);
+    QFETCH(QStringList, items);
+
+    TWindowOnSimBus F(3);
+    F.Bus.SetFault(1, {SimFault::Silence, 0});
+    for (int Address : answering)
+        F.Bus.AddDevice(Address, 3).SetRegister(1, 0x0401);
+    if (polling)
+        F.Form->BoxAuto->click();
+    F.Form->FScanInterval = 3600 * 1000; // the test makes the ticks
+
+    F.Form->SBtFind->click();
+    QVERIFY(F.Form->FScanning);
+    QCOMPARE(F.Form->SBtFind->text(), QStringLiteral("Стоп"));
+    QVERIFY(!F.Form->BoxAuto->isChecked());
+    QVERIFY(AllEnabled(ScanLocked(F), false));
+    QVERIFY(F.Form->SBtFind->isEnabled());
+    QCOMPARE(F.Form->TimerAuto->interval(), F.Form->FScanInterval);
+    QCOMPARE(F.Form->CBAddr->count(), 0);
+    QCOMPARE(F.Form->CBAddr->currentText(), QString());
+    QVERIFY(OutcomeHandled(F));
+    QCOMPARE(Panel(F, 3), QStringLiteral("№1"));
+
+    for (int Address : answering) {
+        QVERIFY(ScanStep(F, Address));
+        QCOMPARE(Panel(F, 3), QStringLiteral("№%1: Ok").arg(Address));
+        QCOMPARE(F.Form->CBAddr->currentText(), QString::number(Address));
+    }
+    QVERIFY(!F.Form->BoxFix->isChecked());
+
+    F.Form->FScanAddr = 247;
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QVERIFY(!F.Form->FScanning);
+    QCOMPARE(F.Form->FScanAddr, quint8(248));
+    QCOMPARE(AddressItems(F), items);
+    QCOMPARE(F.Form->CBAddr->currentText(), items.back());
+    QCOMPARE(F.Form->FFoundCount, int(answering.size()));
+    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: %1").arg(answering.size()));
+    QCOMPARE(F.Form->SBtFind->text(), QStringLiteral("Найти"));
+    QVERIFY(AllEnabled(ScanLocked(F), true));
+    QVERIFY(!F.Form->BoxAuto->isChecked());
+    QVERIFY(!F.Form->TimerAuto->isActive());
+    if (!answering.isEmpty()) {
+        const TValueTexts Texts = ValueTexts(3, RegImage);
+        QCOMPARE(F.Form->Grid->Cells(1, 0), *Texts[0]);
+        QCOMPARE(RegImage[5], F.Bus.Device(answering.back())->Register(5));
+    }
+
+    // The failed probes are not counted further: panel 2 keeps its count until the next failure.
+    QCOMPARE(F.Form->FErrCount, 0);
+    QCOMPARE(Panel(F, 2), QStringLiteral("Err: 1"));
+    F.Form->CBAddr->setEditText(QStringLiteral("1"));
+    F.Form->SBtReadClick(F.Form->SBtRead);
+    QVERIFY(OutcomeHandled(F));
+    QCOMPARE(Panel(F, 2), QStringLiteral("Err: 1"));
+    QCOMPARE(Panel(F, 3), QStringLiteral("№1: Нет связи"));
+}
+
+// "Стоп" while a probe is out ends the scan only once that probe's answer is handled, and
+// waits asleep, not spinning.
+void TestReadingModes::stopWaitsForOutstandingProbe() {
+    TWindowOnSimBus F(3);
+    F.Bus.AddDevice(2, 3);
+    F.Bus.SetFault(2, {SimFault::Delay, 300});
+    F.Form->FScanInterval = 50;
+
+    F.Form->SBtFind->click();
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FScanAddr == 2; }, 2000));
+    QVERIFY(F.Form->FPending);
+
+    const std::clock_t CpuBefore = std::clock();
+    QElapsedTimer Wall;
+    Wall.start();
+    F.Form->SBtFind->click();
+    const double CpuMs = 1000.0 * double(std::clock() - CpuBefore) / CLOCKS_PER_SEC;
+    const qint64 WallMs = Wall.elapsed();
+
+    QVERIFY(!F.Form->FScanning);
+    QVERIFY(!F.Form->FPending);
+    QCOMPARE(F.Form->FFoundCount, 2);
+    QCOMPARE(AddressItems(F), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("2"));
+    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: 2"));
+    QVERIFY(!F.Form->TimerAuto->isActive());
+    QVERIFY2(WallMs >= 100, qPrintable(QStringLiteral("stop took %1 ms").arg(WallMs)));
+    QVERIFY2(CpuMs < WallMs / 2.0,
+             qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(CpuMs).arg(WallMs)));
+}
+
+// An instrument that asks for more time keeps the exchange open after its first failure; the
+// next tick then leaves the address for later instead of skipping it.
+void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
+    TWindowOnSimBus F(3);
+    F.Bus.AddDevice(2, 3);
+    F.Bus.SetFault(2, {SimFault::AckThenSilence, 0});
+    TReadLog Line(F.Bus);
+    F.Form->FScanInterval = 3600 * 1000;
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(OutcomeHandled(F));
+
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 1; }, 2000));
+    QVERIFY(F.Form->MB->FBusy);
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QCOMPARE(F.Form->FScanAddr, quint8(2));
+    QCOMPARE(F.Form->FTxCount, 2);
+
+    QVERIFY(OutcomeHandled(F));
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QCOMPARE(F.Form->FScanAddr, quint8(3));
+    QTRY_COMPARE_WITH_TIMEOUT(Line.Reads.size(), size_t(3), 1000);
+    QCOMPARE(Line.Reads.back().first, 3);
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QCOMPARE(F.Form->FErrCount, 0);
+}
+
+// A scan whose first probe cannot be sent changes nothing: polling goes on.
+void TestReadingModes::scanNotStartedWhenPortFails() {
+    TWindowOnSimBus F(3);
+    F.Form->CBAddr->addItem(QStringLiteral("9"));
+    F.Form->BoxAuto->click();
+    SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+
+    F.Form->SBtFind->click();
+    QCOMPARE(F.Boxes.size(), 1);
+    QVERIFY(!F.Form->FScanning);
+    QCOMPARE(F.Form->SBtFind->text(), QStringLiteral("Найти"));
+    QCOMPARE(AddressItems(F), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
+    QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("1"));
+    QVERIFY(F.Form->BoxAuto->isChecked());
+    QVERIFY(F.Form->TimerAuto->isActive());
+    QCOMPARE(F.Form->TimerAuto->interval(), 2000);
+    QVERIFY(AllEnabled({F.Form->SBtGo, F.Form->GBPort, F.Form->GBDev, F.Form->BoxAuto}, true));
+    QCOMPARE(Panel(F, 3), QString());
+}
+
+QTEST_MAIN(TestReadingModes)
+#include "tst_readingmodes.moc"
