@@ -1,5 +1,6 @@
 #include "DlgForm.h"
 
+#include "Requests.h"
 #include "ValueEntry.h"
 
 #include <QGridLayout>
@@ -9,10 +10,6 @@
 #include <QShowEvent>
 
 namespace {
-
-// WriteRegister results that keep the dialog open.
-constexpr int kWriteRejected = 1;
-constexpr int kWriteBusy = 4;
 
 const QSize kEditSize(121, 27);
 const QSize kButtonSize(58, 25);
@@ -99,9 +96,10 @@ void TDlgForm::OKBtnClick() {
     }
     FValue = Entry.Hundredths / 100.0;
     const int Result = FWriteRegister(0, quint8(Tag), Entry.Hundredths);
-    if (Result == kWriteRejected)
+    // A rejected value is reset; a busy master sent nothing, so the entry waits as typed.
+    if (Result == rrRejected)
         ResetEntry();
-    else if (Result != kWriteBusy)
+    else if (Result != rrBusy)
         accept();
 }
 

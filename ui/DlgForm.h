@@ -18,8 +18,7 @@ QPoint DlgPlace(const QRect& MainFrame, const QSize& DlgFrame, bool FirstShow);
 class TDlgForm : public QDialog {
     Q_OBJECT
 public:
-    // The main window's WriteRegister: 0 sent, 1 value rejected, 2 address refused,
-    // 3 port failed, 4 busy and nothing sent.
+    // The main window's WriteRegister, returning a TRequestResult.
     using TWriteRegister = std::function<int(quint8 Address, quint8 Register, qint32 Value)>;
 
     TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister);

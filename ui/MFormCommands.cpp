@@ -2,6 +2,7 @@
 
 #include "DevKinds.h"
 #include "DlgForm.h"
+#include "Requests.h"
 #include "StringGrid.h"
 #include "Tag.h"
 
@@ -151,10 +152,10 @@ void TMForm::BoxFixClick(QObject*) {
     }
     const quint16 Status = RegImage[kStatusRegister];
     if (BoxFix->isChecked() && !OutputFixed()) {
-        if (WriteRegister(0, kStatusRegister, Status | kOutputFixedBit) != 0)
+        if (WriteRegister(0, kStatusRegister, Status | kOutputFixedBit) != rrSent)
             BoxFix->setChecked(false);
     } else if (!BoxFix->isChecked() && OutputFixed()) {
-        if (WriteRegister(0, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != 0)
+        if (WriteRegister(0, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != rrSent)
             BoxFix->setChecked(true);
     }
     const bool Ticked = BoxFix->isChecked();

@@ -1,3 +1,4 @@
+#include "DlgForm.h"
 #include "MForm.h"
 #include "OrvikApp.h"
 #include "StartOptions.h"
@@ -20,6 +21,7 @@ int RunWindow(int& argc, char** argv) {
     try {
         // Closing the main window ends the program, also while another window is open.
         auto* MForm = new TMForm;
+        const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
         MForm->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);
         MForm->show();

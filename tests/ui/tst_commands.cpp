@@ -217,6 +217,7 @@ void TestCommands::fixAndRelease() {
     F.Form->BoxFix->setChecked(!fixing); // as a read would have set it: no write
     QCOMPARE(F.Form->FTxCount, 0);
     QCOMPARE(F.Form->Box20->isEnabled(), !fixing);
+    F.Form->Box20->setChecked(!fixing);
 
     F.Form->BoxFix->click();
     QVERIFY(F.WaitWrites(1));
@@ -264,7 +265,9 @@ void TestCommands::failedFixPutsTickBack() {
         F.Bus.SetFault(1, {SimFault::Exception, 4});
 
     F.Form->BoxFix->click();
-    QVERIFY(F.WaitIdle());
+    // Refused before sending, the tick is back at once; a failure on the line takes its reply.
+    if (failure == "exception")
+        QVERIFY(F.WaitIdle());
     QVERIFY(!F.Form->BoxFix->isChecked());
     QVERIFY(!F.Form->Box4->isEnabled());
     QVERIFY(!F.Form->Box20->isEnabled());
@@ -272,6 +275,7 @@ void TestCommands::failedFixPutsTickBack() {
     QVERIFY(!F.Form->Box20->isChecked());
     QVERIFY(!F.Device().OutputFixed());
     QCOMPARE(F.Boxes.size(), failure == "port" ? 1 : 0);
+    QCOMPARE(F.Writes.size(), size_t(failure == "exception" ? 1 : 0));
 }
 
 // A release that cannot be sent leaves the output fixed and its controls usable.
