@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "CommandRegisters.h"
 #include "DevKinds.h"
 #include "DlgForm.h"
 #include "Requests.h"
@@ -14,14 +15,8 @@
 
 namespace {
 
-constexpr quint8 kStatusRegister = 1;
-constexpr quint8 kRangeRegister = 4;
-constexpr quint8 kCurrentSetRegister = 2; // 4/20 mA drive, while the output is fixed
-constexpr quint8 kCommandRegister = 99;
-constexpr quint16 kOutputFixedBit = 0x0400;
 constexpr quint16 kZeroCode = 0xBBBB;
 constexpr quint16 kResetCode = 0xFFFF;
-constexpr quint16 kServiceCode = 0x9E2B;
 
 // Grid rows that the value commands edit.
 constexpr int kGasRow = 1;
@@ -29,11 +24,6 @@ constexpr int kLimit1Row = 5;
 constexpr int kLimit2Row = 6;
 constexpr int kMagnetRow = 7;
 constexpr int kCurrentRow = 8;
-
-// Kinds 0 to 3 keep the output-fixed bit in their status word, register 1.
-bool HasOutputFixedBit(int Kind) {
-    return Kind <= 3;
-}
 
 // Runs Handler when the keyboard focus enters the watched control: by a click or by keyboard
 // navigation, not when its window is merely activated again or a popup closes.
@@ -89,7 +79,7 @@ bool TMForm::ReplyReceived() const {
 }
 
 bool TMForm::OutputFixed() const {
-    return RegImage[kStatusRegister] & kOutputFixedBit;
+    return IsOutputFixed(RegImage);
 }
 
 // Zero, reset and calibration move the reading, and with it the output current; they wait
@@ -141,7 +131,7 @@ void TMForm::BtInitClick(QObject*) {
 }
 
 void TMForm::SBtGoClick(QObject*) {
-    WriteRegister(0, kCommandRegister, kServiceCode);
+    WriteRegister(0, kServiceRegister, kServiceCode);
 }
 
 // Runs after every change of the tick; the put-backs below run it once more, nested.

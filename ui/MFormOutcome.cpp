@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "CommandRegisters.h"
 #include "DevKinds.h"
 #include "ErrText.h"
 #include "Modbusm.h"
@@ -14,21 +15,11 @@
 
 namespace {
 
-constexpr quint16 kStatusRegister = 1;
-constexpr quint16 kCurrentSetRegister = 2;
-constexpr quint16 kServiceRegister = 99;
-constexpr quint16 kOutputFixedBit = 0x0400;
-
-// Kinds 0 to 3 keep the output-fixed bit in their status word, register 1.
-bool HasStatusWord(int Kind) {
-    return Kind <= 3;
-}
-
 // A confirmed write to the status word or the concentration register changes readings the
 // instrument reports only in a later read.
 bool RereadAfterWrite(int Kind, quint16 Register) {
     return Register == quint16(DevKind(Kind).Tags.BtCalb) ||
-           (HasStatusWord(Kind) && Register == kStatusRegister);
+           (HasOutputFixedBit(Kind) && Register == kStatusRegister);
 }
 
 // Selects or unselects Box4 alone: an exclusive radio button cannot be unselected otherwise.
@@ -66,8 +57,8 @@ void TMForm::MBResponseReady(QObject*) {
             CBAddr->addItem(QString::number(Slave));
             // Selects the item just added: the scan emptied the list when it started.
             CBAddr->setCurrentIndex(CBAddr->count() - 1);
-        } else if (HasStatusWord(FDevKind)) {
-            const bool Fixed = RegImage[kStatusRegister] & kOutputFixedBit;
+        } else if (HasOutputFixedBit(FDevKind)) {
+            const bool Fixed = IsOutputFixed(RegImage);
             if (BoxFix->isChecked() != Fixed)
                 BoxFix->setChecked(Fixed);
         }
@@ -88,7 +79,7 @@ void TMForm::MBError(QObject*, const QString&) {
                             QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
     // An exchange that failed with exception 5 fails once more at its time-out; its write is
     // put back only once.
-    if (FPending && MB->FunctionCode == kWriteFunction && HasStatusWord(FDevKind))
+    if (FPending && MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind))
         PutBackFailedWrite();
     EndOutcome();
 }
