@@ -19,9 +19,9 @@ QStringList ArgumentsOf(int argc, char** argv) {
 int RunWindow(int& argc, char** argv) {
     TOrvikApp App(argc, argv);
     try {
-        // Closing the main window ends the program, also while another window is open.
         auto* MForm = new TMForm;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
+        // Closing the main window ends the program, also while the dialog is open.
         MForm->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);
         MForm->show();
