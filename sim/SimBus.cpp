@@ -91,13 +91,6 @@ SimDevice* SimBus::Device(int address) {
     return it == FDevices.end() ? nullptr : &it->second;
 }
 
-std::vector<int> SimBus::Addresses() const {
-    std::vector<int> addresses;
-    for (const auto& [address, device] : FDevices)
-        addresses.push_back(address);
-    return addresses;
-}
-
 void SimBus::SetFault(int address, const SimFault& fault) {
     FFaults[address] = fault;
 }

@@ -35,7 +35,6 @@ public:
     // Puts an instrument on the line, replacing one at the same address.
     SimDevice& AddDevice(int address, int kind);
     SimDevice* Device(int address);
-    std::vector<int> Addresses() const;
     void SetFault(int address, const SimFault& fault);
     SimFault Fault(int address) const;
     // While live, readings wander and counters run once a second. Off until set.

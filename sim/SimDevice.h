@@ -44,7 +44,6 @@ public:
     void SetRegister(int reg, quint16 value);
     // Kind 5's real-time clock.
     void SetClock(const QDateTime& clock);
-    QDateTime Clock() const { return FClock; }
     bool OutputFixed() const;
 
     // Function 3: 0 with the words, or an exception code.
