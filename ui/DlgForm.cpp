@@ -80,6 +80,7 @@ void TDlgForm::ShowFor(const QString& Caption, const QString& Text, int NewTag) 
 void TDlgForm::FormShow() {
     move(DlgPlace(FMainForm->frameGeometry(), frameGeometry().size(), !FShownBefore));
     FShownBefore = true;
+    // The operator can type the new value at once, or confirm the shown one with Enter.
     MEdit->setFocus();
     MEdit->selectAll();
 }
