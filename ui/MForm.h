@@ -176,7 +176,7 @@ private:
     void EndOutcome();
     void StartScan();
     void StopScan();
-    void WaitForOutcome();
+    bool WaitForOutcome();
     void PutBackFailedWrite();
 
     bool FPortBoxOpen = false;        // a port error box is on screen

@@ -95,9 +95,7 @@ void TMForm::StopScan() {
     // A click while the stop waits (the operator again, or the last tick) has nothing to add.
     if (FOutcomeWait)
         return;
-    const QPointer<TMForm> Alive(this);
-    WaitForOutcome();
-    if (!Alive)
+    if (!WaitForOutcome())
         return;
     FScanning = false;
     TimerAuto->stop();
@@ -116,18 +114,20 @@ void TMForm::StopScan() {
 
 // Sleeps in a nested event loop until the outstanding probe's reply or time-out is handled,
 // and again if a tick sent one more probe meanwhile. A probe answered with exception 5 is
-// still outstanding after its first outcome, until its time-out. Returns early if the window
-// goes away.
-void TMForm::WaitForOutcome() {
+// still outstanding after its first outcome, until its time-out. False when the window went
+// away meanwhile.
+bool TMForm::WaitForOutcome() {
     const QPointer<TMForm> Alive(this);
-    while (Alive && (FPending || MB->FBusy)) {
+    while (FPending || MB->FBusy) {
         QEventLoop Loop;
         connect(this, &QObject::destroyed, &Loop, &QEventLoop::quit);
         FOutcomeWait = &Loop;
         Loop.exec();
-        if (Alive)
-            FOutcomeWait = nullptr;
+        if (!Alive)
+            return false;
+        FOutcomeWait = nullptr;
     }
+    return true;
 }
 
 // Stopped first, so that a port error box opened by the read cannot let it tick again.

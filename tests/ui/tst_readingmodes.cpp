@@ -69,6 +69,7 @@ private slots:
     void stopWaitsForOutstandingProbe();
     void scanProbesAgainWhileInstrumentAsksForTime();
     void scanNotStartedWhenPortFails();
+    void windowClosedWhileStopWaits();
 };
 
 // "Читать" reads the kind's window from the address in the field.
@@ -257,6 +258,23 @@ void TestReadingModes::scanNotStartedWhenPortFails() {
     QCOMPARE(F.Form->TimerAuto->interval(), 2000);
     QVERIFY(AllEnabled({F.Form->SBtGo, F.Form->GBPort, F.Form->GBDev, F.Form->BoxAuto}, true));
     QCOMPARE(Panel(F, 3), QString());
+}
+
+// The program ends while "Стоп" waits: the wait ends with the window, and nothing of the
+// window is touched afterwards.
+void TestReadingModes::windowClosedWhileStopWaits() {
+    TWindowOnSimBus F(3);
+    F.Bus.SetFault(1, {SimFault::Silence, 0});
+    TMForm* Form = F.Form.get();
+    Form->SBtFindClick(Form->SBtFind);
+    QVERIFY(Form->FPending);
+    QTimer::singleShot(50, &F.Bus, [&] {
+        F.Dlg.reset();
+        F.Form.reset();
+    });
+
+    Form->SBtFindClick(Form->SBtFind);
+    QVERIFY(!F.Form);
 }
 
 QTEST_MAIN(TestReadingModes)
