@@ -1,6 +1,6 @@
 // Figures of the main window's reading modes against orvik-sim in its own process: CPU and
-// peak memory while "Авто" polls, and how long "Стоп" takes to end a scan whose probe is
-// still out, with the CPU used meanwhile.
+// peak memory while the window idles and while "Авто" polls, and how long "Стоп" takes to end a
+// scan whose probe is still out, with the CPU used meanwhile.
 //
 //   reading_bench [POLL-SECONDS]   (default 60; run with QT_QPA_PLATFORM=offscreen)
 
@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -39,20 +41,30 @@ long PeakRssKb() {
     return Usage.ru_maxrss;
 }
 
-void PollFor(TMForm& Form, int Seconds) {
-    QTest::qWait(1000); // start-up settled
+// CPU over Seconds of the event loop, as a share of one core.
+double CpuShare(int Seconds) {
     const double Cpu = CpuMs();
     QElapsedTimer Wall;
     Wall.start();
+    // A plain event loop: QTest::qWait wakes every 10 ms and would be measured instead.
+    QEventLoop Loop;
+    QTimer::singleShot(Seconds * 1000, &Loop, &QEventLoop::quit);
+    Loop.exec();
+    return 100.0 * (CpuMs() - Cpu) / Wall.elapsed();
+}
+
+void PollFor(TMForm& Form, int Seconds) {
+    QTest::qWait(1000); // start-up settled
+    const double Idle = CpuShare(Seconds);
     Form.BoxAuto->click();
-    QTest::qWait(Seconds * 1000);
+    const double Polling = CpuShare(Seconds);
     Form.BoxAuto->click();
-    const double WallMs = Wall.elapsed();
-    const double Used = CpuMs() - Cpu;
-    std::printf("polling %d s: %d reads (%d answered, %d failed)\n", Seconds, Form.FTxCount,
-                Form.FRxCount, Form.FErrCount);
-    std::printf("  CPU %.0f ms = %.3f %% of a core\n", Used, 100.0 * Used / WallMs);
-    std::printf("  peak memory (max RSS) %ld kB\n", PeakRssKb());
+    if (!QTest::qWaitFor([&] { return !Form.FPending; }, 2000))
+        std::fprintf(stderr, "reading_bench: the last poll did not end\n");
+    std::printf("idle %d s: CPU %.3f %% of a core\n", Seconds, Idle);
+    std::printf("polling %d s: %d reads (%d answered, %d failed), CPU %.3f %% of a core\n", Seconds,
+                Form.FTxCount, Form.FRxCount, Form.FErrCount, Polling);
+    std::printf("peak memory (max RSS) %ld kB\n", PeakRssKb());
 }
 
 // Starts a scan and presses "Стоп" just after the probe of address 2, which nothing answers,
