@@ -130,10 +130,9 @@ bool TMForm::WaitForOutcome() {
     return true;
 }
 
-// Stopped first, so that a port error box opened by the read cannot let it tick again.
 void TMForm::TimerOnesTimer(QObject*) {
-    TimerOnes->stop();
     SBtReadClick(SBtRead);
+    TimerOnes->stop();
 }
 
 void TMForm::TimerEditTimer(QObject*) {
