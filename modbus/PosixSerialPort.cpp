@@ -89,7 +89,8 @@ void SetModemLines(int fd, const TLineSettings& s) {
 }
 
 int MoveAboveStdio(int fd) {
-    if (fd >= 3)
+    // A failed open keeps its errno: it names the cause for the operator.
+    if (fd < 0 || fd >= 3)
         return fd;
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     const int saved = errno;

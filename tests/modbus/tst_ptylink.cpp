@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -25,6 +27,13 @@ struct TPtyMaster {
 
 const TDataByte ReadRequest1{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
 
+// The lowest descriptor that open() would hand out now.
+int NextFreeDescriptor() {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    ::close(fd);
+    return fd;
+}
+
 } // namespace
 
 class TstPtyLink : public QObject {
@@ -41,6 +50,8 @@ private slots:
     void replyCollectedByThePoll();
     void disconnectDuringTransactionTimesOut();
     void hangUpEndsByTimeout();
+    void openFailureNamesItsCause_data();
+    void openFailureNamesItsCause();
     void secondOpenerRefused();
     void closeRestoresSettingsAndExclusivity();
     void descriptorZeroNeverKept();
@@ -210,6 +221,42 @@ void TstPtyLink::hangUpEndsByTimeout() {
     QCOMPARE(m.Events[0].Code, 7);
     QVERIFY(m.MB.Connected());
     m.MB.Disconnect();
+}
+
+void TstPtyLink::openFailureNamesItsCause_data() {
+    QTest::addColumn<bool>("stdinClosed");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<int>("cause");
+    QTest::newRow("missing device") << false << false << ENOENT;
+    QTest::newRow("not a terminal") << false << true << ENOTTY;
+    QTest::newRow("not a terminal, stdin closed") << true << true << ENOTTY;
+}
+
+// The operator's message box shows the cause; nothing stays open behind a failure.
+void TstPtyLink::openFailureNamesItsCause() {
+    QFETCH(bool, stdinClosed);
+    QFETCH(bool, present);
+    QFETCH(int, cause);
+    QTemporaryFile plainFile;
+    QVERIFY(plainFile.open());
+    const QString path = present ? plainFile.fileName() : QStringLiteral("/nonexistent/ttyORVIK");
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    SetPortPath(3, path);
+    const int savedStdin = dup(0);
+    if (stdinClosed)
+        ::close(0);
+    const int nextFree = NextFreeDescriptor();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open COM3")));
+    const bool connected = m.MB.Connect();
+    const int nextFreeAfter = NextFreeDescriptor();
+    dup2(savedStdin, 0);
+    ::close(savedStdin);
+    QVERIFY(!connected);
+    QCOMPARE(nextFreeAfter, nextFree);
+    const QString error = m.MB.LastConnectError();
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY2(error.endsWith(QString::fromLocal8Bit(strerror(cause))), qPrintable(error));
 }
 
 void TstPtyLink::secondOpenerRefused() {
