@@ -5,6 +5,8 @@
 // Port setting enumerations, one byte each; ordinals from 0.
 // The port number accepts ordinals beyond pnCOM6: ordinal n is port COM(n+1).
 enum TComPortNumber : quint8 { pnCOM1, pnCOM2, pnCOM3, pnCOM4, pnCOM5, pnCOM6 };
+// Highest port a TComPortNumber can name: COM1..COM256.
+constexpr int ComPortNumberMax = 256;
 enum TComPortBaudRate : quint8 {
     br110,
     br300,

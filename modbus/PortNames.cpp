@@ -1,5 +1,7 @@
 #include "PortNames.h"
 
+#include "ComPortTypes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -46,13 +48,24 @@ void ClearPortPaths() {
     ExplicitPaths().clear();
 }
 
-bool SetPortMapping(const QString& mapping) {
-    static const QRegularExpression form(QStringLiteral("^COM([1-9][0-9]*)=(.+)$"),
+bool SetPortMapping(const QString& mapping, QString* error) {
+    static const QRegularExpression form(QStringLiteral("^COM([0-9]+)=(.+)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(mapping);
-    if (!match.hasMatch())
+    if (!match.hasMatch()) {
+        *error = QStringLiteral("Malformed port mapping '%1': expected COMn=PATH.").arg(mapping);
         return false;
-    SetPortPath(match.captured(1).toInt(), match.captured(2));
+    }
+    // Too many digits for an int reads as not ok, never as a wrapped number.
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    if (!ok || number < 1 || number > ComPortNumberMax) {
+        *error = QStringLiteral("Port number out of range in '%1': COMn takes n from 1 to %2.")
+                     .arg(mapping)
+                     .arg(ComPortNumberMax);
+        return false;
+    }
+    SetPortPath(number, match.captured(2));
     return true;
 }
 

@@ -11,8 +11,9 @@
 
 void SetPortPath(int number, const QString& path);
 void ClearPortPaths();
-// Parses "COMn=PATH" and sets the mapping; false when the text is malformed.
-bool SetPortMapping(const QString& mapping);
+// Parses "COMn=PATH" (n from 1 to ComPortNumberMax) and sets the mapping;
+// false, with the reason in `error`, when the text is malformed or n out of range.
+bool SetPortMapping(const QString& mapping, QString* error);
 // Serial device paths under devDir in COM order; sysTtyDir tells which
 // on-board ttyS ports have a UART.
 QStringList SerialPortsPresent(const QString& devDir, const QString& sysTtyDir);

@@ -35,11 +35,8 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
         return std::nullopt;
     }
     for (const QString& Mapping : Parser.values(kPortOption)) {
-        if (!SetPortMapping(Mapping)) {
-            *Error =
-                QStringLiteral("Malformed port mapping '%1': expected COMn=PATH.").arg(Mapping);
+        if (!SetPortMapping(Mapping, Error))
             return std::nullopt;
-        }
     }
     TStartOptions Options;
     Options.Help = Parser.isSet(kHelpOption);

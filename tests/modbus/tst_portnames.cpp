@@ -18,23 +18,40 @@ void TstPortNames::mappingParsed_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("path");
-    QTest::newRow("COM3") << "COM3=/dev/pts/4" << 3 << "/dev/pts/4";
-    QTest::newRow("two digits, lower case") << "com10=/tmp/a=b" << 10 << "/tmp/a=b";
-    for (const char* bad : {"COM0=/dev/x", "COM=/dev/x", "COM3", "COM3=", "LPT1=/dev/x",
-                            " COM3=/dev/x", "COM-1=/dev/x"})
-        QTest::newRow(bad) << bad << 0 << "";
+    QTest::addColumn<QString>("reason"); // part of the error text when refused
+    const QString malformed = QStringLiteral("expected COMn=PATH");
+    const QString range = QStringLiteral("COMn takes n from 1 to 256");
+    QTest::newRow("COM3") << "COM3=/dev/pts/4" << 3 << "/dev/pts/4"
+                          << "";
+    QTest::newRow("two digits, lower case") << "com10=/tmp/a=b" << 10 << "/tmp/a=b"
+                                            << "";
+    QTest::newRow("highest port") << "COM256=/dev/x" << 256 << "/dev/x"
+                                  << "";
+    for (const char* bad : {"COM=/dev/x", "COM3", "COM3=", "LPT1=/dev/x", " COM3=/dev/x",
+                            "COM-1=/dev/x", "COM+3=/dev/x"})
+        QTest::newRow(bad) << bad << 0 << "" << malformed;
+    // Numbers that no port can name, including ones too long for an int.
+    for (const char* bad :
+         {"COM0=/dev/x", "COM257=/dev/x", "COM4294967299=/dev/x", "COM99999999999=/dev/x"})
+        QTest::newRow(bad) << bad << 0 << "" << range;
 }
 
 void TstPortNames::mappingParsed() {
     QFETCH(QString, text);
     QFETCH(int, number);
     QFETCH(QString, path);
+    QFETCH(QString, reason);
     SetPortPath(3, QStringLiteral("/before"));
-    QCOMPARE(SetPortMapping(text), number != 0);
-    if (number != 0)
+    QString error;
+    QCOMPARE(SetPortMapping(text, &error), number != 0);
+    if (number != 0) {
         QCOMPARE(PortPath(number), path);
-    else
-        QCOMPARE(PortPath(3), QStringLiteral("/before"));
+        QVERIFY(error.isEmpty());
+        return;
+    }
+    QCOMPARE(PortPath(3), QStringLiteral("/before"));
+    QCOMPARE(PortPath(0), QString());
+    QVERIFY2(error.contains(text) && error.contains(reason), qPrintable(error));
 }
 
 void TstPortNames::explicitMappingWins() {
