@@ -78,15 +78,15 @@ bool ParseFault(const QString& text, int& address, SimFault& fault, QString& err
         error = QStringLiteral("'%1': expected ADDR:FAULT with ADDR 1..247").arg(text);
         return false;
     }
-    const QString spec = text.mid(colon + 1);
-    const int eq = spec.indexOf(QLatin1Char('='));
-    const TFaultName* f = FindFault(eq < 0 ? spec : spec.left(eq));
+    const QString body = text.mid(colon + 1);
+    const int eq = body.indexOf(QLatin1Char('='));
+    const TFaultName* f = FindFault(eq < 0 ? body : body.left(eq));
     if (!f) {
         error = QStringLiteral("'%1': unknown fault").arg(text);
         return false;
     }
     fault.Kind = f->Kind;
-    return ParseArg(*f, spec.mid(eq + 1), eq >= 0, fault.Arg, error);
+    return ParseArg(*f, body.mid(eq + 1), eq >= 0, fault.Arg, error);
 }
 
 QString FaultHelp() {
