@@ -1,7 +1,6 @@
 #include "MForm.h"
 
 #include "CommandRegisters.h"
-#include "DevKinds.h"
 #include "DlgForm.h"
 #include "Requests.h"
 #include "StringGrid.h"
@@ -14,9 +13,6 @@
 #include <QToolButton>
 
 namespace {
-
-constexpr quint16 kZeroCode = 0xBBBB;
-constexpr quint16 kResetCode = 0xFFFF;
 
 // Grid rows that the value commands edit.
 constexpr int kGasRow = 1;
@@ -116,10 +112,9 @@ void TMForm::BtCalbClick(QObject* Sender) {
         OpenValueDialog(kGasRow, Sender);
 }
 
-// The concentration register is the one that calibration writes.
 void TMForm::WriteGasCommand(quint16 Code) {
     if (CalibrationAllowed())
-        WriteRegister(0, quint8(DevKind(FDevKind).Tags.BtCalb), Code);
+        WriteRegister(0, GasRegister(FDevKind), Code);
 }
 
 void TMForm::BtZeroClick(QObject*) {

@@ -1,7 +1,6 @@
 #include "MForm.h"
 
 #include "CommandRegisters.h"
-#include "DevKinds.h"
 #include "ErrText.h"
 #include "Modbusm.h"
 #include "Requests.h"
@@ -14,13 +13,6 @@
 #include <QTimer>
 
 namespace {
-
-// A confirmed write to the status word or the concentration register changes readings the
-// instrument reports only in a later read.
-bool RereadAfterWrite(int Kind, quint16 Register) {
-    return Register == quint16(DevKind(Kind).Tags.BtCalb) ||
-           (HasOutputFixedBit(Kind) && Register == kStatusRegister);
-}
 
 // Selects or unselects Box4 alone: an exclusive radio button cannot be unselected otherwise.
 void SetSelected(QRadioButton* Box, bool Selected) {

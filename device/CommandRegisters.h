@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DevKinds.h"
 #include "RegImage.h"
 
 #include <QtGlobal>
@@ -15,6 +16,10 @@ constexpr quint8 kRangeRegister = 4;
 // Every kind: the command register; the code switches the instrument to its service protocol.
 constexpr quint8 kServiceRegister = 99;
 constexpr quint16 kServiceCode = 0x9E2B;
+// Written to the gas concentration register: zero the reading, or go back to the factory
+// calibration.
+constexpr quint16 kZeroCode = 0xBBBB;
+constexpr quint16 kResetCode = 0xFFFF;
 
 // Only kinds 0 to 3 have the output-fixed bit; on 4 and 5 register 1 is part of the serial.
 inline bool HasOutputFixedBit(int Kind) {
@@ -23,4 +28,16 @@ inline bool HasOutputFixedBit(int Kind) {
 
 inline bool IsOutputFixed(const TRegImage& Image) {
     return Image[kStatusRegister] & kOutputFixedBit;
+}
+
+// The gas concentration register, which zero, reset and calibration write.
+inline quint8 GasRegister(int Kind) {
+    return quint8(DevKind(Kind).Tags.BtCalb);
+}
+
+// A confirmed write to the status word or the gas concentration register changes readings
+// that the instrument reports only in a later read.
+inline bool RereadAfterWrite(int Kind, quint16 Register) {
+    return Register == GasRegister(Kind) ||
+           (HasOutputFixedBit(Kind) && Register == kStatusRegister);
 }
