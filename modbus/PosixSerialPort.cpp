@@ -103,7 +103,8 @@ int MoveAboveStdio(int fd) {
 
 bool FillTermios(termios& t, const TLineSettings& settings) {
     cfmakeraw(&t);
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    // CIBAUD cleared: the input speed follows the output speed, also after a custom speed.
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CIBAUD);
     t.c_cflag |= ControlFlags(settings);
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
     if (settings.SwHandshaking == shXONXOFF)

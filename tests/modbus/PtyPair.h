@@ -27,5 +27,6 @@ struct TPtyPair {
     void ClosePeer();
 };
 
-// Speed of the tty in bit/s, also for speeds without a termios constant.
+// Output and input speed of the tty in bit/s, also for speeds without a termios constant.
 unsigned LineSpeed(int fd);
+unsigned InputLineSpeed(int fd);

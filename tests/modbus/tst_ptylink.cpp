@@ -137,6 +137,7 @@ void TstPtyLink::lineSettingsReachTheTty() {
     termios t;
     QCOMPARE(tcgetattr(pty.Slave, &t), 0);
     QCOMPARE(LineSpeed(pty.Slave), baud);
+    QCOMPARE(InputLineSpeed(pty.Slave), baud);
     // A pseudo-terminal forces CS8 and drops PARENB; the other flags stay.
     const tcflag_t mask = PARODD | CMSPAR | CSTOPB | CRTSCTS;
     QCOMPARE(unsigned(t.c_cflag & mask), cflags & mask);
@@ -146,6 +147,7 @@ void TstPtyLink::lineSettingsReachTheTty() {
     // A setter re-applies the settings to the open port at once.
     m.MB.SetComPortBaudRate(br2400);
     QCOMPARE(LineSpeed(pty.Slave), 2400u);
+    QCOMPARE(InputLineSpeed(pty.Slave), 2400u);
 }
 
 void TstPtyLink::setterPurgesInput() {
