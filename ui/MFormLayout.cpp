@@ -113,6 +113,8 @@ void TMForm::CreateDevGroup() {
     LabelAddr = NewLabel(QStringLiteral("Адрес:"), "LabelAddr", GBDev);
     CBAddr = NewList({QStringLiteral("1")}, 0, 61, "CBAddr", GBDev);
     CBAddr->setEditable(true);
+    // Typing an address and pressing Enter selects it; the list holds only found instruments.
+    CBAddr->setInsertPolicy(QComboBox::NoInsert);
     CBAddr->setMaximumWidth(61);
     ArrangeFields(GBDev, {{LabelType, CBDev}, {LabelAddr, CBAddr}});
     SBtGo = NewSpeedButton(QStringLiteral("Переключить"), {81, 26}, "SBtGo", this);

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -98,6 +99,7 @@ private slots:
     void listsAtStart_data();
     void listsAtStart();
     void stateAtStart();
+    void typedAddressIsNotAddedToList();
     void valueTableAtStart();
     void valueTableFitsItsTexts();
     void tabOrderAndFocus();
@@ -262,6 +264,15 @@ void TstMainWindow::stateAtStart() {
     QCOMPARE(MB->RegisterDim, quint8(2));
     QCOMPARE(MB->Timeout(), quint16(1000));
     QVERIFY(!MB->Connected());
+}
+
+void TstMainWindow::typedAddressIsNotAddedToList() {
+    QLineEdit* Edit = Form->CBAddr->lineEdit();
+    Edit->selectAll();
+    QTest::keyClicks(Edit, QStringLiteral("17"));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QCOMPARE(ItemsOf(Form->CBAddr), QStringList{"1"});
+    QCOMPARE(Form->CBAddr->currentText(), QStringLiteral("17"));
 }
 
 void TstMainWindow::valueTableAtStart() {
