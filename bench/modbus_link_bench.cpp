@@ -47,6 +47,7 @@ struct TPty {
 };
 
 // Answers every 8-byte read request at once; stamps the moment the reply is written.
+// Stops when no request comes for 2 s (the master gave up early).
 void AnswerReads(int fd, int count, std::atomic<double>& repliedAt) {
     TDataByte reply{1, 3, 26};
     reply.resize(29, 0x42);
@@ -56,13 +57,16 @@ void AnswerReads(int fd, int count, std::atomic<double>& repliedAt) {
         std::size_t got = 0;
         while (got < sizeof request) {
             pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, -1);
+            if (poll(&p, 1, 2000) <= 0)
+                return;
             const ssize_t r = read(fd, request + got, sizeof request - got);
             if (r > 0)
                 got += std::size_t(r);
         }
-        if (write(fd, reply.data(), reply.size()) == ssize_t(reply.size()))
-            repliedAt = Now(CLOCK_MONOTONIC);
+        // Stamped before the write: the master's poll may take the reply at once.
+        repliedAt = Now(CLOCK_MONOTONIC);
+        if (write(fd, reply.data(), reply.size()) != ssize_t(reply.size()))
+            std::printf("peer: reply not written whole\n");
     }
 }
 
