@@ -17,6 +17,15 @@
 
 #include <memory>
 
+// One request as it reached the line: slave, function, first register, and the quantity of a
+// read or the value of a write.
+struct TSeenRequest {
+    int Address;
+    int Function;
+    int Register;
+    int Word;
+};
+
 // One single-register write as it reached the line.
 struct TSeenWrite {
     int Address;
@@ -48,8 +57,9 @@ public:
         SetPortPath(1, Bus.SlavePath());
         MsgBox::Hook = [this](const TMsgBoxRequest& Request) { Boxes << Request.Text; };
         QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
-            if (Frame.size() == 8 && Frame[1] == 6)
-                Writes.push_back({quint8(Frame[0]), Word(Frame, 2), Word(Frame, 4)});
+            if (Frame.size() == 8)
+                Requests.push_back(
+                    {quint8(Frame[0]), quint8(Frame[1]), Word(Frame, 2), Word(Frame, 4)});
         });
         Form = std::make_unique<TMForm>();
         Dlg = Form->CreateDlgForm();
@@ -73,6 +83,12 @@ public:
         return Idle;
     }
 
+    // Waits until the outcome of the last request is handled, keeping any re-read. An exchange
+    // that the instrument keeps open with exception 5 ends only at its time-out.
+    bool WaitOutcome() const {
+        return QTest::qWaitFor([this] { return !Form->FPending && !Form->MB->FBusy; }, 2000);
+    }
+
     // Reads the instrument once, as "Читать" does, and waits for the table.
     bool Read() {
         const int Rx = Form->FRxCount;
@@ -84,7 +100,16 @@ public:
 
     // Waits until Count writes reached the instrument and the last one's outcome is handled.
     bool WaitWrites(size_t Count) {
-        return QTest::qWaitFor([&] { return Writes.size() >= Count; }, 2000) && WaitIdle();
+        return QTest::qWaitFor([&] { return Writes().size() >= Count; }, 2000) && WaitIdle();
+    }
+
+    // The single-register writes among the requests, in the order they reached the line.
+    std::vector<TSeenWrite> Writes() const {
+        std::vector<TSeenWrite> Seen;
+        for (const TSeenRequest& R : Requests)
+            if (R.Function == 6)
+                Seen.push_back({R.Address, R.Register, R.Word});
+        return Seen;
     }
 
     SimDevice& Device() { return *Bus.Device(1); }
@@ -93,7 +118,7 @@ public:
     bool Opened = false;
     std::unique_ptr<TMForm> Form;
     std::unique_ptr<TDlgForm> Dlg;
-    std::vector<TSeenWrite> Writes;
+    std::vector<TSeenRequest> Requests; // every request frame that reached the line
     QStringList Boxes;
 
 private:

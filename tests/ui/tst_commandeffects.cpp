@@ -30,7 +30,7 @@ QString Cell(const TWindowOnSimBus& F, int Row) {
 
 // Opens the dialog with Button, types Text and presses "Задать".
 bool EnterValue(TWindowOnSimBus& F, QAbstractButton* Button, const QString& Text) {
-    const size_t Before = F.Writes.size();
+    const size_t Before = F.Writes().size();
     Button->click();
     if (!F.Dlg->isVisible())
         return false;
@@ -59,7 +59,7 @@ void TestCommandEffects::zeroResetAndCalibrate() {
     QVERIFY(F.WaitWrites(3));
     QVERIFY(F.Read());
     QCOMPARE(Cell(F, 1), QStringLiteral("0,08"));
-    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{1, 2, 0xBBBB}, {1, 2, 235}, {1, 2, 0xFFFF}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 2, 0xBBBB}, {1, 2, 235}, {1, 2, 0xFFFF}}));
 }
 
 void TestCommandEffects::valuesThroughDialog_data() {
@@ -92,7 +92,7 @@ void TestCommandEffects::valuesThroughDialog() {
         F.Device().SetRegister(1, F.Device().Register(1) | 0x0400);
     QVERIFY(F.Read());
     QVERIFY(EnterValue(F, F.Form->findChild<QAbstractButton*>(button), typed));
-    QCOMPARE(F.Writes.back(), (TSeenWrite{1, reg, word}));
+    QCOMPARE(F.Writes().back(), (TSeenWrite{1, reg, word}));
     QCOMPARE(F.Device().Register(reg), quint16(word));
     QCOMPARE(Cell(F, row), typed.contains(',') ? typed : typed + QStringLiteral(",00"));
     QVERIFY(F.Read());
@@ -128,8 +128,8 @@ void TestCommandEffects::fixDriveAndRelease() {
     QVERIFY(!F.Form->BoxFix->isChecked());
     QVERIFY(!F.Form->Box20->isEnabled());
     QCOMPARE(F.Device().Register(1), Status);
-    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{
-                           {1, 1, Status | 0x0400}, {1, 2, 5000}, {1, 2, 0}, {1, 1, Status}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{
+                             {1, 1, Status | 0x0400}, {1, 2, 5000}, {1, 2, 0}, {1, 1, Status}}));
 }
 
 void TestCommandEffects::serviceSwitchThenSilence() {
@@ -137,7 +137,7 @@ void TestCommandEffects::serviceSwitchThenSilence() {
     QVERIFY(F.Read());
     F.Form->SBtGo->click();
     QVERIFY(F.WaitWrites(1));
-    QCOMPARE(F.Writes.back(), (TSeenWrite{1, 99, 0x9E2B}));
+    QCOMPARE(F.Writes().back(), (TSeenWrite{1, 99, 0x9E2B}));
     QVERIFY(F.Device().InService());
     QCOMPARE(F.Form->StBar->PanelText(3), QStringLiteral("№1: Переключен на служебный протокол"));
 
@@ -150,7 +150,7 @@ void TestCommandEffects::kind5ZeroBeforeFirstReply() {
     F.Device().SetRegister(5, 321);
     F.Form->BtZero->click();
     QVERIFY(F.WaitWrites(1));
-    QCOMPARE(F.Writes.back(), (TSeenWrite{1, 5, 0xBBBB}));
+    QCOMPARE(F.Writes().back(), (TSeenWrite{1, 5, 0xBBBB}));
     QVERIFY(F.Read());
     QCOMPARE(Cell(F, 1), QStringLiteral("0,00"));
 }

@@ -35,7 +35,7 @@ QString EffectOf(TWindowOnSimBus& F, int TxBefore) {
     if (F.Form->FTxCount != TxBefore) {
         if (!F.WaitWrites(1))
             return QStringLiteral("lost write");
-        const TSeenWrite& W = F.Writes.back();
+        const TSeenWrite W = F.Writes().back();
         return QStringLiteral("write %1=%2").arg(W.Register).arg(W.Value, 4, 16, QLatin1Char('0'));
     }
     if (F.Dlg->isVisible())
@@ -191,7 +191,7 @@ void TestCommands::dialogWritesTypedValueToTarget() {
     F.Dlg->OKBtn->click();
     QVERIFY(!F.Dlg->isVisible());
     QVERIFY(F.WaitWrites(1));
-    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{7, 9, 1234}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{7, 9, 1234}}));
     QCOMPARE(F.Bus.Device(7)->Register(9), quint16(1234));
 }
 
@@ -221,7 +221,7 @@ void TestCommands::fixAndRelease() {
 
     F.Form->BoxFix->click();
     QVERIFY(F.WaitWrites(1));
-    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{1, 1, written}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 1, written}}));
     QCOMPARE(F.Form->BoxFix->isChecked(), fixing);
     QCOMPARE(F.Form->Box4->isEnabled(), fixing);
     QCOMPARE(F.Form->Box20->isEnabled(), fixing);
@@ -275,7 +275,7 @@ void TestCommands::failedFixPutsTickBack() {
     QVERIFY(!F.Form->Box20->isChecked());
     QVERIFY(!F.Device().OutputFixed());
     QCOMPARE(F.Boxes.size(), failure == "port" ? 1 : 0);
-    QCOMPARE(F.Writes.size(), size_t(failure == "exception" ? 1 : 0));
+    QCOMPARE(F.Writes().size(), size_t(failure == "exception" ? 1 : 0));
 }
 
 // A release that cannot be sent leaves the output fixed and its controls usable.
@@ -313,7 +313,7 @@ void TestCommands::radioFocusDrivesFixedOutput() {
     QTest::keyClick(F.Form->BoxFix, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), F.Form->Box4);
     QVERIFY(F.WaitWrites(3));
-    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{1, 2, 5000}, {1, 2, 0}, {1, 2, 0}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 2, 5000}, {1, 2, 0}, {1, 2, 0}}));
 
     F.Dlg->ShowFor(QStringLiteral("Порог №1, %об"), QString(), 8);
     F.Dlg->activateWindow();

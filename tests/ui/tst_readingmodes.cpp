@@ -12,16 +12,14 @@
 
 namespace {
 
-// Quantity of every read request that reaches the simulated line, by slave address.
-struct TReadLog {
-    explicit TReadLog(SimBus& Bus) {
-        QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
-            if (Frame.size() == 8 && Frame[1] == 3)
-                Reads.push_back({quint8(Frame[0]), quint8(Frame[5])});
-        });
-    }
-    std::vector<std::pair<int, int>> Reads;
-};
+// Slave address and quantity of every read that reached the line.
+std::vector<std::pair<int, int>> Reads(const TWindowOnSimBus& F) {
+    std::vector<std::pair<int, int>> Seen;
+    for (const TSeenRequest& R : F.Requests)
+        if (R.Function == 3)
+            Seen.emplace_back(R.Address, R.Word);
+    return Seen;
+}
 
 QString Panel(const TWindowOnSimBus& F, int Index) {
     return F.Form->StBar->PanelText(Index);
@@ -45,15 +43,11 @@ bool AllEnabled(const std::vector<QWidget*>& Controls, bool Enabled) {
                        [&](QWidget* W) { return W->isEnabled() == Enabled; });
 }
 
-bool OutcomeHandled(const TWindowOnSimBus& F) {
-    return QTest::qWaitFor([&] { return !F.Form->FPending && !F.Form->MB->FBusy; }, 2000);
-}
-
 // One scan step for the next address, as a tick of TimerAuto makes it.
 bool ScanStep(TWindowOnSimBus& F, int Address) {
     F.Form->FScanAddr = quint8(Address - 1);
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
-    return OutcomeHandled(F);
+    return F.WaitOutcome();
 }
 
 } // namespace
@@ -76,12 +70,11 @@ private slots:
 void TestReadingModes::singleReadFromAddressField() {
     TWindowOnSimBus F(1);
     F.Bus.AddDevice(5, 1);
-    TReadLog Line(F.Bus);
     F.Form->CBAddr->setEditText(QStringLiteral("5"));
 
     F.Form->SBtRead->click();
-    QVERIFY(OutcomeHandled(F));
-    QCOMPARE(Line.Reads, (std::vector<std::pair<int, int>>{{5, 9}}));
+    QVERIFY(F.WaitOutcome());
+    QCOMPARE(Reads(F), (std::vector<std::pair<int, int>>{{5, 9}}));
     QCOMPARE(Panel(F, 3), QStringLiteral("№5: Ok"));
 }
 
@@ -89,20 +82,19 @@ void TestReadingModes::singleReadFromAddressField() {
 // reads the new kind's window.
 void TestReadingModes::polling() {
     TWindowOnSimBus F(3);
-    TReadLog Line(F.Bus);
 
     F.Form->BoxAuto->click();
     QVERIFY(F.Form->TimerAuto->isActive());
     QCOMPARE(F.Form->TimerAuto->interval(), 2000);
     QVERIFY(!F.Form->SBtRead->isEnabled());
-    QVERIFY(Line.Reads.empty());
+    QVERIFY(Reads(F).empty());
     QTRY_COMPARE_WITH_TIMEOUT(F.Form->FRxCount, 1, 3000);
 
     F.Form->CBDev->setCurrentIndex(5);
     F.Form->CBDevChange(F.Form->CBDev);
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
-    QVERIFY(OutcomeHandled(F));
-    QCOMPARE(Line.Reads, (std::vector<std::pair<int, int>>{{1, 13}, {1, 11}}));
+    QVERIFY(F.WaitOutcome());
+    QCOMPARE(Reads(F), (std::vector<std::pair<int, int>>{{1, 13}, {1, 11}}));
 
     F.Form->BoxAuto->click();
     QVERIFY(!F.Form->TimerAuto->isActive());
@@ -144,7 +136,7 @@ void TestReadingModes::scan() {
     QCOMPARE(F.Form->TimerAuto->interval(), F.Form->FScanInterval);
     QCOMPARE(F.Form->CBAddr->count(), 0);
     QCOMPARE(F.Form->CBAddr->currentText(), QString());
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     QCOMPARE(Panel(F, 3), QStringLiteral("№1"));
 
     for (int Address : answering) {
@@ -177,7 +169,7 @@ void TestReadingModes::scan() {
     QCOMPARE(Panel(F, 2), QStringLiteral("Err: 1"));
     F.Form->CBAddr->setEditText(QStringLiteral("1"));
     F.Form->SBtReadClick(F.Form->SBtRead);
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     QCOMPARE(Panel(F, 2), QStringLiteral("Err: 1"));
     QCOMPARE(Panel(F, 3), QStringLiteral("№1: Нет связи"));
 }
@@ -219,10 +211,9 @@ void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
     TWindowOnSimBus F(3);
     F.Bus.AddDevice(2, 3);
     F.Bus.SetFault(2, {SimFault::AckThenSilence, 0});
-    TReadLog Line(F.Bus);
     F.Form->FScanInterval = 3600 * 1000;
     F.Form->SBtFindClick(F.Form->SBtFind);
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
 
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
     QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 1; }, 2000));
@@ -231,11 +222,11 @@ void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
     QCOMPARE(F.Form->FScanAddr, quint8(2));
     QCOMPARE(F.Form->FTxCount, 2);
 
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
     QCOMPARE(F.Form->FScanAddr, quint8(3));
-    QTRY_COMPARE_WITH_TIMEOUT(Line.Reads.size(), size_t(3), 1000);
-    QCOMPARE(Line.Reads.back().first, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(Reads(F).size(), size_t(3), 1000);
+    QCOMPARE(Reads(F).back().first, 3);
     F.Form->SBtFindClick(F.Form->SBtFind);
     QCOMPARE(F.Form->FErrCount, 0);
 }

@@ -11,43 +11,12 @@
 
 namespace {
 
-// A request as it reached the line: slave, function, first register, quantity or value.
-struct TSeenRequest {
-    int Address;
-    int Function;
-    int Register;
-    int Word;
-};
-
-// Every request frame that reaches the simulated line.
-class TLineLog {
-public:
-    explicit TLineLog(SimBus& Bus) {
-        QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
-            if (Frame.size() == 8)
-                Seen.push_back(
-                    {quint8(Frame[0]), quint8(Frame[1]), Word(Frame, 2), Word(Frame, 4)});
-        });
-    }
-    std::vector<TSeenRequest> Seen;
-
-private:
-    static int Word(const QByteArray& Frame, int At) {
-        return quint8(Frame[At]) << 8 | quint8(Frame[At + 1]);
-    }
-};
-
 QString Panel(const TWindowOnSimBus& F, int Index) {
     return F.Form->StBar->PanelText(Index);
 }
 
 QColor AddressColour(const TWindowOnSimBus& F) {
     return F.Form->CBAddr->palette().color(QPalette::Base);
-}
-
-// Waits until the outcome of the request just made has been handled, keeping any re-read.
-bool OutcomeHandled(const TWindowOnSimBus& F) {
-    return QTest::qWaitFor([&] { return !F.Form->FPending && !F.Form->MB->FBusy; }, 2000);
 }
 
 } // namespace
@@ -98,15 +67,14 @@ void TestRequests::addressField() {
 
     TWindowOnSimBus F(3);
     F.Bus.AddDevice(247, 3);
-    TLineLog Line(F.Bus);
     const QColor Normal = AddressColour(F);
     F.Form->CBAddr->setEditText(text);
 
     QCOMPARE(F.Form->ReadRegisters(0, 1, 13), result);
     if (result == rrSent) {
-        QVERIFY(OutcomeHandled(F));
-        QCOMPARE(Line.Seen.size(), size_t(1));
-        QCOMPARE(Line.Seen[0].Address, text.toInt());
+        QVERIFY(F.WaitOutcome());
+        QCOMPARE(F.Requests.size(), size_t(1));
+        QCOMPARE(F.Requests[0].Address, text.toInt());
         QCOMPARE(Panel(F, 3), QStringLiteral("№%1: Ok").arg(text));
         QCOMPARE(AddressColour(F), Normal);
         QVERIFY(!F.Form->TimerEdit->isActive());
@@ -120,24 +88,23 @@ void TestRequests::addressField() {
     QCOMPARE(AddressColour(F), Normal);
     QCOMPARE(F.Form->CBAddr->count(), 1);
     QVERIFY(!F.Form->TimerEdit->isActive());
-    QVERIFY(Line.Seen.empty());
+    QVERIFY(F.Requests.empty());
 }
 
 // The scan probes by explicit address while the field holds anything.
 void TestRequests::explicitAddressLeavesFieldAlone() {
     TWindowOnSimBus F(3);
     F.Bus.AddDevice(5, 3);
-    TLineLog Line(F.Bus);
     const QColor Normal = AddressColour(F);
     F.Form->CBAddr->setEditText(QStringLiteral("abc"));
 
     QCOMPARE(F.Form->ReadRegisters(5, 1, 13), int(rrSent));
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("abc"));
     QCOMPARE(AddressColour(F), Normal);
     QVERIFY(!F.Form->TimerEdit->isActive());
-    QCOMPARE(Line.Seen.size(), size_t(1));
-    QCOMPARE(Line.Seen[0].Address, 5);
+    QCOMPARE(F.Requests.size(), size_t(1));
+    QCOMPARE(F.Requests[0].Address, 5);
 }
 
 void TestRequests::writeRejectedBeforeAddress() {
@@ -158,7 +125,7 @@ void TestRequests::writeSendsLow16Bits() {
     TWindowOnSimBus F(3);
     QCOMPARE(F.Form->WriteRegister(0, 10, 65536 + 5), int(rrSent));
     QVERIFY(F.WaitWrites(1));
-    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{1, 10, 5}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 10, 5}}));
     QCOMPARE(F.Form->FTxCount, 1);
     QCOMPARE(Panel(F, 0), QStringLiteral("Tx: 1"));
 }
@@ -253,7 +220,6 @@ void TestRequests::writeEchoAndReread() {
     QFETCH(bool, reread);
 
     TWindowOnSimBus F(kind);
-    TLineLog Line(F.Bus);
     F.Device().SetRegister(kind <= 3 ? 9 : 7, 2000); // threshold 2 above the value written
     QVERIFY(F.Read());
     if (polling)
@@ -261,7 +227,7 @@ void TestRequests::writeEchoAndReread() {
     F.Form->TimerOnes->setInterval(50);
 
     QCOMPARE(F.Form->WriteRegister(0, quint8(reg), value), int(rrSent));
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     QCOMPARE(Panel(F, 3), QStringLiteral("№1: Ok"));
     QCOMPARE(RegImage[reg], value);
     const TValueTexts Texts = ValueTexts(kind, RegImage);
@@ -273,8 +239,8 @@ void TestRequests::writeEchoAndReread() {
         return;
     QTRY_COMPARE_WITH_TIMEOUT(F.Form->FRxCount, 3, 2000);
     QVERIFY(!F.Form->TimerOnes->isActive());
-    QCOMPARE(Line.Seen.back().Function, 3);
-    QCOMPARE(Line.Seen.size(), size_t(3));
+    QCOMPARE(F.Requests.back().Function, 3);
+    QCOMPARE(F.Requests.size(), size_t(3));
 }
 
 // The instrument's echo of the service switch: its own message, no redraw, no re-read.
@@ -284,7 +250,7 @@ void TestRequests::serviceSwitchNotRedrawn() {
     F.Form->Grid->SetCells(1, 0, QStringLiteral("kept"));
 
     QCOMPARE(F.Form->WriteRegister(0, 99, 0x9E2B), int(rrSent));
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     QCOMPARE(Panel(F, 3), QStringLiteral("№1: Переключен на служебный протокол"));
     QCOMPARE(F.Form->FRxCount, 2);
     QCOMPARE(F.Form->Grid->Cells(1, 0), QStringLiteral("kept"));
@@ -313,7 +279,6 @@ void TestRequests::readMirrorsOutputFixed() {
     QFETCH(bool, tickedAfter);
 
     TWindowOnSimBus F(kind);
-    TLineLog Line(F.Bus);
     {
         const QSignalBlocker Quiet(F.Form->BoxFix);
         F.Form->BoxFix->setChecked(tickedBefore);
@@ -325,8 +290,8 @@ void TestRequests::readMirrorsOutputFixed() {
         QCOMPARE(F.Form->Box4->isEnabled(), tickedAfter);
         QCOMPARE(F.Form->Box20->isEnabled(), tickedAfter);
     }
-    QCOMPARE(Line.Seen.size(), size_t(1));
-    QVERIFY(F.Writes.empty());
+    QCOMPARE(F.Requests.size(), size_t(1));
+    QVERIFY(F.Writes().empty());
 }
 
 void TestRequests::failedCurrentChoicePutBack_data() {
@@ -349,7 +314,7 @@ void TestRequests::failedCurrentChoicePutBack() {
     (chose20 ? F.Form->Box20 : F.Form->Box4)->setChecked(true);
 
     QCOMPARE(F.Form->WriteRegister(0, 2, chose20 ? 5000 : 0), int(rrSent));
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     QCOMPARE(F.Form->Box4->isChecked(), box4After);
     QCOMPARE(F.Form->Box20->isChecked(), box20After);
     QCOMPARE(Panel(F, 3), QStringLiteral("№1: Ошибка 04"));
@@ -368,7 +333,7 @@ void TestRequests::acknowledgedWritePutBackOnce() {
     QVERIFY(!F.Form->BoxFix->isChecked());
     QVERIFY(!F.Form->Box4->isEnabled());
     QVERIFY(F.Form->Box4->isChecked());
-    QCOMPARE(F.Writes, (std::vector<TSeenWrite>{{1, 1, 0x0401}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 1, 0x0401}}));
     QCOMPARE(F.Form->FTxCount, 2);
     QCOMPARE(Panel(F, 3), QStringLiteral("№1: Нет связи"));
 }
@@ -388,7 +353,6 @@ void TestRequests::requestWhileOutstanding() {
     QFETCH(QString, panelAtOnce);
 
     TWindowOnSimBus F(3);
-    TLineLog Line(F.Bus);
     QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrSent));
     QVERIFY(F.Form->MB->FBusy);
 
@@ -402,11 +366,11 @@ void TestRequests::requestWhileOutstanding() {
     QVERIFY(F.Form->MB->Connected());
     QVERIFY(F.Form->FPending);
 
-    QVERIFY(OutcomeHandled(F));
+    QVERIFY(F.WaitOutcome());
     QCOMPARE(Panel(F, 3), QStringLiteral("№1: Ok"));
     QCOMPARE(F.Form->FRxCount, 1);
     QCOMPARE(F.Form->FErrCount, 0);
-    QCOMPARE(Line.Seen.size(), size_t(1));
+    QCOMPARE(F.Requests.size(), size_t(1));
     QCOMPARE(F.Form->Grid->Cells(1, 10), *ValueTexts(3, RegImage)[10]);
 }
 
