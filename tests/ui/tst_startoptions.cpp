@@ -122,6 +122,7 @@ void TstStartOptions::badCommandLineProcess() {
 void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
+    QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
     for (const QString Option : {"--port", "--list-ports", "--help"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
 }
