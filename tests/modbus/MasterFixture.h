@@ -48,14 +48,7 @@ struct TMasterFixture {
             MB.Connect();
     }
 
-    // Loads a read of `quantity` holding registers from slave 1 at 0.
-    void LoadRead(quint16 quantity) {
-        MB.SlaveId = 1;
-        MB.FunctionCode = 3;
-        MB.Offset = 0;
-        MB.Quantity = quantity;
-        MB.RegisterDim = 2;
-    }
+    void LoadRead(quint16 quantity) { ::LoadRead(MB, quantity); }
 
     void Deliver(const TDataByte& bytes) { MB.Response(&MB, bytes.data(), qint32(bytes.size())); }
 };
