@@ -20,7 +20,7 @@ struct TLineSettings {
 };
 
 // The platform serial port under TModbusM. Handles are never 0 or invalid
-// when open; results of Apply and Purge are informational only.
+// when open; the result of Apply is informational only.
 class TSerialPort {
 public:
     virtual ~TSerialPort() = default;
