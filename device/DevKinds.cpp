@@ -2,8 +2,9 @@
 
 namespace {
 
-// Kinds 0..3 share one register layout; 4 and 5 another, with the calibration gas in
-// register 5 and the thresholds in 6 and 7. SBtWrMagnet and SBtWrCurrent keep their targets.
+// Kinds 0..3 share one register layout; 4 and 5 another, with the gas concentration (which
+// calibration writes) in register 5 and the thresholds in 6 and 7. SBtWrMagnet and
+// SBtWrCurrent keep their targets.
 constexpr std::array<TDevKind, kDevKindCount> kKinds = {{
     {u"ОРВИК-X-X1 MB1", 1, 6, {2, 8, 9, 7, 10}, {false, false, false, false, false}},
     {u"ОРВИК-X-X1 MB2", 1, 9, {2, 8, 9, 7, 10}, {true, true, true, false, false}},
