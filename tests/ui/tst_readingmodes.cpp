@@ -62,6 +62,8 @@ private slots:
     void scan();
     void stopWaitsForOutstandingProbe();
     void scanProbesAgainWhileInstrumentAsksForTime();
+    void stopWaitsForAcknowledgedProbe();
+    void secondStopWhileWaitingIgnored();
     void scanNotStartedWhenPortFails();
     void windowClosedWhileStopWaits();
 };
@@ -229,6 +231,50 @@ void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
     QCOMPARE(Reads(F).back().first, 3);
     F.Form->SBtFindClick(F.Form->SBtFind);
     QCOMPARE(F.Form->FErrCount, 0);
+}
+
+// A probe answered with exception 5 stays open until its time-out; "Стоп" waits for that too,
+// so the late failure neither overwrites the scan's result nor counts after it.
+void TestReadingModes::stopWaitsForAcknowledgedProbe() {
+    TWindowOnSimBus F(3);
+    F.Bus.AddDevice(2, 3);
+    F.Bus.SetFault(2, {SimFault::AckThenSilence, 0});
+    F.Form->FScanInterval = 3600 * 1000;
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(F.WaitOutcome());
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 1; }, 2000));
+    QVERIFY(F.Form->MB->FBusy);
+
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(!F.Form->FScanning);
+    QVERIFY(!F.Form->MB->FBusy);
+    QCOMPARE(F.Form->FErrCount, 0);
+    QCOMPARE(Panel(F, 2), QStringLiteral("Err: 2"));
+    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: 1"));
+}
+
+// "Стоп" pressed again while the first one waits adds nothing: the scan ends once, and the
+// address list holds a single "1".
+void TestReadingModes::secondStopWhileWaitingIgnored() {
+    TWindowOnSimBus F(3);
+    F.Bus.SetFault(1, {SimFault::Silence, 0});
+    F.Form->FScanInterval = 3600 * 1000;
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(F.Form->FPending);
+    QTimer::singleShot(50, &F.Bus, [&] { F.Form->SBtFind->click(); });
+    // Should the stop never end, the window goes and the check below fails.
+    QTimer::singleShot(3000, &F.Bus, [&] {
+        F.Dlg.reset();
+        F.Form.reset();
+    });
+
+    F.Form->SBtFind->click();
+    QVERIFY(F.Form);
+    QVERIFY(!F.Form->FScanning);
+    QCOMPARE(AddressItems(F), QStringList{QStringLiteral("1")});
+    QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("1"));
+    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: 0"));
 }
 
 // A scan whose first probe cannot be sent changes nothing: polling goes on.

@@ -295,29 +295,37 @@ void TestRequests::readMirrorsOutputFixed() {
 }
 
 void TestRequests::failedCurrentChoicePutBack_data() {
+    QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("chose20");
     QTest::addColumn<bool>("box4After");
     QTest::addColumn<bool>("box20After");
+    QTest::addColumn<QString>("panel");
 
-    QTest::newRow("20 mA failed") << true << true << false;
+    const int Refused = SimFault::Exception;
+    QTest::newRow("20 mA failed") << Refused << true << true << false << "№1: Ошибка 04";
     // 4 mA, zero, reset or calibration failed while "4мА" is selected: neither stays selected.
-    QTest::newRow("4 mA failed") << false << false << false;
+    QTest::newRow("4 mA failed") << Refused << false << false << false << "№1: Ошибка 04";
+    // Exception 5 and then the time-out fail one write twice; it is put back once.
+    QTest::newRow("20 mA acknowledged, then silence")
+        << int(SimFault::AckThenSilence) << true << true << false << "№1: Нет связи";
 }
 
 void TestRequests::failedCurrentChoicePutBack() {
+    QFETCH(int, fault);
     QFETCH(bool, chose20);
     QFETCH(bool, box4After);
     QFETCH(bool, box20After);
+    QFETCH(QString, panel);
 
     TWindowOnSimBus F(3);
-    F.Bus.SetFault(1, {SimFault::Exception, 4});
+    F.Bus.SetFault(1, {SimFault::TKind(fault), 4});
     (chose20 ? F.Form->Box20 : F.Form->Box4)->setChecked(true);
 
     QCOMPARE(F.Form->WriteRegister(0, 2, chose20 ? 5000 : 0), int(rrSent));
     QVERIFY(F.WaitOutcome());
     QCOMPARE(F.Form->Box4->isChecked(), box4After);
     QCOMPARE(F.Form->Box20->isChecked(), box20After);
-    QCOMPARE(Panel(F, 3), QStringLiteral("№1: Ошибка 04"));
+    QCOMPARE(Panel(F, 3), panel);
 }
 
 // An instrument that asks for more time and then stays silent fails the exchange twice; the
