@@ -218,7 +218,8 @@ void TMForm::ArrangeControls() {
     auto* Values = new QGridLayout;
     Values->setHorizontalSpacing(4);
     Values->addWidget(Label4, 0, 0);
-    Values->addWidget(Grid, 1, 0);
+    // At the top of its cell, as the value buttons' offset counts from there.
+    Values->addWidget(Grid, 1, 0, Qt::AlignTop);
     Values->addLayout(ValueButtons, 1, 1);
     Values->addLayout(Commands, 1, 2);
     Values->setColumnMinimumWidth(2, 113);

@@ -104,6 +104,7 @@ private slots:
     void valueTableFitsItsTexts();
     void tabOrderAndFocus();
     void valueButtonsPicture();
+    void valueButtonsBesideTheirRows();
     void devKindChange_data();
     void devKindChange();
     void devKindChangeKeepsOtherControls();
@@ -365,6 +366,23 @@ void TstMainWindow::valueButtonsPicture() {
         QVERIFY(Button->autoRaise());
         QCOMPARE(Button->text(), QString());
         QCOMPARE(Button->icon().pixmap(16, 16).toImage(), ArrowsPicture().toImage());
+    }
+}
+
+void TstMainWindow::valueButtonsBesideTheirRows() {
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    const QList<QToolButton*> Buttons{Form->SBtWrLimit1, Form->SBtWrLimit2, Form->SBtWrMagnet,
+                                      Form->SBtWrCurrent};
+    const QRect GridRect = Form->Grid->geometry();
+    for (int i = 0; i < Buttons.size(); ++i) {
+        const QRect Row = Form->Grid->visualRect(Form->Grid->model()->index(5 + i, 1))
+                              .translated(Form->Grid->viewport()->mapTo(Form.get(), QPoint()));
+        const QRect Button = Buttons[i]->geometry();
+        QVERIFY2(qAbs(Button.center().y() - Row.center().y()) <= 1,
+                 qPrintable(Buttons[i]->objectName()));
+        QVERIFY2(Button.left() >= GridRect.right() && Button.left() - GridRect.right() <= 8,
+                 qPrintable(Buttons[i]->objectName()));
     }
 }
 
