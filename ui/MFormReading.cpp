@@ -57,8 +57,8 @@ void TMForm::TimerAutoTimer(QObject*) {
         return;
     }
     const quint8 Next = FScanAddr + 1;
-    // The previous probe is still out (its instrument asked for more time): probe the same
-    // address at the next tick rather than skip it.
+    // An exchange is still out (a probe whose instrument asked for more time, or a write from
+    // the value dialog): probe the same address at the next tick rather than skip it.
     if (ReadRegisters(Next, FReadStart, FReadCount) == rrBusy)
         return;
     FScanAddr = Next;
