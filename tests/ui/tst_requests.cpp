@@ -412,17 +412,24 @@ void TestRequests::portErrorBoxesNeverPileUp() {
     int Shown = 0;
     int Open = 0;
     int MostOpen = 0;
+    bool Clicked = false;
+    bool Came = false;
     MsgBox::Hook = [&](const TMsgBoxRequest&) {
         MostOpen = std::max(MostOpen, ++Open);
         if (++Shown == 1) {
             F.Form->TimerOnes->start(20);
-            QTimer::singleShot(40, F.Form.get(), [&] { F.Form->SBtFind->click(); });
+            QTimer::singleShot(40, F.Form.get(), [&] {
+                F.Form->SBtFind->click();
+                Clicked = true;
+            });
         }
-        QTest::qWait(150); // the operator reads the box
+        // The operator reads the box while the re-read and the click come.
+        Came = QTest::qWaitFor([&] { return Clicked && !F.Form->TimerOnes->isActive(); }, 2000);
         --Open;
     };
 
     F.Form->SBtReadClick(F.Form->SBtRead);
+    QVERIFY(Came);
     QCOMPARE(Shown, 1);
     QCOMPARE(MostOpen, 1);
     QVERIFY(!F.Form->TimerOnes->isActive());
