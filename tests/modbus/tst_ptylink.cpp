@@ -242,21 +242,21 @@ void TstPtyLink::openFailureNamesItsCause() {
     QTemporaryFile plainFile;
     QVERIFY(plainFile.open());
     const QString path = present ? plainFile.fileName() : QStringLiteral("/nonexistent/ttyORVIK");
-    TPtyPair pty;
-    TPtyMaster m(pty);
-    SetPortPath(3, path);
+    SetPortPath(1, path);
+    TModbusM mb;
+    mb.SetComPort(pnCOM1);
     const int savedStdin = dup(0);
     if (stdinClosed)
         ::close(0);
     const int nextFree = NextFreeDescriptor();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open COM3")));
-    const bool connected = m.MB.Connect();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open COM1")));
+    const bool connected = mb.Connect();
     const int nextFreeAfter = NextFreeDescriptor();
     dup2(savedStdin, 0);
     ::close(savedStdin);
     QVERIFY(!connected);
     QCOMPARE(nextFreeAfter, nextFree);
-    const QString error = m.MB.LastConnectError();
+    const QString error = mb.LastConnectError();
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY2(error.endsWith(QString::fromLocal8Bit(strerror(cause))), qPrintable(error));
 }
