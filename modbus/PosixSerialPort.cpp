@@ -44,8 +44,6 @@ speed_t SpeedConstant(quint32 rate) {
         return B57600;
     case 115200:
         return B115200;
-    case 230400:
-        return B230400;
     default:
         return B0;
     }

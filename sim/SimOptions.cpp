@@ -60,8 +60,9 @@ bool ParseFaults(const QStringList& texts, SimOptions& options, QString& error) 
     return true;
 }
 
+// The parser's own usage line names the path the program was started by.
 QString HelpText(const QCommandLineParser& parser) {
-    return parser.helpText() +
+    return QStringLiteral("Usage: orvik-sim [options]\n") + parser.helpText().section(u'\n', 1) +
            QStringLiteral("\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
                           "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n\n"
                           "Prints the terminal's path, then runs until SIGINT or SIGTERM.\n")

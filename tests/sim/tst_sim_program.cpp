@@ -23,6 +23,8 @@ void TestSimProgram::helpAndRefusals_data() {
     QTest::addColumn<QString>("says");
 
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--fault";
+    QTest::newRow("help names the program")
+        << QStringList{"--help"} << 0 << "Usage: orvik-sim [options]";
     QTest::newRow("bad device") << QStringList{"--device", "1:9"} << 1 << "KIND 0..5";
     QTest::newRow("bad fault") << QStringList{"--fault", "1:slow"} << 1 << "unknown fault";
 }
