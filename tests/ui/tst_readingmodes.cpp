@@ -50,6 +50,19 @@ bool ScanStep(TWindowOnSimBus& F, int Address) {
     return F.WaitOutcome();
 }
 
+// Starts a scan whose probe of address 2 the instrument there answers with exception 5 only,
+// and makes that probe: true once its first failure is handled and the exchange is still open.
+bool ScanToAcknowledgedProbe(TWindowOnSimBus& F) {
+    F.Bus.AddDevice(2, 3);
+    F.Bus.SetFault(2, {SimFault::AckThenSilence, 0});
+    F.Form->FScanInterval = 3600 * 1000; // the test makes the ticks
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    if (!F.WaitOutcome())
+        return false;
+    F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    return QTest::qWaitFor([&] { return F.Form->FErrCount == 1; }, 2000) && F.Form->MB->FBusy;
+}
+
 } // namespace
 
 class TestReadingModes : public QObject {
@@ -211,15 +224,7 @@ void TestReadingModes::stopWaitsForOutstandingProbe() {
 // next tick then leaves the address for later instead of skipping it.
 void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(2, 3);
-    F.Bus.SetFault(2, {SimFault::AckThenSilence, 0});
-    F.Form->FScanInterval = 3600 * 1000;
-    F.Form->SBtFindClick(F.Form->SBtFind);
-    QVERIFY(F.WaitOutcome());
-
-    F.Form->TimerAutoTimer(F.Form->TimerAuto);
-    QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 1; }, 2000));
-    QVERIFY(F.Form->MB->FBusy);
+    QVERIFY(ScanToAcknowledgedProbe(F));
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
     QCOMPARE(F.Form->FScanAddr, quint8(2));
     QCOMPARE(F.Form->FTxCount, 2);
@@ -237,14 +242,7 @@ void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
 // so the late failure neither overwrites the scan's result nor counts after it.
 void TestReadingModes::stopWaitsForAcknowledgedProbe() {
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(2, 3);
-    F.Bus.SetFault(2, {SimFault::AckThenSilence, 0});
-    F.Form->FScanInterval = 3600 * 1000;
-    F.Form->SBtFindClick(F.Form->SBtFind);
-    QVERIFY(F.WaitOutcome());
-    F.Form->TimerAutoTimer(F.Form->TimerAuto);
-    QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 1; }, 2000));
-    QVERIFY(F.Form->MB->FBusy);
+    QVERIFY(ScanToAcknowledgedProbe(F));
 
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(!F.Form->FScanning);
