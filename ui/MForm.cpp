@@ -52,7 +52,9 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     SetupReading();
 
     ShowCounters();
-    ApplyStartKind();
+    // Not CBDevChange: the controls are created in the start kind's enabled states, and the
+    // value column is empty.
+    ApplyKind();
 
     adjustSize();
     if (const QScreen* Screen = screen())
@@ -61,14 +63,13 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
 
 TMForm::~TMForm() = default;
 
-// Labels, targets and read window of the kind selected at start. Unlike CBDevChange it leaves
-// the controls in their layout state, which is the start kind's configuration.
-void TMForm::ApplyStartKind() {
+// Labels, targets and read window of the kind selected in CBDev.
+void TMForm::ApplyKind() {
     FDevKind = CBDev->currentIndex();
     const TDevKind& Kind = DevKind(FDevKind);
-    ApplyTags(Kind.Tags);
     for (int Row = 0; Row < kRowCount; ++Row)
         Grid->SetCells(0, Row, RowLabels[FDevKind][Row].toString());
+    ApplyTags(Kind.Tags);
     FReadStart = Kind.FReadStart;
     FReadCount = Kind.FReadCount;
 }
@@ -100,20 +101,15 @@ void TMForm::ApplyTags(const TWriteTargets& Tags) {
 }
 
 void TMForm::CBDevChange(QObject*) {
-    FDevKind = CBDev->currentIndex();
-    const TDevKind& Kind = DevKind(FDevKind);
-    for (int Row = 0; Row < kRowCount; ++Row) {
-        Grid->SetCells(0, Row, RowLabels[FDevKind][Row].toString());
+    ApplyKind();
+    for (int Row = 0; Row < kRowCount; ++Row)
         Grid->SetCells(1, Row, QString());
-    }
-    SBtWrLimit1->setEnabled(Kind.Enabled.SBtWrLimit1);
-    SBtWrLimit2->setEnabled(Kind.Enabled.SBtWrLimit2);
-    SBtWrMagnet->setEnabled(Kind.Enabled.SBtWrMagnet);
-    SBtWrCurrent->setEnabled(Kind.Enabled.SBtWrCurrent);
-    GBCur->setEnabled(Kind.Enabled.GBCur);
-    ApplyTags(Kind.Tags);
-    FReadStart = Kind.FReadStart;
-    FReadCount = Kind.FReadCount;
+    const TKindControls& Enabled = DevKind(FDevKind).Enabled;
+    SBtWrLimit1->setEnabled(Enabled.SBtWrLimit1);
+    SBtWrLimit2->setEnabled(Enabled.SBtWrLimit2);
+    SBtWrMagnet->setEnabled(Enabled.SBtWrMagnet);
+    SBtWrCurrent->setEnabled(Enabled.SBtWrCurrent);
+    GBCur->setEnabled(Enabled.GBCur);
 }
 
 void TMForm::ShowValues() {

@@ -120,7 +120,7 @@ private:
     void ArrangeControls();
     void ArrangeTabOrder();
     void ConnectHandlers();
-    void ApplyStartKind();
+    void ApplyKind();
     void ApplyTags(const TWriteTargets& Tags);
     void ShowCounters();
 
