@@ -176,6 +176,7 @@ private:
     void EndOutcome();
     void StartScan();
     void StopScan();
+    void EnableOutsideScan(bool Enabled);
     bool WaitForOutcome();
     void PutBackFailedWrite();
 

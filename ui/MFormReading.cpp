@@ -81,9 +81,7 @@ void TMForm::StartScan() {
     StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
     SBtFind->setText(QStringLiteral("Стоп"));
     BoxAuto->setChecked(false);
-    for (QWidget* Control : std::initializer_list<QWidget*>{BoxAuto, SBtGo, GBPort, GBDev, SBtRead,
-                                                            BtInit, BtZero, BtCalb})
-        Control->setEnabled(false);
+    EnableOutsideScan(false);
     // Each address that answers is added and selected as it comes.
     CBAddr->clear();
     CBAddr->clearEditText();
@@ -103,13 +101,18 @@ void TMForm::StopScan() {
     // Panel 2 keeps the scan's count until the next failure rewrites it.
     FErrCount = 0;
     StBar->SetPanelText(3, QStringLiteral("Найдено приборов: %1").arg(FFoundCount));
-    for (QWidget* Control : std::initializer_list<QWidget*>{SBtGo, GBPort, GBDev, BoxAuto, SBtRead,
-                                                            BtInit, BtZero, BtCalb})
-        Control->setEnabled(true);
+    EnableOutsideScan(true);
     if (FFoundCount == 0) {
         CBAddr->addItem(QStringLiteral("1"));
         CBAddr->setCurrentIndex(0);
     }
+}
+
+// The controls that a scan locks while it runs.
+void TMForm::EnableOutsideScan(bool Enabled) {
+    for (QWidget* Control : std::initializer_list<QWidget*>{BoxAuto, SBtGo, GBPort, GBDev, SBtRead,
+                                                            BtInit, BtZero, BtCalb})
+        Control->setEnabled(Enabled);
 }
 
 // Sleeps in a nested event loop until the outstanding probe's reply or time-out is handled,

@@ -32,7 +32,7 @@ QStringList AddressItems(const TWindowOnSimBus& F) {
     return Items;
 }
 
-// The controls a scan locks, in the order it unlocks them.
+// The controls a scan locks.
 std::vector<QWidget*> ScanLocked(const TWindowOnSimBus& F) {
     const TMForm& W = *F.Form;
     return {W.SBtGo, W.GBPort, W.GBDev, W.BoxAuto, W.SBtRead, W.BtInit, W.BtZero, W.BtCalb};
