@@ -172,7 +172,7 @@ private:
     void SetupReading();
     std::optional<quint8> WorkOutAddress(quint8 Address);
     bool OpenPort();
-    void SendQuery();
+    int SendRequest(quint8 Slave, quint8 Function, quint8 Register);
     void EndOutcome();
     void StartScan();
     void StopScan();
@@ -180,6 +180,6 @@ private:
     bool WaitForOutcome();
     void PutBackFailedWrite();
 
-    bool FPortBoxOpen = false;        // a port error box is on screen
+    bool FPortBoxOpen = false;          // a port error box is on screen
     QEventLoop* FOutcomeWait = nullptr; // stopping a scan waits in it for the outcome
 };

@@ -50,12 +50,21 @@ bool TMForm::OpenPort() {
     return false;
 }
 
-// The outcome handlers may run inside Query, before the request is counted.
-void TMForm::SendQuery() {
+// Loads what reads and writes share, then opens the port and sends. The outcome handlers may
+// run inside Query, before the request is counted.
+int TMForm::SendRequest(quint8 Slave, quint8 Function, quint8 Register) {
+    MB->SlaveId = Slave;
+    MB->FunctionCode = Function;
+    MB->Offset = Register;
+    MB->RegisterDim = kBytesPerRegister;
+    MB->SetFTimeout(kRequestTimeoutMs);
+    if (!OpenPort())
+        return rrPortFailed;
     FPending = true;
     MB->Query();
     ++FTxCount;
     StBar->SetPanelText(0, QStringLiteral("Tx: %1").arg(FTxCount));
+    return rrSent;
 }
 
 int TMForm::ReadRegisters(quint8 Address, quint8 First, quint8 Count) {
@@ -65,16 +74,8 @@ int TMForm::ReadRegisters(quint8 Address, quint8 First, quint8 Count) {
     // The outstanding exchange keeps its settings and its open port.
     if (MB->FBusy)
         return rrBusy;
-    MB->SlaveId = *Slave;
-    MB->FunctionCode = kReadFunction;
-    MB->Offset = First;
     MB->Quantity = Count;
-    MB->RegisterDim = kBytesPerRegister;
-    MB->SetFTimeout(kRequestTimeoutMs);
-    if (!OpenPort())
-        return rrPortFailed;
-    SendQuery();
-    return rrSent;
+    return SendRequest(*Slave, kReadFunction, First);
 }
 
 int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
@@ -89,14 +90,6 @@ int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
         return rrBusy;
     }
     const quint16 Word = quint16(Value);
-    MB->SlaveId = *Slave;
-    MB->FunctionCode = kWriteFunction;
-    MB->Offset = Register;
-    MB->RegisterDim = kBytesPerRegister;
     MB->FWriteData = {quint8(Word >> 8), quint8(Word & 0xFF)};
-    MB->SetFTimeout(kRequestTimeoutMs);
-    if (!OpenPort())
-        return rrPortFailed;
-    SendQuery();
-    return rrSent;
+    return SendRequest(*Slave, kWriteFunction, Register);
 }
