@@ -50,9 +50,8 @@ void TMForm::MBResponseReady(QObject*) {
             // Selects the item just added: the scan emptied the list when it started.
             CBAddr->setCurrentIndex(CBAddr->count() - 1);
         } else if (HasOutputFixedBit(FDevKind)) {
-            const bool Fixed = IsOutputFixed(RegImage);
-            if (BoxFix->isChecked() != Fixed)
-                BoxFix->setChecked(Fixed);
+            // Follows the instrument: BoxFixClick, run if the tick changes, finds nothing to write.
+            BoxFix->setChecked(OutputFixed());
         }
     }
     ShowValues();
