@@ -93,7 +93,6 @@ void TModbusM::Response(QObject* /*Sender*/, const quint8* Data, qint32 Count) {
         FBusy = false;
     } else if (code == ModbusError::Acknowledge) {
         // The slave needs more time: a full time-out from now, still busy.
-        FLastError = code;
         if (FBusy)
             FTimeoutTimer->start();
         RaiseError(code);
