@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "PortNames.h"
 #include "SimBus.h"
+#include "StatusBar.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -113,6 +114,8 @@ public:
     }
 
     SimDevice& Device() { return *Bus.Device(1); }
+
+    QString Panel(int Index) const { return Form->StBar->PanelText(Index); }
 
     SimBus Bus;
     bool Opened = false;

@@ -1,6 +1,5 @@
 #include "WindowOnSimBus.h"
 
-#include "StatusBar.h"
 #include "StringGrid.h"
 
 #include <QCheckBox>
@@ -139,10 +138,10 @@ void TestCommandEffects::serviceSwitchThenSilence() {
     QVERIFY(F.WaitWrites(1));
     QCOMPARE(F.Writes().back(), (TSeenWrite{1, 99, 0x9E2B}));
     QVERIFY(F.Device().InService());
-    QCOMPARE(F.Form->StBar->PanelText(3), QStringLiteral("№1: Переключен на служебный протокол"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Переключен на служебный протокол"));
 
     QVERIFY(!F.Read());
-    QCOMPARE(F.Form->StBar->PanelText(3), QStringLiteral("№1: Нет связи"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Нет связи"));
 }
 
 void TestCommandEffects::kind5ZeroBeforeFirstReply() {

@@ -1,6 +1,5 @@
 #include "WindowOnSimBus.h"
 
-#include "StatusBar.h"
 #include "StringGrid.h"
 #include "ValueTexts.h"
 
@@ -19,10 +18,6 @@ std::vector<std::pair<int, int>> Reads(const TWindowOnSimBus& F) {
         if (R.Function == 3)
             Seen.emplace_back(R.Address, R.Word);
     return Seen;
-}
-
-QString Panel(const TWindowOnSimBus& F, int Index) {
-    return F.Form->StBar->PanelText(Index);
 }
 
 QStringList AddressItems(const TWindowOnSimBus& F) {
@@ -90,7 +85,7 @@ void TestReadingModes::singleReadFromAddressField() {
     F.Form->SBtRead->click();
     QVERIFY(F.WaitOutcome());
     QCOMPARE(Reads(F), (std::vector<std::pair<int, int>>{{5, 9}}));
-    QCOMPARE(Panel(F, 3), QStringLiteral("№5: Ok"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№5: Ok"));
 }
 
 // Polling reads every 2 s with "Читать" greyed out, and the next poll after a change of kind
@@ -152,11 +147,11 @@ void TestReadingModes::scan() {
     QCOMPARE(F.Form->CBAddr->count(), 0);
     QCOMPARE(F.Form->CBAddr->currentText(), QString());
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(Panel(F, 3), QStringLiteral("№1"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1"));
 
     for (int Address : answering) {
         QVERIFY(ScanStep(F, Address));
-        QCOMPARE(Panel(F, 3), QStringLiteral("№%1: Ok").arg(Address));
+        QCOMPARE(F.Panel(3), QStringLiteral("№%1: Ok").arg(Address));
         QCOMPARE(F.Form->CBAddr->currentText(), QString::number(Address));
     }
     QVERIFY(!F.Form->BoxFix->isChecked());
@@ -168,7 +163,7 @@ void TestReadingModes::scan() {
     QCOMPARE(AddressItems(F), items);
     QCOMPARE(F.Form->CBAddr->currentText(), items.back());
     QCOMPARE(F.Form->FFoundCount, int(answering.size()));
-    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: %1").arg(answering.size()));
+    QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: %1").arg(answering.size()));
     QCOMPARE(F.Form->SBtFind->text(), QStringLiteral("Найти"));
     QVERIFY(AllEnabled(ScanLocked(F), true));
     QVERIFY(!F.Form->BoxAuto->isChecked());
@@ -181,12 +176,12 @@ void TestReadingModes::scan() {
 
     // The failed probes are not counted further: panel 2 keeps its count until the next failure.
     QCOMPARE(F.Form->FErrCount, 0);
-    QCOMPARE(Panel(F, 2), QStringLiteral("Err: 1"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 1"));
     F.Form->CBAddr->setEditText(QStringLiteral("1"));
     F.Form->SBtReadClick(F.Form->SBtRead);
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(Panel(F, 2), QStringLiteral("Err: 1"));
-    QCOMPARE(Panel(F, 3), QStringLiteral("№1: Нет связи"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 1"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Нет связи"));
 }
 
 // "Стоп" while a probe is out ends the scan only once that probe's answer is handled, and
@@ -213,7 +208,7 @@ void TestReadingModes::stopWaitsForOutstandingProbe() {
     QCOMPARE(F.Form->FFoundCount, 2);
     QCOMPARE(AddressItems(F), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("2"));
-    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: 2"));
+    QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 2"));
     QVERIFY(!F.Form->TimerAuto->isActive());
     QVERIFY2(WallMs >= 100, qPrintable(QStringLiteral("stop took %1 ms").arg(WallMs)));
     QVERIFY2(CpuMs < WallMs / 2.0,
@@ -248,8 +243,8 @@ void TestReadingModes::stopWaitsForAcknowledgedProbe() {
     QVERIFY(!F.Form->FScanning);
     QVERIFY(!F.Form->MB->FBusy);
     QCOMPARE(F.Form->FErrCount, 0);
-    QCOMPARE(Panel(F, 2), QStringLiteral("Err: 2"));
-    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: 1"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 2"));
+    QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 1"));
 }
 
 // "Стоп" pressed again while the first one waits adds nothing: the scan ends once, and the
@@ -272,7 +267,7 @@ void TestReadingModes::secondStopWhileWaitingIgnored() {
     QVERIFY(!F.Form->FScanning);
     QCOMPARE(AddressItems(F), QStringList{QStringLiteral("1")});
     QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("1"));
-    QCOMPARE(Panel(F, 3), QStringLiteral("Найдено приборов: 0"));
+    QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 0"));
 }
 
 // A scan whose first probe cannot be sent changes nothing: polling goes on.
@@ -292,7 +287,7 @@ void TestReadingModes::scanNotStartedWhenPortFails() {
     QVERIFY(F.Form->TimerAuto->isActive());
     QCOMPARE(F.Form->TimerAuto->interval(), 2000);
     QVERIFY(AllEnabled({F.Form->SBtGo, F.Form->GBPort, F.Form->GBDev, F.Form->BoxAuto}, true));
-    QCOMPARE(Panel(F, 3), QString());
+    QCOMPARE(F.Panel(3), QString());
 }
 
 // The program ends while "Стоп" waits: the wait ends with the window, and nothing of the

@@ -2,7 +2,6 @@
 
 #include "ErrText.h"
 #include "Requests.h"
-#include "StatusBar.h"
 #include "StringGrid.h"
 #include "ValueTexts.h"
 
@@ -10,10 +9,6 @@
 #include <QRadioButton>
 
 namespace {
-
-QString Panel(const TWindowOnSimBus& F, int Index) {
-    return F.Form->StBar->PanelText(Index);
-}
 
 QColor AddressColour(const TWindowOnSimBus& F) {
     return F.Form->CBAddr->palette().color(QPalette::Base);
@@ -75,7 +70,7 @@ void TestRequests::addressField() {
         QVERIFY(F.WaitOutcome());
         QCOMPARE(F.Requests.size(), size_t(1));
         QCOMPARE(F.Requests[0].Address, text.toInt());
-        QCOMPARE(Panel(F, 3), QStringLiteral("№%1: Ok").arg(text));
+        QCOMPARE(F.Panel(3), QStringLiteral("№%1: Ok").arg(text));
         QCOMPARE(AddressColour(F), Normal);
         QVERIFY(!F.Form->TimerEdit->isActive());
         return;
@@ -83,7 +78,7 @@ void TestRequests::addressField() {
     QCOMPARE(AddressColour(F), QColor(255, 0, 0));
     QVERIFY(!F.Form->FPending);
     QCOMPARE(F.Form->FTxCount, 0);
-    QCOMPARE(Panel(F, 0), QStringLiteral("Tx: 0"));
+    QCOMPARE(F.Panel(0), QStringLiteral("Tx: 0"));
     QTRY_COMPARE_WITH_TIMEOUT(F.Form->CBAddr->currentText(), QStringLiteral("1"), 1000);
     QCOMPARE(AddressColour(F), Normal);
     QCOMPARE(F.Form->CBAddr->count(), 1);
@@ -127,7 +122,7 @@ void TestRequests::writeSendsLow16Bits() {
     QVERIFY(F.WaitWrites(1));
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 10, 5}}));
     QCOMPARE(F.Form->FTxCount, 1);
-    QCOMPARE(Panel(F, 0), QStringLiteral("Tx: 1"));
+    QCOMPARE(F.Panel(0), QStringLiteral("Tx: 1"));
 }
 
 void TestRequests::readOutcome_data() {
@@ -180,12 +175,12 @@ void TestRequests::readOutcome() {
         2000));
 
     QCOMPARE(Seen, codes);
-    QCOMPARE(Panel(F, 3), panel);
+    QCOMPARE(F.Panel(3), panel);
     QVERIFY(!F.Form->MB->Connected());
     QCOMPARE(F.Form->FTxCount, 1);
     QCOMPARE(F.Form->FErrCount, int(codes.size()));
-    QCOMPARE(Panel(F, 2), QStringLiteral("Err: %1").arg(codes.size()));
-    QCOMPARE(Panel(F, 1), QStringLiteral("Rx: %1").arg(codes.isEmpty() ? 1 : 0));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: %1").arg(codes.size()));
+    QCOMPARE(F.Panel(1), QStringLiteral("Rx: %1").arg(codes.isEmpty() ? 1 : 0));
     const TValueTexts Texts = ValueTexts(3, RegImage);
     for (int Row = 0; Row < kRowCount; ++Row)
         QCOMPARE(F.Form->Grid->Cells(1, Row), codes.isEmpty() ? *Texts[Row] : QString());
@@ -228,7 +223,7 @@ void TestRequests::writeEchoAndReread() {
 
     QCOMPARE(F.Form->WriteRegister(0, quint8(reg), value), int(rrSent));
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(Panel(F, 3), QStringLiteral("№1: Ok"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
     QCOMPARE(RegImage[reg], value);
     const TValueTexts Texts = ValueTexts(kind, RegImage);
     for (int Row = 0; Row < kRowCount; ++Row)
@@ -251,7 +246,7 @@ void TestRequests::serviceSwitchNotRedrawn() {
 
     QCOMPARE(F.Form->WriteRegister(0, 99, 0x9E2B), int(rrSent));
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(Panel(F, 3), QStringLiteral("№1: Переключен на служебный протокол"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Переключен на служебный протокол"));
     QCOMPARE(F.Form->FRxCount, 2);
     QCOMPARE(F.Form->Grid->Cells(1, 0), QStringLiteral("kept"));
     QVERIFY(!F.Form->TimerOnes->isActive());
@@ -325,7 +320,7 @@ void TestRequests::failedCurrentChoicePutBack() {
     QVERIFY(F.WaitOutcome());
     QCOMPARE(F.Form->Box4->isChecked(), box4After);
     QCOMPARE(F.Form->Box20->isChecked(), box20After);
-    QCOMPARE(Panel(F, 3), panel);
+    QCOMPARE(F.Panel(3), panel);
 }
 
 // An instrument that asks for more time and then stays silent fails the exchange twice; the
@@ -343,7 +338,7 @@ void TestRequests::acknowledgedWritePutBackOnce() {
     QVERIFY(F.Form->Box4->isChecked());
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 1, 0x0401}}));
     QCOMPARE(F.Form->FTxCount, 2);
-    QCOMPARE(Panel(F, 3), QStringLiteral("№1: Нет связи"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Нет связи"));
 }
 
 void TestRequests::requestWhileOutstanding_data() {
@@ -366,7 +361,7 @@ void TestRequests::requestWhileOutstanding() {
 
     const int Result = write ? F.Form->WriteRegister(0, 8, 0) : F.Form->ReadRegisters(0, 1, 6);
     QCOMPARE(Result, int(rrBusy));
-    QCOMPARE(Panel(F, 3), panelAtOnce);
+    QCOMPARE(F.Panel(3), panelAtOnce);
     QCOMPARE(F.Form->FTxCount, 1);
     QCOMPARE(F.Form->MB->FunctionCode, quint8(3));
     QCOMPARE(F.Form->MB->Offset, quint16(1));
@@ -375,7 +370,7 @@ void TestRequests::requestWhileOutstanding() {
     QVERIFY(F.Form->FPending);
 
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(Panel(F, 3), QStringLiteral("№1: Ok"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
     QCOMPARE(F.Form->FRxCount, 1);
     QCOMPARE(F.Form->FErrCount, 0);
     QCOMPARE(F.Requests.size(), size_t(1));
@@ -400,7 +395,7 @@ void TestRequests::portErrorBox() {
         QVERIFY(Box.Details.contains(QStringLiteral("/nonexistent/tty")));
     }
     QCOMPARE(F.Form->FTxCount, 0);
-    QCOMPARE(Panel(F, 0), QStringLiteral("Tx: 0"));
+    QCOMPARE(F.Panel(0), QStringLiteral("Tx: 0"));
     QVERIFY(!F.Form->FPending);
 }
 
