@@ -17,6 +17,13 @@ TDataByte Slice(const TDataByte& bytes, std::size_t from, std::size_t to) {
     return TDataByte(bytes.begin() + from, bytes.begin() + std::min(to, bytes.size()));
 }
 
+// Exception reply of slave 1: function byte with its top bit set, the exception code, the CRC.
+TDataByte ExceptionReply(quint8 functionByte, quint8 code) {
+    TDataByte frame{1, functionByte, code};
+    AppendFrameCRC(frame);
+    return frame;
+}
+
 } // namespace
 
 class TstTransaction : public QObject {
@@ -198,8 +205,7 @@ void TstTransaction::exceptionEndsTransaction() {
     f.MB.FReadData = {0xEE};
     f.LoadRead(2);
     f.MB.Query();
-    TDataByte exception{1, 0x83, 2};
-    AppendFrameCRC(exception);
+    const TDataByte exception = ExceptionReply(0x83, 2);
     f.Deliver(Slice(exception, 0, 2));
     QVERIFY(f.Events.empty());
     f.Deliver(Slice(exception, 2, 5));
@@ -215,8 +221,7 @@ void TstTransaction::exceptionFiveKeepsTransactionOpen() {
     f.MB.SetFTimeout(80);
     f.LoadRead(2);
     f.MB.Query();
-    TDataByte exception{1, 0x83, 5};
-    AppendFrameCRC(exception);
+    const TDataByte exception = ExceptionReply(0x83, 5);
     QElapsedTimer clock;
     clock.start();
     f.Deliver(exception);
@@ -233,9 +238,7 @@ void TstTransaction::exceptionFiveThenReplyFailsCRC() {
     TMasterFixture f;
     f.LoadRead(2);
     f.MB.Query();
-    TDataByte exception{1, 0x83, 5};
-    AppendFrameCRC(exception);
-    f.Deliver(exception);
+    f.Deliver(ExceptionReply(0x83, 5));
     f.Deliver(ReadReply(2));
     QCOMPARE(f.Events.size(), std::size_t(2));
     QCOMPARE(f.Events[1].Code, 9);
@@ -258,9 +261,7 @@ void TstTransaction::noiseWhileIdle() {
 void TstTransaction::exceptionFiveWhileIdleStartsNoTimeout() {
     TMasterFixture f;
     f.MB.SetFTimeout(30);
-    TDataByte exception{1, 0x83, 5};
-    AppendFrameCRC(exception);
-    f.Deliver(exception);
+    f.Deliver(ExceptionReply(0x83, 5));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 5);
     QVERIFY(!f.MB.FBusy);
@@ -273,9 +274,7 @@ void TstTransaction::unknownFunctionByteJudgedAtOnce() {
     TMasterFixture f;
     f.LoadRead(13);
     f.MB.Query();
-    TDataByte reply{1, 0x87, 2};
-    AppendFrameCRC(reply);
-    f.Deliver(reply);
+    f.Deliver(ExceptionReply(0x87, 2));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 1);
     QVERIFY(!f.MB.FBusy);
