@@ -1,14 +1,12 @@
 #include "MForm.h"
 
 #include "DevKinds.h"
-#include "Modbusm.h"
 #include "RowLabels.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "Tag.h"
 #include "ValueTexts.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
