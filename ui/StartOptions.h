@@ -9,6 +9,7 @@
 struct TStartOptions {
     bool Help = false;
     bool ListPorts = false;
+    quint16 ScanTimeout = 0; // ms of a quick scan's probe; 0 keeps the scan's own timing
 };
 
 // Reads the command line (Args[0] is the program) and sets the port mappings given with

@@ -16,10 +16,11 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return Args;
 }
 
-int RunWindow(int& argc, char** argv) {
+int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
     try {
         auto* MForm = new TMForm;
+        MForm->FScanTimeout = Options.ScanTimeout;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
         // Closing the main window ends the program, also while the dialog is open.
         MForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -53,5 +54,5 @@ int main(int argc, char** argv) {
         Out << PortListText();
         return 0;
     }
-    return RunWindow(argc, argv);
+    return RunWindow(argc, argv, *Options);
 }

@@ -15,6 +15,8 @@ private slots:
 
     void readOptions_data();
     void readOptions();
+    void scanTimeout_data();
+    void scanTimeout();
     void listPortsProcess();
     void badCommandLineProcess_data();
     void badCommandLineProcess();
@@ -68,6 +70,31 @@ void TstStartOptions::readOptions() {
         QCOMPARE(PortPath(It.key()), It.value());
 }
 
+void TstStartOptions::scanTimeout_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("timeout"); // -1: refused
+    QTest::newRow("not given") << QStringList{} << 0;
+    QTest::newRow("lowest") << QStringList{"--scan-timeout", "20"} << 20;
+    QTest::newRow("highest, = form") << QStringList{"--scan-timeout=1000"} << 1000;
+    QTest::newRow("too short") << QStringList{"--scan-timeout", "19"} << -1;
+    QTest::newRow("too long") << QStringList{"--scan-timeout", "1001"} << -1;
+    QTest::newRow("not a number") << QStringList{"--scan-timeout", "fast"} << -1;
+    QTest::newRow("no value") << QStringList{"--scan-timeout"} << -1;
+}
+
+void TstStartOptions::scanTimeout() {
+    QFETCH(QStringList, args);
+    QFETCH(int, timeout);
+    QString Error;
+    const std::optional<TStartOptions> Options =
+        ReadStartOptions(QStringList{"orvik-util"} + args, &Error);
+    QCOMPARE(Options.has_value(), timeout >= 0);
+    if (Options)
+        QCOMPARE(int(Options->ScanTimeout), timeout);
+    else
+        QVERIFY2(Error.contains(QStringLiteral("scan-timeout")), qPrintable(Error));
+}
+
 namespace {
 
 struct TRun {
@@ -106,6 +133,7 @@ void TstStartOptions::badCommandLineProcess_data() {
     QTest::addColumn<QString>("named");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("malformed mapping") << QStringList{"--port", "COM1:/dev/x"} << "COM1:/dev/x";
+    QTest::newRow("scan time-out out of range") << QStringList{"--scan-timeout", "5"} << "'5'";
 }
 
 void TstStartOptions::badCommandLineProcess() {
@@ -123,7 +151,7 @@ void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
-    for (const QString Option : {"--port", "--list-ports", "--help"})
+    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--help"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
 }
 
