@@ -10,8 +10,9 @@ const QCommandLineOption kPortOption(QStringLiteral("port"), QString(),
                                      QStringLiteral("COMn=PATH"));
 const QCommandLineOption kListPortsOption(QStringLiteral("list-ports"));
 const QCommandLineOption kHelpOption(QStringLiteral("help"));
+const QCommandLineOption kVersionOption(QStringLiteral("version"));
 
-const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--list-ports | --help]
+const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--list-ports | --help | --version]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
 
@@ -19,13 +20,14 @@ Without options the main window starts.
                     mapping, COMn is the n-th serial port present.
   --list-ports      Print COM1..COM10 with the device path each maps to.
   --help            Print this help.
+  --version         Print the version of the utility and of Qt.
 )";
 
 } // namespace
 
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPortOption, kListPortsOption, kHelpOption});
+    Parser.addOptions({kPortOption, kListPortsOption, kHelpOption, kVersionOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -40,6 +42,7 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
     }
     TStartOptions Options;
     Options.Help = Parser.isSet(kHelpOption);
+    Options.Version = Parser.isSet(kVersionOption);
     Options.ListPorts = Parser.isSet(kListPortsOption);
     return Options;
 }

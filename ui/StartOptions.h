@@ -8,6 +8,7 @@
 // What the command line asks for. Without arguments the program just starts its window.
 struct TStartOptions {
     bool Help = false;
+    bool Version = false;
     bool ListPorts = false;
 };
 
