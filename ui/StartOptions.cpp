@@ -10,13 +10,14 @@ const QCommandLineOption kPortOption(QStringLiteral("port"), QString(),
                                      QStringLiteral("COMn=PATH"));
 const QCommandLineOption kListPortsOption(QStringLiteral("list-ports"));
 const QCommandLineOption kHelpOption(QStringLiteral("help"));
+const QCommandLineOption kVersionOption(QStringLiteral("version"));
 const QCommandLineOption kScanTimeoutOption(QStringLiteral("scan-timeout"), QString(),
                                             QStringLiteral("MS"));
 constexpr int kMinScanTimeout = 20;
 constexpr int kMaxScanTimeout = 1000;
 
 const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--scan-timeout MS]
-                  [--list-ports | --help]
+                  [--list-ports | --help | --version]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
 
@@ -30,6 +31,7 @@ Without options the main window starts.
                      (100 suits 9600 baud and faster, 500 suits 1200).
   --list-ports       Print COM1..COM10 with the device path each maps to.
   --help             Print this help.
+  --version          Print the version of the utility and of Qt.
 )";
 
 // MS of --scan-timeout within its range, or nothing.
@@ -45,7 +47,8 @@ std::optional<quint16> ScanTimeoutValue(const QString& Text) {
 
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPortOption, kListPortsOption, kHelpOption, kScanTimeoutOption});
+    Parser.addOptions(
+        {kPortOption, kListPortsOption, kHelpOption, kVersionOption, kScanTimeoutOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -72,6 +75,7 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
         Options.ScanTimeout = *Timeout;
     }
     Options.Help = Parser.isSet(kHelpOption);
+    Options.Version = Parser.isSet(kVersionOption);
     Options.ListPorts = Parser.isSet(kListPortsOption);
     return Options;
 }

@@ -1,6 +1,7 @@
 #include "DlgForm.h"
 #include "MForm.h"
 #include "OrvikApp.h"
+#include "OrvikVersion.h"
 #include "StartOptions.h"
 
 #include <QTextStream>
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     }
     if (Options->Help) {
         Out << StartOptionsHelp();
+        return 0;
+    }
+    if (Options->Version) {
+        Out << VersionText(QStringLiteral("orvik-util"));
         return 0;
     }
     if (Options->ListPorts) {

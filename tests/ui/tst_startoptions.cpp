@@ -1,3 +1,4 @@
+#include "OrvikVersion.h"
 #include "PortNames.h"
 #include "StartOptions.h"
 
@@ -21,6 +22,7 @@ private slots:
     void badCommandLineProcess_data();
     void badCommandLineProcess();
     void helpProcess();
+    void versionProcess();
 };
 
 void TstStartOptions::readOptions_data() {
@@ -33,6 +35,7 @@ void TstStartOptions::readOptions_data() {
     QTest::newRow("none") << QStringList{} << true << false << false << Paths{};
     QTest::newRow("help") << QStringList{"--help"} << true << true << false << Paths{};
     QTest::newRow("list") << QStringList{"--list-ports"} << true << false << true << Paths{};
+    QTest::newRow("version") << QStringList{"--version"} << true << false << false << Paths{};
     QTest::newRow("one mapping") << QStringList{"--port", "COM3=/dev/pts/9"} << true << false
                                  << false << Paths{{3, "/dev/pts/9"}};
     QTest::newRow("repeated, = form")
@@ -66,6 +69,7 @@ void TstStartOptions::readOptions() {
         return;
     QCOMPARE(Options->Help, help);
     QCOMPARE(Options->ListPorts, listPorts);
+    QCOMPARE(Options->Version, args.contains("--version"));
     for (auto It = paths.cbegin(); It != paths.cend(); ++It)
         QCOMPARE(PortPath(It.key()), It.value());
 }
@@ -151,8 +155,19 @@ void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
-    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--help"})
+    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--help", "--version"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
+}
+
+// The version set in CMake's project(), and the Qt the program runs on now.
+void TstStartOptions::versionProcess() {
+    const TRun Run = RunUtil({"--version"});
+    QCOMPARE(Run.ExitCode, 0);
+    const QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(Lines.value(0), QStringLiteral("orvik-util " ORVIK_VERSION));
+    QVERIFY2(Lines.value(1).startsWith(QStringLiteral("Qt %1 ").arg(qVersion())),
+             qPrintable(Run.Out));
+    QCOMPARE(Run.Err, QString());
 }
 
 QTEST_GUILESS_MAIN(TstStartOptions)
