@@ -35,6 +35,22 @@ int NextFreeDescriptor() {
     return fd;
 }
 
+// Fills the tty's output towards the peer until it takes no more, through the test's own end.
+std::size_t FillLine(const TPtyPair& pty) {
+    const int flags = fcntl(pty.Slave, F_GETFL);
+    fcntl(pty.Slave, F_SETFL, flags | O_NONBLOCK);
+    const TDataByte filler(4096, 0xAA);
+    std::size_t filled = 0;
+    // The tty moves output on to the peer's side a little later: full once a pause frees nothing.
+    for (std::size_t before = 1; filled != before; usleep(20000)) {
+        before = filled;
+        for (ssize_t n; (n = ::write(pty.Slave, filler.data(), filler.size())) > 0;)
+            filled += std::size_t(n);
+    }
+    fcntl(pty.Slave, F_SETFL, flags);
+    return filled;
+}
+
 } // namespace
 
 class TstPtyLink : public QObject {
@@ -50,6 +66,8 @@ private slots:
     void replyCollectedByThePoll_data();
     void replyCollectedByThePoll();
     void replyReadTheMomentItArrives();
+    void fullLineWaitsWithoutBlocking();
+    void fullLineStallsIntoCode9();
     void disconnectDuringTransactionTimesOut();
     void hangUpEndsByTimeout();
     void openFailureNamesItsCause_data();
@@ -200,7 +218,7 @@ void TstPtyLink::replyReadTheMomentItArrives() {
     TPtyPair pty;
     TPtyMaster m(pty);
     QVERIFY(m.MB.Connect());
-    auto* notifier = m.MB.findChild<QSocketNotifier*>();
+    QSocketNotifier* notifier = ReadNotifier(m.MB);
     QVERIFY(notifier);
     std::vector<std::size_t> eventsAtActivation;
     connect(notifier, &QSocketNotifier::activated, this,
@@ -214,6 +232,51 @@ void TstPtyLink::replyReadTheMomentItArrives() {
     QVERIFY(!eventsAtActivation.empty());
     QCOMPARE(eventsAtActivation.back(), std::size_t(1));
     QCOMPARE(std::count(eventsAtActivation.begin(), eventsAtActivation.end(), 0), 0);
+}
+
+// A request the line cannot take yet leaves Query at once; it is written when the peer drains
+// the line, and the exchange then goes on as usual.
+void TstPtyLink::fullLineWaitsWithoutBlocking() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    const std::size_t filled = FillLine(pty);
+    QVERIFY(filled > 0);
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QVERIFY(m.Events.empty());
+    QVERIFY(m.MB.FBusy);
+    bool ticked = false;
+    QTimer::singleShot(20, this, [&] { ticked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticked, 1000);
+    // Drained in short reads, so that the master's event loop turns in between.
+    TDataByte line;
+    const auto drained = [&] {
+        const TDataByte more = pty.ReadPeer(filled + ReadRequest1.size() - line.size(), 10);
+        line.insert(line.end(), more.begin(), more.end());
+        return line.size() == filled + ReadRequest1.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drained(), 3000);
+    QCOMPARE(TDataByte(line.end() - 8, line.end()), ReadRequest1);
+    pty.WritePeer(ReadReply(1));
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1000);
+    QVERIFY(!m.Events[0].Error);
+}
+
+void TstPtyLink::fullLineStallsIntoCode9() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    QVERIFY(FillLine(pty) > 0);
+    LoadRead(m.MB, 1);
+    QElapsedTimer clock;
+    clock.start();
+    m.MB.Query();
+    QVERIFY(m.Events.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 7000);
+    QCOMPARE(m.Events[0].Code, 9);
+    QVERIFY(!m.MB.FBusy);
+    QVERIFY(clock.elapsed() >= 4900);
 }
 
 void TstPtyLink::disconnectDuringTransactionTimesOut() {
