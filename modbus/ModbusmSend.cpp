@@ -91,6 +91,8 @@ void TModbusM::SendFailed() {
 void TModbusM::SetupSending() {
     FStallTimer = new QTimer(this);
     FStallTimer->setSingleShot(true);
+    // A coarse timer may end the stall limit up to 5 % early.
+    FStallTimer->setTimerType(Qt::PreciseTimer);
     connect(FStallTimer, &QTimer::timeout, this, [this] { SendFailed(); });
     FRoomTimer = new QTimer(this);
     FRoomTimer->setSingleShot(true);
