@@ -2,6 +2,7 @@
 
 #include "CommandRegisters.h"
 #include "DlgForm.h"
+#include "EntryRules.h"
 #include "Requests.h"
 #include "StringGrid.h"
 #include "Tag.h"
@@ -49,6 +50,9 @@ private:
 std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
     auto Dlg =
         std::make_unique<TDlgForm>(this, [this](quint8 Address, quint8 Register, qint32 Value) {
+            // A typed value is never one of the commands that its register also takes.
+            if (!IsEntryAccepted(FDevKind, Register, Value, ImageOf(Address)))
+                return int(rrRejected);
             return WriteRegister(Address, Register, Value);
         });
     DlgForm = Dlg.get();
@@ -70,12 +74,8 @@ void TMForm::SetupCommands() {
     new TFocusEnter(Box20, [this] { Box20Enter(Box20); });
 }
 
-bool TMForm::ReplyReceived() const {
-    return FRxCount != 0;
-}
-
 bool TMForm::OutputFixed() const {
-    return IsOutputFixed(RegImage);
+    return IsOutputFixed(ImageOf(0));
 }
 
 // Zero, reset and calibration move the reading, and with it the output current; they wait
@@ -84,8 +84,10 @@ bool TMForm::CalibrationAllowed() const {
     return !HasOutputFixedBit(FDevKind) || (ReplyReceived() && !OutputFixed());
 }
 
+// The table's value is offered only while it is the addressed instrument's.
 void TMForm::OpenValueDialog(int Row, const QObject* Button) {
-    DlgForm->ShowFor(Grid->Cells(0, Row), Grid->Cells(1, Row), Tag(Button));
+    DlgForm->ShowFor(Grid->Cells(0, Row), ReplyReceived() ? Grid->Cells(1, Row) : QString(),
+                     Tag(Button));
 }
 
 void TMForm::SBtWrLimit1Click(QObject* Sender) {
@@ -113,7 +115,7 @@ void TMForm::BtCalbClick(QObject* Sender) {
 }
 
 void TMForm::WriteGasCommand(quint16 Code) {
-    if (CalibrationAllowed())
+    if (CalibrationAllowed() && !HoldWhileBusy([this, Code] { WriteGasCommand(Code); }))
         WriteRegister(0, GasRegister(FDevKind), Code);
 }
 
@@ -125,8 +127,9 @@ void TMForm::BtInitClick(QObject*) {
     WriteGasCommand(kResetCode);
 }
 
-void TMForm::SBtGoClick(QObject*) {
-    WriteRegister(0, kServiceRegister, kServiceCode);
+void TMForm::SBtGoClick(QObject* Sender) {
+    if (!HoldWhileBusy([this, Sender] { SBtGoClick(Sender); }))
+        WriteRegister(0, kServiceRegister, kServiceCode);
 }
 
 // Runs after every change of the tick; the put-backs below run it once more, nested.
@@ -135,7 +138,7 @@ void TMForm::BoxFixClick(QObject*) {
         BoxFix->setChecked(false);
         return;
     }
-    const quint16 Status = RegImage[kStatusRegister];
+    const quint16 Status = ImageOf(0)[kStatusRegister];
     if (BoxFix->isChecked() && !OutputFixed()) {
         if (WriteRegister(0, kStatusRegister, Status | kOutputFixedBit) != rrSent)
             BoxFix->setChecked(false);
@@ -150,12 +153,15 @@ void TMForm::BoxFixClick(QObject*) {
         Box4->setChecked(true);
 }
 
-void TMForm::Box4Enter(QObject*) {
-    if (BoxFix->isChecked() && OutputFixed())
+// The output is driven while fixed; a choice made during an exchange waits for its end.
+void TMForm::Box4Enter(QObject* Sender) {
+    if (BoxFix->isChecked() && OutputFixed() &&
+        !HoldWhileBusy([this, Sender] { Box4Enter(Sender); }))
         WriteRegister(0, kCurrentSetRegister, 0);
 }
 
-void TMForm::Box20Enter(QObject*) {
-    if (BoxFix->isChecked() && OutputFixed())
-        WriteRegister(0, kCurrentSetRegister, RegImage[kRangeRegister]);
+void TMForm::Box20Enter(QObject* Sender) {
+    if (BoxFix->isChecked() && OutputFixed() &&
+        !HoldWhileBusy([this, Sender] { Box20Enter(Sender); }))
+        WriteRegister(0, kCurrentSetRegister, ImageOf(0)[kRangeRegister]);
 }

@@ -32,8 +32,9 @@ void TMForm::SetupReading() {
     connect(TimerEdit, &QTimer::timeout, this, [this] { TimerEditTimer(TimerEdit); });
 }
 
-void TMForm::SBtReadClick(QObject*) {
-    ReadRegisters(0, FReadStart, FReadCount);
+void TMForm::SBtReadClick(QObject* Sender) {
+    if (!HoldWhileBusy([this, Sender] { SBtReadClick(Sender); }))
+        ReadRegisters(0, FReadStart, FReadCount);
 }
 
 void TMForm::BoxAutoClick(QObject*) {
@@ -48,7 +49,9 @@ void TMForm::BoxAutoClick(QObject*) {
 // Timers click buttons by calling their handlers, which also works while a button is disabled.
 void TMForm::TimerAutoTimer(QObject*) {
     if (!FScanning) {
-        SBtReadClick(SBtRead);
+        // A poll that meets an outstanding exchange is skipped, not kept for later.
+        if (!MB->FBusy)
+            SBtReadClick(SBtRead);
         return;
     }
     if (FScanAddr >= kMaxSlaveAddress) {
@@ -73,6 +76,8 @@ void TMForm::SBtFindClick(QObject*) {
 }
 
 void TMForm::StartScan() {
+    if (HoldWhileBusy([this] { StartScan(); }))
+        return;
     FFoundCount = 0;
     FScanAddr = kMinSlaveAddress;
     // Set first, so that the first probe gets the quick scan's time-out too.
