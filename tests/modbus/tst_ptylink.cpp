@@ -50,6 +50,7 @@ private slots:
     void replyCollectedByThePoll();
     void disconnectDuringTransactionTimesOut();
     void hangUpEndsByTimeout();
+    void requestOnHungUpLineFails();
     void openFailureNamesItsCause_data();
     void openFailureNamesItsCause();
     void secondOpenerRefused();
@@ -222,6 +223,22 @@ void TstPtyLink::hangUpEndsByTimeout() {
     QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1500);
     QCOMPARE(m.Events[0].Code, 7);
     QVERIFY(m.MB.Connected());
+    m.MB.Disconnect();
+}
+
+// A port whose far end went away refuses the write (EIO): the request fails at once, once.
+void TstPtyLink::requestOnHungUpLineFails() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    pty.ClosePeer();
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QCOMPARE(m.Events.size(), std::size_t(1));
+    QCOMPARE(m.Events[0].Code, int(ModbusError::Communication));
+    QVERIFY(!m.MB.FBusy);
+    QTest::qWait(300);
+    QCOMPARE(m.Events.size(), std::size_t(1));
     m.MB.Disconnect();
 }
 
