@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sys/resource.h>
 
 namespace {
@@ -36,7 +38,10 @@ const char* const kPhases[] = {"none", "silence",     "none", "delay=1100", "non
                                "none", "split",       "none", "garbage",    "none", "exception=4",
                                "none", "ack-silence", "none", nullptr};
 constexpr int kPhaseCount = int(std::size(kPhases));
-constexpr int kPhaseMs = 4000;
+constexpr int kPollMs = 2000; // the window's polling interval
+// A fault phase spans two polls and changes halfway between two, so that no request goes out
+// while the simulator takes a new fault.
+constexpr int kPollsPerPhase = 2;
 // How long the line stays unplugged once the simulator has gone: a poll or two fall in it.
 constexpr int kUnpluggedMs = 3000;
 const int kAddresses[] = {1, 5, 17};
@@ -76,6 +81,8 @@ struct TFigures {
     int BoxesUnplugged = 0;
     int BoxesPlugged = 0;
     qint64 MaxTickGapMs = 0;
+    std::map<QByteArray, std::pair<int, int>> ByFault; // exchanges ended Ok and failed
+    long RssStartKb = -1;
     long RssWarmKb = -1;
     long RssPeakKb = 0;
 };
@@ -90,21 +97,17 @@ public:
         connect(FForm.TimerAuto, &QTimer::timeout, this, &TSoak::AfterTick);
         connect(&FSim, &QProcess::readyReadStandardOutput, this, &TSoak::SimUp);
         connect(&FSim, &QProcess::finished, this, &TSoak::SimGone);
-        connect(&FPhaseTimer, &QTimer::timeout, this, &TSoak::NextPhase);
-        FPhaseTimer.setSingleShot(true);
-        FPhaseTimer.setInterval(kPhaseMs);
         connect(&FRssTimer, &QTimer::timeout, this, &TSoak::SampleRss);
         FRssTimer.start(1000);
     }
 
     ~TSoak() override { MsgBox::Hook = nullptr; }
 
-    bool StartSim() {
+    void StartSim() {
         FSim.start(QStringLiteral(ORVIK_SIM),
                    {QStringLiteral("--device"), QStringLiteral("1:3"), QStringLiteral("--device"),
                     QStringLiteral("5:3"), QStringLiteral("--device"), QStringLiteral("17:3"),
                     QStringLiteral("--link"), FLink});
-        return FSim.waitForStarted(5000);
     }
 
     bool Run(int Minutes) {
@@ -115,14 +118,18 @@ public:
         QElapsedTimer Wall;
         Wall.start();
         const double Cpu = CpuSeconds();
+        FFig.RssStartKb = StatusKb("VmRSS:");
         FTick.start();
         FForm.BoxAuto->setChecked(true);
-        NextPhase();
+        QTimer::singleShot(kPollMs / 2, this, &TSoak::NextPhase);
         for (int Minute = 1; Minute <= Minutes; ++Minute) {
-            QTest::qWait(60000);
+            // A plain event loop: QTest::qWait wakes every 10 ms and would be measured too.
+            QEventLoop Loop;
+            QTimer::singleShot(60000, &Loop, &QEventLoop::quit);
+            Loop.exec();
             Progress(Minute);
         }
-        FPhaseTimer.stop();
+        FEnding = true;
         FForm.BoxAuto->setChecked(false);
         if (!QTest::qWaitFor([this] { return !FForm.FPending && !FForm.MB->FBusy && FPlugged; },
                              10000))
@@ -169,6 +176,8 @@ private:
     void Outcome(bool Ok) {
         if (Ok || FForm.MB->FLastError != ModbusError::Acknowledge) {
             ++FFig.Exchanges;
+            auto& [Answered, Failed] = FFig.ByFault[FSentFault];
+            ++(Ok ? Answered : Failed);
             if (FAwaitRecovery) {
                 FAwaitRecovery = false;
                 FFig.Recovered += Ok;
@@ -186,6 +195,14 @@ private:
     // Runs after the window's own handler of the same tick: the request of this poll is out.
     void AfterTick() {
         FFig.MaxTickGapMs = std::max(FFig.MaxTickGapMs, FTick.restart());
+        if (FForm.FTxCount != FLastTx) {
+            FLastTx = FForm.FTxCount;
+            FSentFault = kPhases[FPhase]             ? kPhases[FPhase]
+                         : FUnplugArmed || !FPlugged ? "unplug"
+                                                     : "replugged";
+        }
+        if (FPhaseTicks > 0 && --FPhaseTicks == 0)
+            QTimer::singleShot(kPollMs / 2, this, &TSoak::NextPhase);
         FNextAddress = (FNextAddress + 1) % int(std::size(kAddresses));
         FForm.CBAddr->setEditText(QString::number(kAddresses[FNextAddress]));
         if (FUnplugArmed && FForm.MB->FBusy) {
@@ -198,6 +215,8 @@ private:
     }
 
     void NextPhase() {
+        if (FEnding)
+            return;
         FPhase = (FPhase + 1) % kPhaseCount;
         if (FPhase == 0 && FFig.RssWarmKb < 0 && FFig.Unplugs > 0)
             FFig.RssWarmKb = StatusKb("VmRSS:");
@@ -205,7 +224,7 @@ private:
         // Unplugged while a reply is awaited: the instruments fall silent until a poll is out.
         SetFault(Fault ? Fault : "silence");
         if (Fault)
-            FPhaseTimer.start();
+            FPhaseTicks = kPollsPerPhase;
         else
             FUnplugArmed = true;
     }
@@ -225,7 +244,8 @@ private:
         FAwaitRecovery = true;
         FFig.MinFailuresPerUnplug = std::min(FFig.MinFailuresPerUnplug, FFailuresThisUnplug);
         FFig.MaxFailuresPerUnplug = std::max(FFig.MaxFailuresPerUnplug, FFailuresThisUnplug);
-        NextPhase();
+        const int ToHalfway = (FForm.TimerAuto->remainingTime() + kPollMs / 2) % kPollMs;
+        QTimer::singleShot(ToHalfway, this, &TSoak::NextPhase);
     }
 
     void SimGone() {
@@ -264,13 +284,17 @@ private:
                     "replug Ok %d\n",
                     F.Unplugs, F.FailuresUnplugged, F.Unplugs ? F.MinFailuresPerUnplug : 0,
                     F.MaxFailuresPerUnplug, F.BoxesUnplugged, F.BoxesPlugged, F.Recovered);
-        std::printf("largest gap between two polls %lld ms (interval 2000 ms)\n",
+        std::printf("exchanges by the fault they were sent under (Ok / failed):");
+        for (const auto& [Fault, Counts] : F.ByFault)
+            std::printf(" %s %d/%d;", Fault.constData(), Counts.first, Counts.second);
+        std::printf("\nlargest gap between two polls %lld ms (interval 2000 ms)\n",
                     qint64(F.MaxTickGapMs));
         std::printf("CPU %.2f %% of a core\n", CpuShare);
-        std::printf("RSS after warm-up %ld kB, peak %ld kB, end %ld kB (growth %+ld kB); "
-                    "VmHWM %ld kB\n",
-                    F.RssWarmKb, std::max(F.RssPeakKb, End), End, End - F.RssWarmKb,
-                    StatusKb("VmHWM:"));
+        std::printf(
+            "RSS at start %ld kB, after warm-up %ld kB, peak %ld kB, end %ld kB (growth %+ld kB); "
+            "VmHWM %ld kB\n",
+            F.RssStartKb, F.RssWarmKb, std::max(F.RssPeakKb, End), End, End - F.RssWarmKb,
+            StatusKb("VmHWM:"));
         const bool Ok = F.CounterMismatches == 0 && F.WrongSerial == 0 && F.BoxesPlugged == 0 &&
                         F.Recovered == F.Unplugs && F.MaxFailuresPerUnplug <= 1 &&
                         F.RssWarmKb >= 0 && End - F.RssWarmKb <= kAllowedGrowthKb;
@@ -281,16 +305,19 @@ private:
     TMForm& FForm;
     const QString FLink;
     QProcess FSim;
-    QTimer FPhaseTimer;
     QTimer FRssTimer;
     QElapsedTimer FTick;
     TFigures FFig;
     int FPhase = -1;
+    int FPhaseTicks = 0;
+    int FLastTx = 0;
+    QByteArray FSentFault;
     int FNextAddress = 0;
     int FFailuresThisUnplug = 0;
     bool FPlugged = false;
     bool FUnplugArmed = false;
     bool FAwaitRecovery = false;
+    bool FEnding = false; // no more phases
     bool FStopping = false;
 };
 
@@ -309,8 +336,8 @@ int main(int argc, char** argv) {
     Form.show();
     Form.CBAddr->setEditText(QString::number(kAddresses[0]));
     TSoak Soak(Form, Link);
-    if (!Soak.StartSim())
-        return 1;
-    std::printf("soak %d min: 3 instruments, fault phases of %d ms\n", Minutes, kPhaseMs);
+    Soak.StartSim();
+    std::printf("soak %d min: 3 instruments polled every %d ms, a fault phase spans %d polls\n",
+                Minutes, kPollMs, kPollsPerPhase);
     return Soak.Run(Minutes) ? 0 : 1;
 }
