@@ -5,12 +5,19 @@
 
 #include "ErrText.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
 class TPluggableLine {
 public:
+    ~TPluggableLine() { Unplug(); }
+
     QString Link() const { return FDir.filePath(QStringLiteral("ttyUSB")); }
 
     bool Plug(const SimFault& Fault) {
@@ -20,15 +27,32 @@ public:
             return false;
         FBus->AddDevice(1, 3);
         FBus->SetFault(1, Fault);
-        return true;
+        // Opened before the window takes the port exclusively.
+        FObserver = ::open(QFile::encodeName(FBus->SlavePath()).constData(),
+                           O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return FObserver >= 0;
     }
 
-    void Unplug() { FBus.reset(); }
+    void Unplug() {
+        if (FObserver >= 0)
+            ::close(FObserver);
+        FObserver = -1;
+        FBus.reset();
+    }
+
     SimBus& Bus() { return *FBus; }
+
+    // Bytes the window's port has yet to read: the terminal's input queue is shared.
+    int InputQueued() const {
+        int Queued = 0;
+        ioctl(FObserver, FIONREAD, &Queued);
+        return Queued;
+    }
 
 private:
     QTemporaryDir FDir;
     std::unique_ptr<SimBus> FBus;
+    int FObserver = -1;
 };
 
 } // namespace
@@ -44,8 +68,10 @@ private slots:
 void TestUnplugged::unpluggedWhileReplyAwaited_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("arg");
-    QTest::newRow("nothing on the wire") << int(SimFault::Silence) << 0;
-    QTest::newRow("half a reply on the wire") << int(SimFault::Split) << 2000;
+    QTest::addColumn<int>("failures"); // the acknowledge counts as one
+    QTest::newRow("nothing on the wire") << int(SimFault::Silence) << 0 << 1;
+    QTest::newRow("half a reply on the wire") << int(SimFault::Split) << 2000 << 1;
+    QTest::newRow("after an acknowledge") << int(SimFault::AckThenSilence) << 0 << 2;
 }
 
 // One failure and the port closed, so that nothing polls the dead line; the port box only
@@ -53,6 +79,7 @@ void TestUnplugged::unpluggedWhileReplyAwaited_data() {
 void TestUnplugged::unpluggedWhileReplyAwaited() {
     QFETCH(int, fault);
     QFETCH(int, arg);
+    QFETCH(int, failures);
     TWindowOnSimBus F(3);
     TPluggableLine Line;
     QVERIFY(Line.Plug({SimFault::TKind(fault), arg}));
@@ -61,18 +88,20 @@ void TestUnplugged::unpluggedWhileReplyAwaited() {
     QSignalSpy Asked(&Line.Bus(), &SimBus::RequestReceived);
     F.Form->SBtReadClick(F.Form->SBtRead);
     QVERIFY(Asked.wait(2000));
-    if (fault == SimFault::Split)
+    if (fault != SimFault::Silence) {
         QVERIFY(Replied.count() > 0 || Replied.wait(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(Line.InputQueued(), 0, 1000);
+    }
     Line.Unplug();
 
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(F.Form->FErrCount, 1);
+    QCOMPARE(F.Form->FErrCount, failures);
     QCOMPARE(F.Panel(3), QStringLiteral("№1: %1").arg(ErrText[ModbusError::Timeout]));
     QVERIFY(!F.Form->MB->Connected());
     QVERIFY(F.Boxes.isEmpty());
     // Twice the time-out: no second failure comes of the same exchange.
     QTest::qWait(1000);
-    QCOMPARE(F.Form->FErrCount, 1);
+    QCOMPARE(F.Form->FErrCount, failures);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open COM1")));
     F.Form->SBtReadClick(F.Form->SBtRead);
@@ -82,7 +111,7 @@ void TestUnplugged::unpluggedWhileReplyAwaited() {
     QVERIFY(Line.Plug({}));
     QVERIFY(F.Read());
     QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
-    QCOMPARE(F.Form->FErrCount, 1);
+    QCOMPARE(F.Form->FErrCount, failures);
     QCOMPARE(F.Boxes.size(), 1);
 }
 
