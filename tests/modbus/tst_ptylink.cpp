@@ -14,9 +14,23 @@
 
 namespace {
 
+// The POSIX port, counting the master's reads.
+class TCountingPort : public TPosixSerialPort {
+public:
+    explicit TCountingPort(int& reads) : FReads(reads) {}
+    qint64 Read(TComHandle handle, quint8* buffer, qint64 size) override {
+        ++FReads;
+        return TPosixSerialPort::Read(handle, buffer, size);
+    }
+
+private:
+    int& FReads;
+};
+
 // A master on the POSIX port, mapped to the slave end of `pty` as COM3.
 struct TPtyMaster {
-    TModbusM MB;
+    int Reads = 0;
+    TModbusM MB{nullptr, std::make_unique<TCountingPort>(Reads)};
     std::vector<TEventRecord> Events;
 
     explicit TPtyMaster(const TPtyPair& pty) {
@@ -70,6 +84,7 @@ private slots:
     void fullLineStallsIntoCode9();
     void disconnectDuringTransactionTimesOut();
     void hangUpEndsByTimeout();
+    void requestOnHungUpLineFails();
     void openFailureNamesItsCause_data();
     void openFailureNamesItsCause();
     void secondOpenerRefused();
@@ -295,7 +310,8 @@ void TstPtyLink::disconnectDuringTransactionTimesOut() {
     QVERIFY(!m.MB.FBusy);
 }
 
-// The far end going away makes reads fail; the exchange ends by its time-out.
+// The far end going away makes reads fail; the exchange ends by its time-out. The hung-up
+// port stays readable with nothing to read, and is read no more often than the poll.
 void TstPtyLink::hangUpEndsByTimeout() {
     TPtyPair pty;
     TPtyMaster m(pty);
@@ -308,6 +324,29 @@ void TstPtyLink::hangUpEndsByTimeout() {
     QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1500);
     QCOMPARE(m.Events[0].Code, 7);
     QVERIFY(m.MB.Connected());
+    const int readsBefore = m.Reads;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(500);
+    const int reads = m.Reads - readsBefore;
+    QVERIFY2(reads <= 2 + clock.elapsed() / 50, qPrintable(QString::number(reads)));
+    QCOMPARE(m.Events.size(), std::size_t(1));
+    m.MB.Disconnect();
+}
+
+// A port whose far end went away refuses the write (EIO): the request fails at once, once.
+void TstPtyLink::requestOnHungUpLineFails() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    pty.ClosePeer();
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QCOMPARE(m.Events.size(), std::size_t(1));
+    QCOMPARE(m.Events[0].Code, int(ModbusError::Communication));
+    QVERIFY(!m.MB.FBusy);
+    QTest::qWait(300);
+    QCOMPARE(m.Events.size(), std::size_t(1));
     m.MB.Disconnect();
 }
 
