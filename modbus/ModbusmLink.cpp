@@ -133,6 +133,10 @@ void TModbusM::TimerWndProc(QEvent* Message) {
     if (static_cast<QTimerEvent*>(Message)->timerId() != FPollTimerId)
         return;
     ReadPort();
+    // A notifier turned off by a poll that took its bytes first, or by a hung-up line, is
+    // given one more chance a poll later: never a spin, never a lasting loss of speed.
+    if (FReadNotifier)
+        FReadNotifier->setEnabled(true);
 }
 
 // One read of what the driver holds, handed to Response; false when nothing came.
@@ -154,8 +158,8 @@ void TModbusM::StartPoll() {
     WatchWrites(fd);
     FReadNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(FReadNotifier, &QSocketNotifier::activated, this, [this] {
-        // Readable with nothing to read is a hung-up or failing line: left to the poll,
-        // which does not spin on it.
+        // Readable with nothing to read: a hung-up or failing line, or bytes a poll took
+        // first. Off until the next poll, so that a hung-up line does not spin.
         if (Connected() && !ReadPort() && FReadNotifier)
             FReadNotifier->setEnabled(false);
     });
