@@ -34,9 +34,10 @@ namespace {
 
 // Fault of every instrument in each phase; the last phase unplugs the line. A clean phase
 // after each fault shows that the window recovers from it.
-const char* const kPhases[] = {"none", "silence",     "none", "delay=1100", "none", "bad-crc",
-                               "none", "split",       "none", "garbage",    "none", "exception=4",
-                               "none", "ack-silence", "none", nullptr};
+const char* const kPhases[] = {"none",          "silence",     "none",  "delay=1100",  "none",
+                               "bad-crc",       "none",        "split", "none",        "garbage",
+                               "none",          "exception=4", "none",  "ack-silence", "none",
+                               "ack-delay=200", "none",        nullptr};
 constexpr int kPhaseCount = int(std::size(kPhases));
 constexpr int kPollMs = 2000; // the window's polling interval
 // A fault phase spans two polls and changes halfway between two, so that no request goes out
