@@ -65,6 +65,8 @@ void TModbusM::Query() {
     FBusy = true;
     FLastError = ModbusError::NoError;
     FRxFrame.clear();
+    FEchoLeft = 0;
+    FEchoProbe = false;
     TDataByte frame;
     const quint8 refused = BuildRequest(Request(), FWriteData, frame);
     if (refused != ModbusError::NoError) {
@@ -155,18 +157,21 @@ void TModbusM::JudgeFrame(const TDataByte& frame) {
     if (outstanding)
         FTimeoutTimer->stop();
     const quint8 code = JudgeReply(frame, Quantity, RegisterDim, FReadData);
-    if (code == ModbusError::NoError) {
-        RaiseResponseReady();
-    } else if (code == ModbusError::Acknowledge) {
+    if (code == ModbusError::Acknowledge) {
         // The slave needs more time: a full time-out from now, still busy; its reply comes
         // as a frame of its own.
         if (outstanding)
             FTimeoutTimer->start();
         RaiseError(code);
         return;
-    } else {
-        RaiseError(code);
     }
+    // An outcome judged while the request was still being written ends the writing too.
+    if (outstanding)
+        StopSending();
+    if (code == ModbusError::NoError)
+        RaiseResponseReady();
+    else
+        RaiseError(code);
     if (outstanding)
         FBusy = false;
 }

@@ -82,6 +82,7 @@ private slots:
     void replyReadTheMomentItArrives();
     void fullLineWaitsWithoutBlocking();
     void fullLineStallsIntoCode9();
+    void failureWhileWritingEndsTheWriting();
     void disconnectDuringTransactionTimesOut();
     void hangUpEndsByTimeout();
     void requestOnHungUpLineFails();
@@ -292,6 +293,33 @@ void TstPtyLink::fullLineStallsIntoCode9() {
     QCOMPARE(m.Events[0].Code, 9);
     QVERIFY(!m.MB.FBusy);
     QVERIFY(clock.elapsed() >= 4900);
+}
+
+// Bytes that fail the CRC while the request still waits for room end the exchange once: the
+// rest of the request is not written and no time-out follows.
+void TstPtyLink::failureWhileWritingEndsTheWriting() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    m.MB.SetFTimeout(100);
+    QVERIFY(m.MB.Connect());
+    const std::size_t filled = FillLine(pty);
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    pty.WritePeer({0x01, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00});
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 2000);
+    QCOMPARE(m.Events[0].Code, 9);
+    QVERIFY(!m.MB.FBusy);
+    TDataByte line;
+    const auto drained = [&] {
+        const TDataByte more = pty.ReadPeer(filled - line.size(), 10);
+        line.insert(line.end(), more.begin(), more.end());
+        return line.size() >= filled;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drained(), 3000);
+    // Room now, and time for the master to use it: nothing more comes, nor a time-out.
+    QTest::qWait(300);
+    QCOMPARE(pty.ReadPeer(8, 50), TDataByte());
+    QCOMPARE(m.Events.size(), std::size_t(1));
 }
 
 void TstPtyLink::disconnectDuringTransactionTimesOut() {
