@@ -20,6 +20,10 @@ public:
     explicit TRun(TFuzzBytes& in) : In(in) {
         MB.OnResponseReady = [this](QObject*) { Outcome(false, 0); };
         MB.OnError = [this](QObject*, const QString&) { Outcome(true, MB.FLastError); };
+        QObject::connect(&MB, &TModbusM::FrameReceived, [this](const QByteArray& f, bool belongs) {
+            if (belongs)
+                Judged = TDataByte(f.begin(), f.end());
+        });
         MB.Connect();
         Timeout = MB.findChild<QTimer*>();
         FUZZ_CHECK(Timeout && MB.Connected());
@@ -110,9 +114,21 @@ private:
         }
         if (error && code == ModbusError::Acknowledge)
             return;
-        if (!error && MB.FunctionCode == 3)
-            FUZZ_CHECK(MB.FReadData.size() == MB.Quantity * 2u);
+        if (!error)
+            CheckAccepted();
         Outstanding = false;
+    }
+
+    // An accepted frame answers the request asked: address, function and, for a read,
+    // the byte count and the words that reach FReadData.
+    void CheckAccepted() const {
+        FUZZ_CHECK(FrameCRCValid(Judged) && Judged[0] == MB.SlaveId &&
+                   Judged[1] == MB.FunctionCode);
+        if (MB.FunctionCode != 3)
+            return;
+        const std::size_t bytes = MB.Quantity * 2u;
+        FUZZ_CHECK(Judged.size() == bytes + 5 && Judged[2] == bytes);
+        FUZZ_CHECK(MB.FReadData == TDataByte(Judged.begin() + 3, Judged.end() - 2));
     }
 
     // Between events the master is busy exactly while a request is open, and only then
@@ -126,6 +142,7 @@ private:
     std::shared_ptr<TFakePortState> Port = std::make_shared<TFakePortState>();
     TModbusM MB{nullptr, std::make_unique<TFakeSerialPort>(Port)};
     QTimer* Timeout = nullptr;
+    TDataByte Judged; // the last frame the master took as belonging to its request
     bool Outstanding = false;
     bool InQuery = false;
     int QueryErrors = 0;
