@@ -3,11 +3,10 @@
 // accepted request must end in exactly one final outcome: the reply, or an error other
 // than the acknowledge (5), which keeps the request open.
 #include "FakeSerialPort.h"
-#include "FuzzBytes.h"
+#include "FuzzLine.h"
 #include "ManualTimers.h"
 #include "Modbusm.h"
 #include "PortNames.h"
-#include "RtuFrame.h"
 
 #include <QTimer>
 
@@ -78,17 +77,12 @@ private:
     // Queues one piece of the line: raw bytes, bytes with a CRC appended, or a frame
     // that starts as the reply to the request loaded (any function byte it names).
     void Queue(bool crc, bool replyHead) {
-        TDataByte piece;
+        TDataByte head;
         if (replyHead) {
-            piece.push_back(MB.SlaveId);
             const quint8 f = In.Byte();
-            piece.push_back(f % 4 == 0 ? f : MB.FunctionCode | (f % 4 == 1 ? 0x80 : 0));
+            head = {MB.SlaveId, quint8(f % 4 == 0 ? f : MB.FunctionCode | (f % 4 == 1 ? 0x80 : 0))};
         }
-        const auto [bytes, n] = In.Take(In.Byte() % 40);
-        piece.insert(piece.end(), bytes, bytes + n);
-        if (crc)
-            AppendFrameCRC(piece);
-        Port->Incoming.push_back(piece);
+        Port->Incoming.push_back(LinePiece(In, head, 40, crc));
     }
 
     void Poll() {
@@ -159,10 +153,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TFuzzBytes in(data, size);
-    TRun run(in);
-    while (!in.AtEnd())
-        run.Step();
-    run.Finish();
-    return 0;
+    return RunSteps<TRun>(data, size);
 }
