@@ -104,10 +104,10 @@ void TMForm::StartScan() {
 void TMForm::QuickScanNext() {
     if (!FScanning || FScanTimeout == 0)
         return;
-    QTimer::singleShot(0, this, [this] {
-        if (FScanning && !FOutcomeWait && !FPending && !MB->FBusy)
-            TimerAutoTimer(TimerAuto);
-    });
+    QTimer::singleShot(0, this, Guarded([this] {
+                           if (FScanning && !FOutcomeWait && !FPending && !MB->FBusy)
+                               TimerAutoTimer(TimerAuto);
+                       }));
 }
 
 void TMForm::StopScan() {

@@ -47,3 +47,15 @@ private:
     size_t FSize;
     size_t FPos = 0;
 };
+
+// A fuzz run made of steps that read their choices from the input: steps until the input
+// is used up, then Finish, which checks how it ended.
+template <typename TRun>
+int RunSteps(const uint8_t* data, size_t size) {
+    TFuzzBytes in(data, size);
+    TRun run(in);
+    while (!in.AtEnd())
+        run.Step();
+    run.Finish();
+    return 0;
+}

@@ -3,11 +3,10 @@
 // accepted request must end in exactly one final outcome: the reply, or an error other
 // than the acknowledge (5), which keeps the request open.
 #include "FakeSerialPort.h"
-#include "FuzzBytes.h"
+#include "FuzzLine.h"
 #include "ManualTimers.h"
 #include "Modbusm.h"
 #include "PortNames.h"
-#include "RtuFrame.h"
 
 #include <QTimer>
 
@@ -20,6 +19,10 @@ public:
     explicit TRun(TFuzzBytes& in) : In(in) {
         MB.OnResponseReady = [this](QObject*) { Outcome(false, 0); };
         MB.OnError = [this](QObject*, const QString&) { Outcome(true, MB.FLastError); };
+        QObject::connect(&MB, &TModbusM::FrameReceived, [this](const QByteArray& f, bool belongs) {
+            if (belongs)
+                Judged = TDataByte(f.begin(), f.end());
+        });
         MB.Connect();
         Timeout = MB.findChild<QTimer*>();
         FUZZ_CHECK(Timeout && MB.Connected());
@@ -74,17 +77,12 @@ private:
     // Queues one piece of the line: raw bytes, bytes with a CRC appended, or a frame
     // that starts as the reply to the request loaded (any function byte it names).
     void Queue(bool crc, bool replyHead) {
-        TDataByte piece;
+        TDataByte head;
         if (replyHead) {
-            piece.push_back(MB.SlaveId);
             const quint8 f = In.Byte();
-            piece.push_back(f % 4 == 0 ? f : MB.FunctionCode | (f % 4 == 1 ? 0x80 : 0));
+            head = {MB.SlaveId, quint8(f % 4 == 0 ? f : MB.FunctionCode | (f % 4 == 1 ? 0x80 : 0))};
         }
-        const auto [bytes, n] = In.Take(In.Byte() % 40);
-        piece.insert(piece.end(), bytes, bytes + n);
-        if (crc)
-            AppendFrameCRC(piece);
-        Port->Incoming.push_back(piece);
+        Port->Incoming.push_back(LinePiece(In, head, 40, crc));
     }
 
     void Poll() {
@@ -110,9 +108,21 @@ private:
         }
         if (error && code == ModbusError::Acknowledge)
             return;
-        if (!error && MB.FunctionCode == 3)
-            FUZZ_CHECK(MB.FReadData.size() == MB.Quantity * 2u);
+        if (!error)
+            CheckAccepted();
         Outstanding = false;
+    }
+
+    // An accepted frame answers the request asked: address, function and, for a read,
+    // the byte count and the words that reach FReadData.
+    void CheckAccepted() const {
+        FUZZ_CHECK(FrameCRCValid(Judged) && Judged[0] == MB.SlaveId &&
+                   Judged[1] == MB.FunctionCode);
+        if (MB.FunctionCode != 3)
+            return;
+        const std::size_t bytes = MB.Quantity * 2u;
+        FUZZ_CHECK(Judged.size() == bytes + 5 && Judged[2] == bytes);
+        FUZZ_CHECK(MB.FReadData == TDataByte(Judged.begin() + 3, Judged.end() - 2));
     }
 
     // Between events the master is busy exactly while a request is open, and only then
@@ -126,6 +136,7 @@ private:
     std::shared_ptr<TFakePortState> Port = std::make_shared<TFakePortState>();
     TModbusM MB{nullptr, std::make_unique<TFakeSerialPort>(Port)};
     QTimer* Timeout = nullptr;
+    TDataByte Judged; // the last frame the master took as belonging to its request
     bool Outstanding = false;
     bool InQuery = false;
     int QueryErrors = 0;
@@ -142,10 +153,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TFuzzBytes in(data, size);
-    TRun run(in);
-    while (!in.AtEnd())
-        run.Step();
-    run.Finish();
-    return 0;
+    return RunSteps<TRun>(data, size);
 }

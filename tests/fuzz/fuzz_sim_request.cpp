@@ -2,7 +2,7 @@
 // some, cut into requests and answered by one instrument. No byte may be lost or doubled
 // by the framing, its buffer stays bounded, and every answer is a frame the master takes
 // as the reply to that request.
-#include "FuzzBytes.h"
+#include "FuzzLine.h"
 #include "RequestFramer.h"
 #include "RtuFrame.h"
 #include "SimDevice.h"
@@ -61,15 +61,10 @@ public:
 private:
     // Raw bytes, bytes with a CRC appended, or a request to this instrument.
     void Push(bool crc, bool request) {
-        TDataByte piece;
-        if (request) {
-            piece.push_back(quint8(Device.Address()));
-            piece.push_back(In.Byte() % 2 ? 3 : In.Byte());
-        }
-        const auto [bytes, n] = In.Take(In.Byte() % 24);
-        piece.insert(piece.end(), bytes, bytes + n);
-        if (crc)
-            AppendFrameCRC(piece);
+        TDataByte head;
+        if (request)
+            head = {quint8(Device.Address()), quint8(In.Byte() % 2 ? 3 : In.Byte())};
+        const TDataByte piece = LinePiece(In, head, 24, crc);
         Sent.insert(Sent.end(), piece.begin(), piece.end());
         for (const TDataByte& frame : Framer.Push(piece.data(), qsizetype(piece.size()))) {
             const qint64 length = RequestFramer::RequestLength(frame);
@@ -99,10 +94,5 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TFuzzBytes in(data, size);
-    TRun run(in);
-    while (!in.AtEnd())
-        run.Step();
-    run.Finish();
-    return 0;
+    return RunSteps<TRun>(data, size);
 }

@@ -23,7 +23,7 @@ private slots:
     void exceptionInTimerHandler_data();
     void exceptionInTimerHandler();
     void exceptionInClickHandler();
-    void guardedHandlerStopsException();
+    void exceptionInMasterEvent();
 };
 
 void TstOrvikApp::exceptionInTimerHandler_data() {
@@ -33,6 +33,7 @@ void TstOrvikApp::exceptionInTimerHandler_data() {
     QTest::newRow("other type") << false << QString();
 }
 
+// A handler left unguarded: TOrvikApp::notify is the last resort.
 void TstOrvikApp::exceptionInTimerHandler() {
     QFETCH(bool, standard);
     QFETCH(QString, text);
@@ -49,45 +50,35 @@ void TstOrvikApp::exceptionInTimerHandler() {
     QCOMPARE(Shown[0].Icon, QMessageBox::Critical);
 }
 
+// The program's handlers are guarded where Qt calls them (an exception thrown on through
+// Qt's widget code leaks what Qt held): the same box, the signal's arguments still reach
+// the handler, and the next click works.
 void TstOrvikApp::exceptionInClickHandler() {
     QPushButton Button(QStringLiteral("Go"));
-    int Clicks = 0;
-    connect(&Button, &QPushButton::clicked, this, [&] {
-        if (++Clicks == 1)
+    Button.setCheckable(true);
+    QList<bool> Seen;
+    connect(&Button, &QPushButton::clicked, this, Guarded<bool>([&](bool Checked) {
+        Seen << Checked;
+        if (Seen.size() == 1)
             throw std::runtime_error("first click fails");
-    });
+    }));
     Button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Button));
     QTest::mouseClick(&Button, Qt::LeftButton);
     QCOMPARE(Shown.size(), 1);
     QCOMPARE(Shown[0].Text, QStringLiteral("first click fails"));
     QTest::mouseClick(&Button, Qt::LeftButton);
-    QCOMPARE(Clicks, 2);
+    QCOMPARE(Seen, (QList<bool>{true, false}));
     QCOMPARE(Shown.size(), 1);
 }
 
-// The handlers of the program are guarded where Qt calls them: the exception never leaves
-// the handler, the box is the same, and the signal's arguments still reach the handler.
-void TstOrvikApp::guardedHandlerStopsException() {
-    QPushButton Button(QStringLiteral("Go"));
-    Button.setCheckable(true);
-    QList<bool> Seen;
-    connect(&Button, &QPushButton::clicked, this, Guarded<bool>([&](bool Checked) {
-        Seen << Checked;
-        throw std::runtime_error("click fails");
-    }));
-    Button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Button));
-    QTest::mouseClick(&Button, Qt::LeftButton);
-    QCOMPARE(Seen, QList<bool>{true});
-    QCOMPARE(Shown.size(), 1);
-    QCOMPARE(Shown[0].Text, QStringLiteral("click fails"));
-
+// The master's events are called from its poll: guarded the same way.
+void TstOrvikApp::exceptionInMasterEvent() {
     const auto OnError =
         Guarded<QObject*, const QString&>([](QObject*, const QString&) { throw 42; });
     OnError(this, QStringLiteral("Нет связи"));
-    QCOMPARE(Shown.size(), 2);
-    QCOMPARE(Shown[1].Text, QString());
+    QCOMPARE(Shown.size(), 1);
+    QCOMPARE(Shown[0].Text, QString());
 }
 
 int main(int argc, char** argv) {
