@@ -3,6 +3,7 @@
 #include "CommandRegisters.h"
 #include "DlgForm.h"
 #include "EntryRules.h"
+#include "Guarded.h"
 #include "Requests.h"
 #include "StringGrid.h"
 #include "Tag.h"
@@ -36,7 +37,7 @@ protected:
         if (Event->type() == QEvent::FocusIn) {
             const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
             if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
-                FHandler();
+                RunGuarded(FHandler);
         }
         return QObject::eventFilter(Watched, Event);
     }
@@ -60,16 +61,20 @@ std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
 }
 
 void TMForm::SetupCommands() {
-    connect(SBtWrLimit1, &QToolButton::clicked, this, [this] { SBtWrLimit1Click(SBtWrLimit1); });
-    connect(SBtWrLimit2, &QToolButton::clicked, this, [this] { SBtWrLimit2Click(SBtWrLimit2); });
-    connect(SBtWrMagnet, &QToolButton::clicked, this, [this] { SBtWrMagnetClick(SBtWrMagnet); });
-    connect(SBtWrCurrent, &QToolButton::clicked, this, [this] { SBtWrCurrentClick(SBtWrCurrent); });
-    connect(BtCalb, &QPushButton::clicked, this, [this] { BtCalbClick(BtCalb); });
-    connect(BtZero, &QPushButton::clicked, this, [this] { BtZeroClick(BtZero); });
-    connect(BtInit, &QPushButton::clicked, this, [this] { BtInitClick(BtInit); });
-    connect(SBtGo, &QToolButton::clicked, this, [this] { SBtGoClick(SBtGo); });
+    connect(SBtWrLimit1, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrLimit1Click(SBtWrLimit1); }));
+    connect(SBtWrLimit2, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrLimit2Click(SBtWrLimit2); }));
+    connect(SBtWrMagnet, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrMagnetClick(SBtWrMagnet); }));
+    connect(SBtWrCurrent, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrCurrentClick(SBtWrCurrent); }));
+    connect(BtCalb, &QPushButton::clicked, this, Guarded([this] { BtCalbClick(BtCalb); }));
+    connect(BtZero, &QPushButton::clicked, this, Guarded([this] { BtZeroClick(BtZero); }));
+    connect(BtInit, &QPushButton::clicked, this, Guarded([this] { BtInitClick(BtInit); }));
+    connect(SBtGo, &QToolButton::clicked, this, Guarded([this] { SBtGoClick(SBtGo); }));
     // toggled, not clicked: a tick changed from code must run the handler too.
-    connect(BoxFix, &QCheckBox::toggled, this, [this] { BoxFixClick(BoxFix); });
+    connect(BoxFix, &QCheckBox::toggled, this, Guarded([this] { BoxFixClick(BoxFix); }));
     new TFocusEnter(Box4, [this] { Box4Enter(Box4); });
     new TFocusEnter(Box20, [this] { Box20Enter(Box20); });
 }

@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "Guarded.h"
 #include "Modbusm.h"
 #include "Requests.h"
 #include "SlaveAddress.h"
@@ -21,15 +22,16 @@ constexpr int kPollIntervalMs = 2000;
 } // namespace
 
 void TMForm::SetupReading() {
-    MB->OnResponseReady = [this](QObject* Sender) { MBResponseReady(Sender); };
-    MB->OnError = [this](QObject* Sender, const QString& ErrorMsg) { MBError(Sender, ErrorMsg); };
-    connect(SBtRead, &QToolButton::clicked, this, [this] { SBtReadClick(SBtRead); });
-    connect(SBtFind, &QToolButton::clicked, this, [this] { SBtFindClick(SBtFind); });
+    MB->OnResponseReady = Guarded<QObject*>([this](QObject* Sender) { MBResponseReady(Sender); });
+    MB->OnError = Guarded<QObject*, const QString&>(
+        [this](QObject* Sender, const QString& ErrorMsg) { MBError(Sender, ErrorMsg); });
+    connect(SBtRead, &QToolButton::clicked, this, Guarded([this] { SBtReadClick(SBtRead); }));
+    connect(SBtFind, &QToolButton::clicked, this, Guarded([this] { SBtFindClick(SBtFind); }));
     // toggled, not clicked: unticking from code at the start of a scan must stop polling.
-    connect(BoxAuto, &QCheckBox::toggled, this, [this] { BoxAutoClick(BoxAuto); });
-    connect(TimerAuto, &QTimer::timeout, this, [this] { TimerAutoTimer(TimerAuto); });
-    connect(TimerOnes, &QTimer::timeout, this, [this] { TimerOnesTimer(TimerOnes); });
-    connect(TimerEdit, &QTimer::timeout, this, [this] { TimerEditTimer(TimerEdit); });
+    connect(BoxAuto, &QCheckBox::toggled, this, Guarded([this] { BoxAutoClick(BoxAuto); }));
+    connect(TimerAuto, &QTimer::timeout, this, Guarded([this] { TimerAutoTimer(TimerAuto); }));
+    connect(TimerOnes, &QTimer::timeout, this, Guarded([this] { TimerOnesTimer(TimerOnes); }));
+    connect(TimerEdit, &QTimer::timeout, this, Guarded([this] { TimerEditTimer(TimerEdit); }));
 }
 
 void TMForm::SBtReadClick(QObject* Sender) {

@@ -31,6 +31,7 @@ void TestSlaveAddress::parse_data() {
     QTest::newRow("trailing letter") << "12a" << 0;
     QTest::newRow("decimal") << "1.0" << 0;
     QTest::newRow("hex prefix") << "0x10" << 0;
+    QTest::newRow("null character after the number") << QString::fromUtf8("1\0x", 3) << 0;
     QTest::newRow("beyond 64 bits") << "99999999999999999999" << 0;
     QTest::newRow("tab and line end around") << "\t5\r\n" << 5;
     QTest::newRow("word after a blank") << "2 x" << 0;

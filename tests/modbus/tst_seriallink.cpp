@@ -259,7 +259,7 @@ void TstSerialLink::notifierReadsAtOnceAndNeverSpins() {
     TMasterFixture f(false);
     f.Port->ReadableFd = fds[0];
     QVERIFY(f.MB.Connect());
-    auto* notifier = f.MB.findChild<QSocketNotifier*>();
+    QSocketNotifier* notifier = ReadNotifier(f.MB);
     QVERIFY(notifier);
     std::vector<std::size_t> eventsAtActivation;
     connect(notifier, &QSocketNotifier::activated, this,

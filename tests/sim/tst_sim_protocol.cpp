@@ -93,6 +93,11 @@ void TestSimProtocol::framing_data() {
     QTest::newRow("incomplete") << Chunks{read.left(5)} << Chunks{} << read.left(5);
     QTest::newRow("unknown layout") << Chunks{unknown} << Chunks{} << unknown;
     QTest::newRow("unknown after a read") << Chunks{read + unknown} << Chunks{read} << unknown;
+    // 600 bytes of an unknown function (0x41) in pieces of 5, without a gap.
+    const QByteArray stream(600, '\x41');
+    QTest::newRow("unknown stream cut at the longest frame")
+        << Chunks(120, stream.left(5)) << Chunks{stream.left(256), stream.left(256)}
+        << stream.left(88);
 }
 
 void TestSimProtocol::framing() {
