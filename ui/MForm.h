@@ -188,6 +188,7 @@ private:
     const TRegImage& ImageOf(quint8 Address) const;
     bool HoldWhileBusy(std::function<void()> Command);
     void RunWaitingCommandLater();
+    void RunWaitingCommand();
 
     bool FPortBoxOpen = false;             // a port error box is on screen
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome

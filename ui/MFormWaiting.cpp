@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "Guarded.h"
 #include "Modbusm.h"
 
 #include <QTimer>
@@ -21,10 +22,11 @@ bool TMForm::HoldWhileBusy(std::function<void()> Command) {
 // and stays busy after an acknowledge until the final reply, so the command runs later, once
 // the master is free.
 void TMForm::RunWaitingCommandLater() {
-    if (!FWaitingCommand)
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (FWaitingCommand && !MB->FBusy)
-            std::exchange(FWaitingCommand, nullptr)();
-    });
+    if (FWaitingCommand)
+        QTimer::singleShot(0, this, Guarded([this] { RunWaitingCommand(); }));
+}
+
+void TMForm::RunWaitingCommand() {
+    if (FWaitingCommand && !MB->FBusy)
+        std::exchange(FWaitingCommand, nullptr)();
 }

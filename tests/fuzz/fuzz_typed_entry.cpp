@@ -21,12 +21,13 @@ i128 Pow10(qint64 n) {
     return p;
 }
 
-// digits x 10^shift in hundredths, rounded half up; beyond 0..65535 refused.
+// digits x 10^shift in hundredths, rounded half up; beyond 0..65535 refused. A sign in front
+// of what rounds to 0 leaves 0.
 TEntryValue Hundredths(bool negative, quint64 digits, qint64 shift) {
     constexpr TEntryValue kOutOfRange{TEntryStatus::OutOfRange, 0};
     if (digits == 0)
         return {TEntryStatus::Ok, 0};
-    if (negative || shift > 5)
+    if (shift > 5)
         return kOutOfRange;
     i128 value = 0;
     if (shift >= 0) {
@@ -35,7 +36,9 @@ TEntryValue Hundredths(bool negative, quint64 digits, qint64 shift) {
         const i128 p = Pow10(-shift);
         value = digits / p + (2 * (digits % p) >= p ? 1 : 0);
     }
-    return value > 0xFFFF ? kOutOfRange : TEntryValue{TEntryStatus::Ok, quint16(value)};
+    if (value > 0xFFFF || (negative && value != 0))
+        return kOutOfRange;
+    return {TEntryStatus::Ok, quint16(value)};
 }
 
 // Digits text of the input's choosing, with its value held at `cap`.

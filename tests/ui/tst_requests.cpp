@@ -36,6 +36,8 @@ private slots:
     void failedCurrentChoicePutBack();
     void failedFixFollowsInstrument_data();
     void failedFixFollowsInstrument();
+    void acknowledgedThenAnswered_data();
+    void acknowledgedThenAnswered();
     void requestWhileOutstanding_data();
     void requestWhileOutstanding();
     void portErrorBox();
@@ -372,6 +374,46 @@ void TestRequests::failedFixFollowsInstrument() {
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 1, 0x0401}}));
     QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
     QVERIFY(!F.Form->TimerOnes->isActive());
+}
+
+void TestRequests::acknowledgedThenAnswered_data() {
+    QTest::addColumn<bool>("write");
+
+    QTest::newRow("read") << false;
+    QTest::newRow("write of Фиксировать") << true;
+}
+
+// Exception 5 and the instrument's reply 200 ms later: the reply is taken on the port kept
+// open for it. The acknowledge counts as a failure, the reply as a reply.
+void TestRequests::acknowledgedThenAnswered() {
+    QFETCH(bool, write);
+
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(1, 0x0001);
+    if (write)
+        QVERIFY(F.Read());
+    F.Bus.SetFault(1, {SimFault::AckThenReply, 200});
+
+    if (write)
+        F.Form->BoxFix->click();
+    else
+        F.Form->SBtReadClick(F.Form->SBtRead);
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 1; }, 2000));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Ошибка 05"));
+    QVERIFY(F.Form->MB->Connected());
+    QVERIFY(F.WaitOutcome());
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
+    QCOMPARE(F.Form->FErrCount, 1);
+    QCOMPARE(F.Form->FRxCount, write ? 2 : 1);
+    QVERIFY(!F.Form->MB->Connected());
+    if (write) {
+        QVERIFY(F.Form->BoxFix->isChecked());
+        QCOMPARE(RegImage[1], quint16(0x0401));
+    }
+    const TValueTexts Texts = ValueTexts(3, RegImage);
+    for (int Row = 0; Row < kRowCount; ++Row)
+        QCOMPARE(F.Form->Grid->Cells(1, Row), Texts[Row].value_or(QString()));
+    QCOMPARE(RegImage[4], F.Device().Register(4));
 }
 
 void TestRequests::requestWhileOutstanding_data() {
