@@ -23,7 +23,8 @@ class TNotifyWnd;
 // validation, error codes, and the serial link under it. Both events are
 // raised before FBusy is cleared, so a Query from inside a handler is refused.
 // A received frame that does not answer the outstanding request is dropped as
-// foreign: it neither ends nor disturbs the transaction.
+// foreign: it neither ends nor disturbs the transaction. With none outstanding,
+// only noise (bytes that fail the CRC) is reported.
 class TModbusM : public QObject {
     Q_OBJECT
 public:

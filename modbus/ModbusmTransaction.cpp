@@ -146,7 +146,9 @@ void TModbusM::Response(QObject* /*Sender*/, const quint8* Data, qint32 Count) {
 
 void TModbusM::JudgeFrame(const TDataByte& frame) {
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
-    if (FrameCRCValid(frame) && !ReplyBelongs(frame, Request())) {
+    // With no request out, a frame that passes the CRC answers nothing: a late reply to a request
+    // that has had its outcome would be a second one.
+    if (FrameCRCValid(frame) && (!FBusy || !ReplyBelongs(frame, Request()))) {
         TraceFrame("foreign", frame.data(), qint64(frame.size()));
         emit FrameReceived(bytes, false);
         return;

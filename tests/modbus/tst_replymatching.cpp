@@ -162,7 +162,8 @@ void TstReplyMatching::queryFromIdleHandlerKeepsItsTransaction() {
     QCOMPARE(f.Port->Written.size(), std::size_t(8));
 }
 
-// Idle bytes are judged once and dropped: a late reply after noise is still accepted.
+// Idle bytes are judged once and dropped: noise is reported once a batch and never kept, so a
+// reply after it is judged on its own.
 void TstReplyMatching::idleBatchesJudgedOnce() {
     TMasterFixture f;
     f.LoadRead(2);
@@ -170,6 +171,7 @@ void TstReplyMatching::idleBatchesJudgedOnce() {
     for (int batch = 0; batch < 3; ++batch)
         f.Deliver(noise);
     QCOMPARE(f.Events.size(), std::size_t(3));
+    f.MB.Query();
     f.Deliver(ReadReply(2));
     QCOMPARE(f.Events.size(), std::size_t(4));
     QVERIFY(!f.Events[3].Error);

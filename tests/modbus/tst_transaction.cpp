@@ -63,7 +63,7 @@ void TstTransaction::refusals_data() {
 }
 
 // Refused before sending: nothing written, idle again, and the received
-// frame emptied all the same (a valid reply afterwards is judged on its own).
+// frame emptied all the same (the next request's reply is judged on its own).
 void TstTransaction::refusals() {
     QFETCH(int, function);
     QFETCH(TDataByte, writeData);
@@ -85,6 +85,7 @@ void TstTransaction::refusals() {
     QVERIFY(f.Events[0].FromMaster);
 
     f.MB.FunctionCode = 3;
+    f.MB.Query();
     f.Deliver(ReadReply(2));
     QCOMPARE(f.Events.back().Error, false);
     QCOMPARE(f.MB.FReadData, ReplyData(ReadReply(2)));
@@ -178,18 +179,19 @@ void TstTransaction::prefixThatNeverCompletesTimesOut() {
     QVERIFY(!f.MB.FBusy);
 }
 
+// A reply after the time-out is no second outcome of its request.
 void TstTransaction::lateReplyAfterTimeout() {
     TMasterFixture f;
     f.MB.SetFTimeout(30);
+    f.MB.FReadData = {0xEE};
     f.LoadRead(2);
     f.MB.Query();
     QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
     f.Deliver(ReadReply(2));
-    QCOMPARE(f.Events.size(), std::size_t(2));
+    QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 7);
-    QVERIFY(!f.Events[1].Error);
     QCOMPARE(f.MB.FLastError, quint8(7));
-    QCOMPARE(f.MB.FReadData, ReplyData(ReadReply(2)));
+    QCOMPARE(f.MB.FReadData, TDataByte{0xEE});
 }
 
 void TstTransaction::exceptionEndsTransaction() {
@@ -244,11 +246,10 @@ void TstTransaction::exceptionFiveWhileIdleStartsNoTimeout() {
     f.MB.SetFTimeout(30);
     f.LoadRead(2);
     f.Deliver(ExceptionReply(0x83, 5));
-    QCOMPARE(f.Events.size(), std::size_t(1));
-    QCOMPARE(f.Events[0].Code, 5);
+    QVERIFY(f.Events.empty());
     QVERIFY(!f.MB.FBusy);
     QTest::qWait(150);
-    QCOMPARE(f.Events.size(), std::size_t(1));
+    QVERIFY(f.Events.empty());
 }
 
 // A function byte that announces no length cannot be waited for: a frame of it that passes the

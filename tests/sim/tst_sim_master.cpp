@@ -59,7 +59,8 @@ void TestSimMaster::outcomes_data() {
     QTest::newRow("no instrument") << 2 << 3 << 1 << 13 << "" << Codes{7};
     QTest::newRow("silence") << 1 << 3 << 1 << 13 << "1:silence" << Codes{7};
     QTest::newRow("delay within time-out") << 1 << 3 << 1 << 13 << "1:delay=150" << Codes{0};
-    QTest::newRow("delay past time-out") << 1 << 3 << 1 << 13 << "1:delay=700" << Codes{7, 0};
+    // The late reply is no second outcome.
+    QTest::newRow("delay past time-out") << 1 << 3 << 1 << 13 << "1:delay=700" << Codes{7};
     QTest::newRow("bad CRC") << 1 << 3 << 1 << 13 << "1:bad-crc" << Codes{9};
     QTest::newRow("exception 6") << 1 << 3 << 1 << 13 << "1:exception=6" << Codes{6};
     QTest::newRow("exception 5 then silence")

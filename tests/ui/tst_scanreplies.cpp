@@ -48,25 +48,31 @@ void TstScanReplies::lateReplyIsNotTheNextAddress() {
     QCOMPARE(AddressItems(F), QStringList{"1"});
 }
 
+// From address 19 on the scan is moved on to 241, so that a generous time-out keeps it short.
 void TstScanReplies::quickScanFindsTheInstruments() {
     TWindowOnSimBus F(1);
     QVERIFY(F.Opened);
     F.Bus.AddDevice(5, 3);
     F.Bus.AddDevice(17, 1);
     F.Bus.AddDevice(247, 2);
-    F.Form->FScanTimeout = 20;
+    F.Form->FScanTimeout = 300;
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(F.Form->FScanning);
     QVERIFY(!F.Form->TimerAuto->isActive());
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FScanAddr == 19; }, 30000));
+    F.Form->FScanAddr = 240;
     QVERIFY(QTest::qWaitFor([&] { return !F.Form->FScanning; }, 30000));
-    QCOMPARE(Probed(F).size(), 247);
-    QCOMPARE(Probed(F).front(), 1);
-    QCOMPARE(Probed(F).back(), 247);
+    QList<int> Expected;
+    for (int Address = 1; Address <= 19; ++Address)
+        Expected << Address;
+    for (int Address = 241; Address <= 247; ++Address)
+        Expected << Address;
+    QCOMPARE(Probed(F), Expected);
     QCOMPARE(AddressItems(F), (QStringList{"1", "5", "17", "247"}));
     QCOMPARE(F.Form->FRxCount, 4);
-    QCOMPARE(F.Form->FTxCount, 247);
+    QCOMPARE(F.Form->FTxCount, 26);
     QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 4"));
-    QCOMPARE(F.Panel(2), QStringLiteral("Err: 243"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 22"));
     QVERIFY(F.Form->BoxAuto->isEnabled());
 }
 
@@ -74,7 +80,7 @@ void TstScanReplies::quickScanFindsTheInstruments() {
 void TstScanReplies::quickScanStops() {
     TWindowOnSimBus F(1);
     QVERIFY(F.Opened);
-    F.Form->FScanTimeout = 50;
+    F.Form->FScanTimeout = 300;
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(QTest::qWaitFor([&] { return F.Form->FScanAddr >= 3; }, 4000));
     F.Form->SBtFindClick(F.Form->SBtFind);

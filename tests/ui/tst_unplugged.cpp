@@ -92,6 +92,10 @@ void TestUnplugged::unpluggedWhileReplyAwaited() {
         QVERIFY(Replied.count() > 0 || Replied.wait(2000));
         QTRY_COMPARE_WITH_TIMEOUT(Line.InputQueued(), 0, 1000);
     }
+    // The tty may pass the reply on a little after the simulator wrote it: the acknowledge
+    // must have been handled before the line goes.
+    if (fault == SimFault::AckThenSilence)
+        QTRY_COMPARE_WITH_TIMEOUT(F.Form->FErrCount, 1, 2000);
     Line.Unplug();
 
     QVERIFY(F.WaitOutcome());
