@@ -33,6 +33,7 @@ void TMForm::MBResponseReady(QObject*) {
     StBar->SetPanelText(1, QStringLiteral("Rx: %1").arg(FRxCount));
     const quint8 Slave = MB->SlaveId;
     StBar->SetPanelText(3, QStringLiteral("№%1: Ok").arg(Slave));
+    emit ExchangeEnded(MB->FunctionCode, MB->Offset, ModbusError::NoError);
     RegImage.StoreReply(MB->Offset, MB->FReadData.data(), qsizetype(MB->FReadData.size()));
     if (MB->FunctionCode == kWriteFunction) {
         if (MB->Offset == kServiceRegister) {
@@ -55,6 +56,8 @@ void TMForm::MBResponseReady(QObject*) {
         }
     }
     ShowValues();
+    if (MB->FunctionCode == kReadFunction)
+        emit ReadShown(Slave);
     EndOutcome();
 }
 
@@ -68,6 +71,7 @@ void TMForm::MBError(QObject*, const QString&) {
     else
         StBar->SetPanelText(3,
                             QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
+    emit ExchangeEnded(MB->FunctionCode, MB->Offset, MB->FLastError);
     // An exchange that failed with exception 5 fails once more at its time-out; its write is
     // put back only once.
     if (FPending && MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind))

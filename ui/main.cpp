@@ -1,4 +1,6 @@
 #include "DlgForm.h"
+#include "FormRecords.h"
+#include "JournalRecorder.h"
 #include "MForm.h"
 #include "OrvikApp.h"
 #include "StartOptions.h"
@@ -18,9 +20,13 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 int RunWindow(int& argc, char** argv) {
     TOrvikApp App(argc, argv);
+    // The journal's folder is named after the program: $XDG_DATA_HOME/orvik-util.
+    TOrvikApp::setApplicationName(QStringLiteral("orvik-util"));
+    TOrvikApp::setApplicationVersion(QStringLiteral(ORVIK_VERSION));
     try {
         auto* MForm = new TMForm;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
+        new TFormRecords(MForm, TJournalRecorder::DefaultPath());
         // Closing the main window ends the program, also while the dialog is open.
         MForm->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);

@@ -1,0 +1,43 @@
+#include "ScanProgress.h"
+
+#include "MForm.h"
+#include "SlaveAddress.h"
+#include "StatusBar.h"
+
+#include <QTime>
+
+namespace {
+// Narrow enough that the window keeps its width.
+constexpr int kBarWidth = 190;
+} // namespace
+
+TScanProgress::TScanProgress(TMForm* Form) : QProgressBar(Form->StBar), FForm(Form) {
+    setObjectName(QStringLiteral("ScanProgress"));
+    setRange(kMinSlaveAddress, kMaxSlaveAddress);
+    setFixedWidth(kBarWidth);
+    setMaximumHeight(Form->StBar->PanelHeight());
+    hide();
+    Form->StBar->addPermanentWidget(this);
+    connect(Form, &TMForm::ScanStep, this, &TScanProgress::Step);
+    connect(Form, &TMForm::ReadShown, this, [this] {
+        if (FForm->FScanning)
+            Show();
+    });
+    connect(Form, &TMForm::ScanEnded, this, &QWidget::hide);
+}
+
+void TScanProgress::Step(int Address) {
+    FAddress = Address;
+    Show();
+}
+
+void TScanProgress::Show() {
+    const int Left = (kMaxSlaveAddress - FAddress) * FForm->FScanInterval;
+    setValue(FAddress);
+    setFormat(QStringLiteral("%1 из %2, найдено %3, ещё %4")
+                  .arg(FAddress)
+                  .arg(kMaxSlaveAddress)
+                  .arg(FForm->FFoundCount)
+                  .arg(QTime(0, 0).addMSecs(Left).toString(QStringLiteral("m:ss"))));
+    show();
+}
