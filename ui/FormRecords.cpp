@@ -5,6 +5,7 @@
 #include "JournalRecorder.h"
 #include "MForm.h"
 #include "MenuBar.h"
+#include "Modbusm.h"
 #include "ReadingsLog.h"
 #include "ScanProgress.h"
 #include "StringGrid.h"
@@ -15,6 +16,9 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& JournalPath)
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
       Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)), FForm(Form) {
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
+    connect(Form->MB, &TModbusM::FrameSent, Monitor, &TTrafficMonitor::AddSent);
+    connect(Form->MB, &TModbusM::FrameReceived, Monitor, &TTrafficMonitor::AddReceived);
+    connect(Form->MB, &TModbusM::Outcome, Monitor, &TTrafficMonitor::SetOutcome);
 }
 
 void TFormRecords::AddToTrend(quint8 Address) {

@@ -89,6 +89,7 @@ void TMForm::PutBackFailedWrite() {
 
 void TMForm::EndOutcome() {
     FPending = false;
+    QuickScanNext();
     if (FOutcomeWait)
         FOutcomeWait->quit();
 }

@@ -32,7 +32,9 @@ void TScanProgress::Step(int Address) {
 }
 
 void TScanProgress::Show() {
-    const int Left = (kMaxSlaveAddress - FAddress) * FForm->FScanInterval;
+    // A quick scan steps as soon as a probe ends, which for the silent addresses is its time-out.
+    const int StepMs = FForm->FScanTimeout != 0 ? FForm->FScanTimeout : FForm->FScanInterval;
+    const int Left = (kMaxSlaveAddress - FAddress) * StepMs;
     setValue(FAddress);
     setFormat(QStringLiteral("%1 из %2, найдено %3, ещё %4")
                   .arg(FAddress)

@@ -3,6 +3,7 @@
 #include "JournalRecorder.h"
 #include "MForm.h"
 #include "OrvikApp.h"
+#include "OrvikVersion.h"
 #include "StartOptions.h"
 
 #include <QTextStream>
@@ -18,13 +19,14 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return Args;
 }
 
-int RunWindow(int& argc, char** argv) {
+int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
     // The journal's folder is named after the program: $XDG_DATA_HOME/orvik-util.
     TOrvikApp::setApplicationName(QStringLiteral("orvik-util"));
     TOrvikApp::setApplicationVersion(QStringLiteral(ORVIK_VERSION));
     try {
         auto* MForm = new TMForm;
+        MForm->FScanTimeout = Options.ScanTimeout;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
         new TFormRecords(MForm, TJournalRecorder::DefaultPath());
         // Closing the main window ends the program, also while the dialog is open.
@@ -55,9 +57,13 @@ int main(int argc, char** argv) {
         Out << StartOptionsHelp();
         return 0;
     }
+    if (Options->Version) {
+        Out << VersionText(QStringLiteral("orvik-util"));
+        return 0;
+    }
     if (Options->ListPorts) {
         Out << PortListText();
         return 0;
     }
-    return RunWindow(argc, argv);
+    return RunWindow(argc, argv, *Options);
 }

@@ -13,6 +13,7 @@
 // In-memory platform port. The test keeps `state` while the master owns the port.
 struct TFakePortState {
     bool OpenFails = false;
+    bool ApplyFails = false;
     QStringList OpenedPaths;
     int Closes = 0;
     std::vector<TLineSettings> Applied;
@@ -39,9 +40,10 @@ public:
         error = QStringLiteral("refused by the fake");
         return S->OpenFails ? ComHandleInvalid : Handle;
     }
-    bool Apply(TComHandle, const TLineSettings& settings) override {
+    bool Apply(TComHandle, const TLineSettings& settings, QString& error) override {
         S->Applied.push_back(settings);
-        return true;
+        error = QStringLiteral("settings refused by the fake");
+        return !S->ApplyFails;
     }
     void Purge(TComHandle, bool input, bool output) override {
         S->Purges.emplace_back(input, output);
