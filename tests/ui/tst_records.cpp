@@ -102,6 +102,7 @@ private slots:
     void readingsLogCancelledOrUnwritable();
     void trendTakesOnePointPerRead();
     void trendKeepsOneDay();
+    void monitorRowsMatchLine();
     void ringKeepsLastFrames();
     void monitorSavesCopiesAndPauses();
     void menuBarAboveUnchangedLayout();
@@ -370,6 +371,55 @@ void TestRecords::trendKeepsOneDay() {
     QCOMPARE(Trend.PointCount(1), 2);
     // The piece that emptied keeps the line's name.
     QCOMPARE(Trend.LineName(1), QStringLiteral("№1: 1"));
+}
+
+// What the monitor shows is what the simulator took off the line and put on it, frame for
+// frame and byte for byte, with each exchange's outcome.
+void TestRecords::monitorRowsMatchLine() {
+    TRecordsOnSimBus F(3);
+    QByteArray Replies;
+    QObject::connect(&F.Bus, &SimBus::ReplySent, &F.Bus,
+                     [&](const QByteArray& Bytes) { Replies += Bytes; });
+    QStringList Requests;
+    QObject::connect(&F.Bus, &SimBus::RequestReceived, &F.Bus, [&](const QByteArray& Frame) {
+        Requests << QString::fromLatin1(Frame.toHex(' ').toUpper());
+    });
+    // Each exchange's outcome as the status bar says it.
+    QStringList Outcomes;
+    const auto Exchange = [&](const std::function<void()>& Start) {
+        const int Sent = F.Form->FTxCount;
+        Start();
+        QVERIFY(F.Form->FTxCount == Sent + 1 && F.WaitOutcome());
+        Outcomes << F.Panel(3).section(QStringLiteral(": "), 1);
+    };
+    const auto Read = [&] { F.Form->SBtReadClick(F.Form->SBtRead); };
+    Exchange(Read);
+    F.Bus.SetFault(1, {SimFault::Garbage, 3});
+    Exchange(Read);
+    F.Bus.SetFault(1, {});
+    Exchange([&] { F.Form->BtZero->click(); });
+    F.Bus.SetFault(1, {SimFault::Silence, 0});
+    Exchange(Read);
+    QCOMPARE(Outcomes.first(), QStringLiteral("Ok"));
+    QCOMPARE(Outcomes.last(), QStringLiteral("Нет связи"));
+
+    const TTrafficModel* Model = F.Records->Monitor->Model();
+    QStringList Sent, SentOutcomes;
+    QByteArray Received;
+    for (int Row = 0; Row < Model->rowCount(); ++Row) {
+        const QStringList Texts = Model->RowTexts(Row);
+        if (Texts[1] == QStringLiteral("→")) {
+            Sent << Texts[4];
+            SentOutcomes << Texts[5];
+            QCOMPARE(Texts[2], QStringLiteral("1"));
+        } else {
+            Received += QByteArray::fromHex(Texts[4].toLatin1());
+        }
+    }
+    QCOMPARE(Sent, Requests);
+    QCOMPARE(SentOutcomes, Outcomes);
+    QCOMPARE(Received.toHex(' '), Replies.toHex(' '));
+    QVERIFY(QTime::fromString(Model->RowTexts(0)[0], QStringLiteral("HH:mm:ss.zzz")).isValid());
 }
 
 void TestRecords::ringKeepsLastFrames() {
