@@ -45,12 +45,6 @@ long RssKb() {
     return Pages.size() > 1 ? Pages[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-long PeakRssKb() {
-    rusage Usage;
-    getrusage(RUSAGE_SELF, &Usage);
-    return Usage.ru_maxrss;
-}
-
 // Runs the event loop for Ms; a plain loop, as QTest::qWait would wake every 10 ms.
 void RunFor(int Ms) {
     QEventLoop Loop;
@@ -110,8 +104,7 @@ int main(int argc, char** argv) {
     std::printf("reads: %d sent, %d answered, %d failed\n", Form.FTxCount, Reads, Form.FErrCount);
     std::printf("CPU: %.1f ms in all, %.2f ms per read, %.3f %% of a core\n", Cpu,
                 Reads ? Cpu / Reads : 0.0, 100.0 * Cpu / WallMs);
-    std::printf("RSS: %ld kB at start, %ld kB at end (peak %ld kB)\n", RssStart, RssKb(),
-                PeakRssKb());
+    std::printf("RSS: %ld kB at start, %ld kB at end\n", RssStart, RssKb());
     std::printf("monitor rows %d, trend points %d, log %lld bytes\n",
                 Records->Monitor->Model()->rowCount(), Records->Trend->PointCount(1),
                 QFileInfo(LogPath).size());
