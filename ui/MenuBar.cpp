@@ -6,10 +6,10 @@
 #include "JournalRecorder.h"
 #include "MForm.h"
 #include "MsgBox.h"
+#include "OrvikVersion.h"
 #include "ReadingsLog.h"
 #include "TrafficMonitor.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +18,8 @@
 
 namespace {
 
-const QString kLicence = QStringLiteral("Qt распространяется на условиях GNU LGPL v3.");
+const QString kLicence = QStringLiteral("Copyright (C) 2026 the ORVIK service utility developers.\n"
+                                        "Qt распространяется на условиях GNU LGPL v3.");
 
 QAction* NewAction(QMenu* Menu, const QString& Text, const char* Name) {
     QAction* Action = Menu->addAction(Text);
@@ -93,8 +94,5 @@ void TMenuBar::OpenJournalFolder() {
 
 void TMenuBar::ShowAbout() {
     MsgBox::Show({FForm, QMessageBox::Information, QStringLiteral("О программе"),
-                  QStringLiteral("%1\nВерсия сборки %2\nQt %3\n\n%4")
-                      .arg(FForm->windowTitle(), QCoreApplication::applicationVersion(),
-                           QString::fromLatin1(qVersion()), kLicence),
-                  QString()});
+                  VersionText(FForm->windowTitle()) + QLatin1Char('\n') + kLicence, QString()});
 }

@@ -23,7 +23,6 @@ int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
     // The journal's folder is named after the program: $XDG_DATA_HOME/orvik-util.
     TOrvikApp::setApplicationName(QStringLiteral("orvik-util"));
-    TOrvikApp::setApplicationVersion(QStringLiteral(ORVIK_VERSION));
     try {
         auto* MForm = new TMForm;
         MForm->FScanTimeout = Options.ScanTimeout;
