@@ -8,8 +8,8 @@
 #include "GasTrend.h"
 #include "MForm.h"
 #include "MenuBar.h"
-#include "PortNames.h"
 #include "ReadingsLog.h"
+#include "SimOnCom1.h"
 #include "TrafficModel.h"
 #include "TrafficMonitor.h"
 
@@ -25,17 +25,9 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-double CpuMs() {
-    rusage Usage;
-    getrusage(RUSAGE_SELF, &Usage);
-    const auto Ms = [](const timeval& T) { return T.tv_sec * 1e3 + T.tv_usec / 1e3; };
-    return Ms(Usage.ru_utime) + Ms(Usage.ru_stime);
-}
 
 long RssKb() {
     QFile Statm(QStringLiteral("/proc/self/statm"));
@@ -59,15 +51,9 @@ int main(int argc, char** argv) {
     const int Minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1;
 
     QTemporaryDir Dir;
-    const QString Link = Dir.filePath(QStringLiteral("bus"));
     QProcess Sim;
-    Sim.start(QStringLiteral(ORVIK_SIM),
-              {QStringLiteral("--device"), QStringLiteral("1:3"), QStringLiteral("--link"), Link});
-    if (!QTest::qWaitFor([&] { return QFileInfo::exists(Link); }, 5000)) {
-        std::fprintf(stderr, "records_bench: orvik-sim did not come up\n");
+    if (!StartSimOnCom1(Sim, Dir, "records_bench"))
         return 1;
-    }
-    SetPortPath(1, Link);
 
     TMForm Form;
     auto* Records = new TFormRecords(&Form, Dir.filePath(QStringLiteral("journal.csv")));
