@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::printf("polled %d min with the monitor and the trend open and the log on\n", Minutes);
     std::printf("reads: %d sent, %d answered, %d failed\n", Form.FTxCount, Reads, Form.FErrCount);
     std::printf("CPU: %.1f ms in all, %.2f ms per read, %.3f %% of a core\n", Cpu,
-                Reads ? Cpu / Reads : 0.0, 100.0 * Cpu / WallMs);
+                Reads ? Cpu / Reads : 0.0, WallMs > 0 ? 100.0 * Cpu / WallMs : 0.0);
     std::printf("RSS: %ld kB at start, %ld kB at end\n", RssStart, RssKb());
     std::printf("monitor rows %d, trend points %d, log %lld bytes\n",
                 Records->Monitor->Model()->rowCount(), Records->Trend->PointCount(1),
