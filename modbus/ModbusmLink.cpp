@@ -5,6 +5,7 @@
 #include "PortNames.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -48,6 +49,12 @@ bool TModbusM::Connected() const {
 void TModbusM::Disconnect() {
     if (!Connected())
         return;
+    // A request cut off while being written ends by the time-out, as one awaiting its reply.
+    if (Sending()) {
+        StopSending();
+        if (FTimeoutTimer)
+            FTimeoutTimer->start();
+    }
     StopPoll();
     FPort->Close(FComHandle);
     FComHandle = ComHandleNone;
@@ -144,6 +151,7 @@ void TModbusM::StartPoll() {
     const int fd = FPort->Descriptor(FComHandle);
     if (fd < 0)
         return;
+    WatchWrites(fd);
     FReadNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(FReadNotifier, &QSocketNotifier::activated, this, [this] {
         // Readable with nothing to read is a hung-up or failing line: left to the poll,
@@ -157,12 +165,14 @@ void TModbusM::StopPoll() {
     if (FPollTimerId != 0)
         FNotifyWnd->killTimer(FPollTimerId);
     FPollTimerId = 0;
-    if (!FReadNotifier)
-        return;
-    // Its signal may be what led here: deleted once that has returned.
-    FReadNotifier->setEnabled(false);
-    FReadNotifier->deleteLater();
-    FReadNotifier = nullptr;
+    // Their signals may be what led here: deleted once those have returned.
+    for (QSocketNotifier** Notifier : {&FReadNotifier, &FWriteNotifier}) {
+        if (!*Notifier)
+            continue;
+        (*Notifier)->setEnabled(false);
+        (*Notifier)->deleteLater();
+        *Notifier = nullptr;
+    }
 }
 
 void TModbusM::SetComHandle(TComHandle Handle) {

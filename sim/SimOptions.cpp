@@ -1,6 +1,7 @@
 #include "SimOptions.h"
 
 #include "OrvikVersion.h"
+#include "SimConsole.h"
 
 #include <QCommandLineParser>
 
@@ -66,9 +67,10 @@ bool ParseFaults(const QStringList& texts, SimOptions& options, QString& error) 
 QString HelpText(const QCommandLineParser& parser) {
     return QStringLiteral("Usage: orvik-sim [options]\n") + parser.helpText().section(u'\n', 1) +
            QStringLiteral("\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
-                          "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n\n"
+                          "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n"
+                          "\nCommands on standard input, one a line:\n%2\n\n"
                           "Prints the terminal's path, then runs until SIGINT or SIGTERM.\n")
-               .arg(FaultHelp());
+               .arg(FaultHelp(), SimConsole::Help());
 }
 
 } // namespace

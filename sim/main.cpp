@@ -1,10 +1,12 @@
 #include "QuitOnSignal.h"
 #include "SimBus.h"
+#include "SimConsole.h"
 #include "SimOptions.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -54,5 +56,7 @@ int main(int argc, char* argv[]) {
     if (!quit.Install(message) || !SetUp(bus, options, message))
         return Fail(message);
     Announce(bus, options);
+    SimConsole console(bus);
+    console.Listen(STDIN_FILENO);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "DevKinds.h"
+#include "Guarded.h"
 #include "RowLabels.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
@@ -73,14 +74,16 @@ void TMForm::ApplyKind() {
 }
 
 void TMForm::ConnectHandlers() {
-    connect(CBPortNum, &QComboBox::activated, this, [this] { CBPortNumChange(CBPortNum); });
-    connect(CBPortSpeed, &QComboBox::activated, this, [this] { CBPortSpeedChange(CBPortSpeed); });
-    connect(CBParity, &QComboBox::activated, this, [this] { CBParityChange(CBParity); });
-    connect(CBDev, &QComboBox::activated, this, [this] { CBDevChange(CBDev); });
+    connect(CBPortNum, &QComboBox::activated, this,
+            Guarded([this] { CBPortNumChange(CBPortNum); }));
+    connect(CBPortSpeed, &QComboBox::activated, this,
+            Guarded([this] { CBPortSpeedChange(CBPortSpeed); }));
+    connect(CBParity, &QComboBox::activated, this, Guarded([this] { CBParityChange(CBParity); }));
+    connect(CBDev, &QComboBox::activated, this, Guarded([this] { CBDevChange(CBDev); }));
 }
 
 void TMForm::closeEvent(QCloseEvent* Event) {
-    FormClose(this);
+    RunGuarded([this] { FormClose(this); });
     QWidget::closeEvent(Event);
 }
 

@@ -14,6 +14,7 @@
 struct TFakePortState {
     bool OpenFails = false;
     bool ApplyFails = false;
+    int ReadableFd = -1; // the port's descriptor, for its read notifier
     QStringList OpenedPaths;
     int Closes = 0;
     std::vector<TLineSettings> Applied;
@@ -78,6 +79,7 @@ public:
     }
     void Close(TComHandle) override { ++S->Closes; }
     quint32 TickCount() override { return S->Tick; }
+    int Descriptor(TComHandle) override { return S->ReadableFd; }
 
 private:
     std::shared_ptr<TFakePortState> S;
