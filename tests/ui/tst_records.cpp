@@ -67,6 +67,8 @@ void Fail(TWindowOnSimBus& F, const QString& Failure) {
         F.Bus.SetFault(1, {SimFault::BadCrc, 0});
     else if (Failure == "ack")
         F.Bus.SetFault(1, {SimFault::AckThenSilence, 0});
+    else if (Failure == "ack reply")
+        F.Bus.SetFault(1, {SimFault::AckThenReply, 200});
     else if (Failure == "port")
         SetPortPath(1, QStringLiteral("/nonexistent/tty"));
 }
@@ -155,6 +157,10 @@ void TestRecords::journalRecordsEveryWrite_data() {
     QTest::newRow("fix acknowledged only") << "fix" << false << "ack" << 1 << "Фиксировать"
                                            << ""
                                            << "Ошибка 05; Нет связи";
+    QTest::newRow("fix acknowledged, then confirmed")
+        << "fix" << false << "ack reply" << 1 << "Фиксировать"
+        << ""
+        << "Ошибка 05; Ok";
     QTest::newRow("zero without port") << "zero" << false << "port" << 2 << "Уст. 0"
                                        << "BBBB"
                                        << "Не могу открыть порт!";
@@ -215,7 +221,7 @@ void TestRecords::journalOnlyAppends() {
         // Address 7 has not answered yet: its serial number is not known.
         F.Bus.AddDevice(7, 3);
         F.Form->CBAddr->setEditText(QStringLiteral("7"));
-        F.Form->BtZero->click();
+        F.Form->SBtGo->click();
         QVERIFY(F.WaitWrites(1));
         QFile File(F.JournalPath());
         QVERIFY(File.open(QIODevice::ReadOnly));
@@ -223,6 +229,7 @@ void TestRecords::journalOnlyAppends() {
         QVERIFY(Earlier.startsWith("\xEF\xBB\xBF"
                                    "earlier;records\r\n"));
         F.Form->CBAddr->setEditText(QStringLiteral("1"));
+        QVERIFY(F.Read());
         F.Form->BtInit->click();
         QVERIFY(F.WaitWrites(2));
         QFile Again(F.JournalPath());
