@@ -5,13 +5,12 @@
 //   reading_bench [POLL-SECONDS]   (default 60; run with QT_QPA_PLATFORM=offscreen)
 
 #include "MForm.h"
-#include "PortNames.h"
+#include "SimOnCom1.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,13 +25,6 @@
 namespace {
 
 constexpr int kStopRounds = 5;
-
-double CpuMs() {
-    rusage Usage;
-    getrusage(RUSAGE_SELF, &Usage);
-    const auto Ms = [](const timeval& T) { return T.tv_sec * 1e3 + T.tv_usec / 1e3; };
-    return Ms(Usage.ru_utime) + Ms(Usage.ru_stime);
-}
 
 long PeakRssKb() {
     rusage Usage;
@@ -93,15 +85,9 @@ int main(int argc, char** argv) {
     const int Seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
 
     QTemporaryDir Dir;
-    const QString Link = Dir.filePath(QStringLiteral("bus"));
     QProcess Sim;
-    Sim.start(QStringLiteral(ORVIK_SIM),
-              {QStringLiteral("--device"), QStringLiteral("1:3"), QStringLiteral("--link"), Link});
-    if (!QTest::qWaitFor([&] { return QFileInfo::exists(Link); }, 5000)) {
-        std::fprintf(stderr, "reading_bench: orvik-sim did not come up\n");
+    if (!StartSimOnCom1(Sim, Dir, "reading_bench"))
         return 1;
-    }
-    SetPortPath(1, Link);
 
     TMForm Form;
     Form.show();

@@ -9,6 +9,8 @@
 constexpr int kDevKindCount = 6;
 // Rows of the value table.
 constexpr int kRowCount = 11;
+// The row that shows the serial number, on every kind.
+constexpr int kSerialRow = 0;
 
 // Write target (register number) that each command button carries in its Tag.
 struct TWriteTargets {

@@ -38,8 +38,12 @@ QString Hundredths(quint16 word) {
            QStringLiteral("%1").arg(decimals, 2, 10, QLatin1Char('0'));
 }
 
+bool IsGasMark(quint16 word) {
+    return word >= kGasMarkFrom;
+}
+
 QString Gas(quint16 word) {
-    return word >= kGasMarkFrom ? Hex(word) : Hundredths(word);
+    return IsGasMark(word) ? Hex(word) : Hundredths(word);
 }
 
 QString WordDecimal(quint16 word) {

@@ -12,7 +12,9 @@ QString PairDecimal(quint16 high, quint16 low);
 QString Hex(quint16 word);
 // word / 100 with two decimals, rounded half up to four significant digits from 100,00 on.
 QString Hundredths(quint16 word);
-// Hex from 9999 on, Hundredths below.
+// A gas word from 9999 on is a state of the instrument, not a reading.
+bool IsGasMark(quint16 word);
+// Hex for a mark, Hundredths below.
 QString Gas(quint16 word);
 QString WordDecimal(quint16 word);
 // day/month/year from registers 9 and 10 (kind 5).

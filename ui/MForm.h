@@ -31,6 +31,7 @@ extern TRegImage RegImage;
 // The main window. Every control is a public member under its objectName, so handlers in
 // other files of this class and the tests reach it directly.
 class TMForm : public QWidget {
+    Q_OBJECT
 public:
     explicit TMForm(QWidget* Parent = nullptr);
     ~TMForm() override;
@@ -194,4 +195,19 @@ private:
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
     int FRequestKind = 0;                  // the kind selected when the last request went out
     std::function<void()> FWaitingCommand; // an operator command waiting for the master
+
+signals:
+    // What happened, for the records and views that observe the window (FormRecords.h).
+    // A write is about to go out; the port may still fail to open.
+    void WriteSent(quint8 Address, quint8 Register, quint16 Value);
+    // The port could not be opened for the request just made.
+    void PortFailed();
+    // The outcome of an exchange, before its follow-ups: 0 for an accepted reply, else the
+    // master's error code.
+    void ExchangeEnded(quint8 Function, quint16 Register, quint8 Code);
+    // An accepted read reply is in the table.
+    void ReadShown(quint8 Address);
+    // A scan probes Address; and the scan is over.
+    void ScanStep(int Address);
+    void ScanEnded();
 };

@@ -33,6 +33,7 @@ void TMForm::MBResponseReady(QObject*) {
     StBar->SetPanelText(1, QStringLiteral("Rx: %1").arg(FRxCount));
     const quint8 Slave = MB->SlaveId;
     StBar->SetPanelText(3, QStringLiteral("№%1: Ok").arg(Slave));
+    emit ExchangeEnded(MB->FunctionCode, MB->Offset, ModbusError::NoError);
     RegImage.SetOwner(Slave, FRequestKind);
     RegImage.StoreReply(MB->Offset, MB->FReadData.data(), qsizetype(MB->FReadData.size()));
     if (MB->FunctionCode == kWriteFunction) {
@@ -56,6 +57,8 @@ void TMForm::MBResponseReady(QObject*) {
         }
     }
     ShowValues();
+    if (MB->FunctionCode == kReadFunction)
+        emit ReadShown(Slave);
     EndOutcome();
 }
 
@@ -73,6 +76,7 @@ void TMForm::MBError(QObject*, const QString&) {
     else
         StBar->SetPanelText(3,
                             QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
+    emit ExchangeEnded(MB->FunctionCode, MB->Offset, MB->FLastError);
     if (MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind) &&
         (MB->Offset == kStatusRegister || MB->Offset == kCurrentSetRegister))
         FollowFailedWrite(Acknowledged);

@@ -68,6 +68,7 @@ void TMForm::TimerAutoTimer(QObject*) {
         return;
     FScanAddr = Next;
     StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
+    emit ScanStep(FScanAddr);
 }
 
 void TMForm::SBtFindClick(QObject*) {
@@ -89,6 +90,7 @@ void TMForm::StartScan() {
         return;
     }
     StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
+    emit ScanStep(FScanAddr);
     SBtFind->setText(QStringLiteral("Стоп"));
     BoxAuto->setChecked(false);
     EnableOutsideScan(false);
@@ -127,6 +129,7 @@ void TMForm::StopScan() {
         CBAddr->addItem(QStringLiteral("1"));
         CBAddr->setCurrentIndex(0);
     }
+    emit ScanEnded();
 }
 
 // The controls that a scan locks while it runs.

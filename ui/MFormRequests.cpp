@@ -59,8 +59,10 @@ int TMForm::SendRequest(quint8 Slave, quint8 Function, quint8 Register) {
     MB->RegisterDim = kBytesPerRegister;
     const bool QuickProbe = FScanning && FScanTimeout != 0 && Function == kReadFunction;
     MB->SetFTimeout(QuickProbe ? FScanTimeout : kRequestTimeoutMs);
-    if (!OpenPort())
+    if (!OpenPort()) {
+        emit PortFailed();
         return rrPortFailed;
+    }
     FPending = true;
     FRequestKind = FDevKind;
     MB->Query();
@@ -93,5 +95,6 @@ int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
     }
     const quint16 Word = quint16(Value);
     MB->FWriteData = {quint8(Word >> 8), quint8(Word & 0xFF)};
+    emit WriteSent(*Slave, Register, Word);
     return SendRequest(*Slave, kWriteFunction, Register);
 }

@@ -26,3 +26,7 @@ void TStatusBar::SetPanelText(int Index, const QString& Text) {
 QString TStatusBar::PanelText(int Index) const {
     return FPanels.at(Index)->text();
 }
+
+int TStatusBar::PanelHeight() const {
+    return FPanels[0]->sizeHint().height();
+}

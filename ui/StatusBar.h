@@ -16,6 +16,8 @@ public:
 
     void SetPanelText(int Index, const QString& Text);
     QString PanelText(int Index) const;
+    // Height of a text panel; what sits beside them keeps to it, so the bar keeps its height.
+    int PanelHeight() const;
 
 private:
     std::array<QLabel*, kPanelCount> FPanels{};

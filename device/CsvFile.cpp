@@ -1,0 +1,59 @@
+#include "CsvFile.h"
+
+#include "CsvFormat.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+QByteArray CsvBytes(const QList<QStringList>& Rows) {
+    const QChar Separator = CsvSeparator();
+    QString Text;
+    for (const QStringList& Row : Rows)
+        Text += CsvLine(Row, Separator);
+    return Text.toUtf8();
+}
+
+// Writes Bytes and waits until they are on the disk, so that a crash or a pulled plug right
+// after a command keeps its record.
+bool WriteDurably(QFile& File, const QByteArray& Bytes, QString* Error) {
+    if (File.write(Bytes) != Bytes.size() || !File.flush() || ::fsync(File.handle()) != 0) {
+        *Error = File.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool OpenCsv(QFile& File, QIODevice::OpenMode Mode, QString* Error) {
+    if (File.open(Mode))
+        return true;
+    *Error = QStringLiteral("%1: %2").arg(File.fileName(), File.errorString());
+    return false;
+}
+
+} // namespace
+
+bool AppendCsv(const QString& Path, const QStringList& Header, const QList<QStringList>& Rows,
+               QString* Error) {
+    QFile File(Path);
+    if (!OpenCsv(File, QIODevice::WriteOnly | QIODevice::Append, Error))
+        return false;
+    QByteArray Bytes;
+    if (File.size() == 0) {
+        Bytes = kUtf8Bom;
+        if (!Header.isEmpty())
+            Bytes += CsvBytes({Header});
+    }
+    return WriteDurably(File, Bytes + CsvBytes(Rows), Error);
+}
+
+bool ReplaceCsv(const QString& Path, const QList<QStringList>& Rows, QString* Error) {
+    QFile File(Path);
+    if (!OpenCsv(File, QIODevice::WriteOnly | QIODevice::Truncate, Error))
+        return false;
+    return WriteDurably(File, kUtf8Bom + CsvBytes(Rows), Error);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+// CSV that a spreadsheet in the operator's locale opens without an import dialog.
+
+// ';' where the locale writes decimals with a comma, so that "12,34" stays one field.
+QChar CsvSeparator(const QLocale& Locale = QLocale());
+// One record ending in CRLF; a field holding the separator, a quote or a line break is
+// quoted, its quotes doubled (RFC 4180).
+QString CsvLine(const QStringList& Fields, QChar Separator);

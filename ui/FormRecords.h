@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class TGasTrend;
+class TJournalRecorder;
+class TMForm;
+class TMenuBar;
+class TReadingsLog;
+class TScanProgress;
+class TTrafficMonitor;
+
+// The field records and views of a main window: the service journal, the readings log, the
+// traffic monitor, the gas trend, the scan progress and the menu bar that reaches them. They
+// observe the window and its master through signals and live as long as the window.
+class TFormRecords : public QObject {
+    Q_OBJECT
+public:
+    TFormRecords(TMForm* Form, const QString& JournalPath);
+
+    TJournalRecorder* Journal;
+    TReadingsLog* Log;
+    TTrafficMonitor* Monitor;
+    TGasTrend* Trend;
+    TScanProgress* Progress;
+    TMenuBar* Menu;
+
+private:
+    void AddToTrend(quint8 Address);
+
+    TMForm* FForm;
+};

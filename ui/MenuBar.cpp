@@ -1,0 +1,98 @@
+#include "MenuBar.h"
+
+#include "FilePrompt.h"
+#include "FormRecords.h"
+#include "GasTrend.h"
+#include "JournalRecorder.h"
+#include "MForm.h"
+#include "MsgBox.h"
+#include "OrvikVersion.h"
+#include "ReadingsLog.h"
+#include "TrafficMonitor.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLayout>
+#include <QUrl>
+
+namespace {
+
+const QString kLicence = QStringLiteral("Copyright (C) 2026 the ORVIK service utility developers.\n"
+                                        "Qt распространяется на условиях GNU LGPL v3.");
+
+QAction* NewAction(QMenu* Menu, const QString& Text, const char* Name) {
+    QAction* Action = Menu->addAction(Text);
+    Action->setObjectName(QLatin1String(Name));
+    return Action;
+}
+
+void ShowOnTop(QWidget* Window) {
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+}
+
+} // namespace
+
+TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
+    : QMenuBar(Form), FForm(Form), FRecords(Records) {
+    setObjectName(QStringLiteral("MenuBar"));
+    QMenu* File = addMenu(QStringLiteral("Файл"));
+    ActLog = NewAction(File, QStringLiteral("Записывать показания…"), "ActLog");
+    ActLog->setCheckable(true);
+    ActJournalFolder = NewAction(File, QStringLiteral("Открыть папку журнала"), "ActJournalFolder");
+    File->addSeparator();
+    ActExit = NewAction(File, QStringLiteral("Выход"), "ActExit");
+    QMenu* View = addMenu(QStringLiteral("Вид"));
+    ActTraffic = NewAction(View, QStringLiteral("Обмен по линии…"), "ActTraffic");
+    ActTraffic->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    ActTrend = NewAction(View, QStringLiteral("График…"), "ActTrend");
+    ActTrend->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    QMenu* Help = addMenu(QStringLiteral("Справка"));
+    ActAbout = NewAction(Help, QStringLiteral("О программе"), "ActAbout");
+
+    // Above the controls, which keep their places.
+    Form->layout()->setMenuBar(this);
+
+    connect(ActLog, &QAction::triggered, this, &TMenuBar::SwitchLog);
+    connect(ActJournalFolder, &QAction::triggered, this, &TMenuBar::OpenJournalFolder);
+    connect(ActExit, &QAction::triggered, Form, &QWidget::close);
+    connect(ActTraffic, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Monitor); });
+    connect(ActTrend, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Trend); });
+    connect(ActAbout, &QAction::triggered, this, &TMenuBar::ShowAbout);
+    connect(Records->Log, &TReadingsLog::Failed, this, [this](const QString& Error) {
+        ActLog->setChecked(false);
+        MsgBox::Show({FForm, QMessageBox::Critical, FForm->windowTitle(),
+                      QStringLiteral("Запись показаний остановлена: файл не записан."), Error});
+    });
+}
+
+// Ticking asks for the file; cancelling leaves the log off.
+void TMenuBar::SwitchLog(bool On) {
+    TReadingsLog* Log = FRecords->Log;
+    if (!On) {
+        Log->Stop();
+        return;
+    }
+    const QString Path = FilePrompt::AskSavePath(FForm, QStringLiteral("Записывать показания"),
+                                                 QStringLiteral("CSV (*.csv)"));
+    QString Error;
+    if (!Path.isEmpty() && Log->Start(Path, &Error))
+        return;
+    ActLog->setChecked(false);
+    if (!Path.isEmpty())
+        MsgBox::Show({FForm, QMessageBox::Critical, FForm->windowTitle(),
+                      QStringLiteral("Не могу записать файл показаний."), Error});
+}
+
+void TMenuBar::OpenJournalFolder() {
+    const QString Folder = QFileInfo(FRecords->Journal->Path()).path();
+    QDir().mkpath(Folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Folder));
+}
+
+void TMenuBar::ShowAbout() {
+    MsgBox::Show({FForm, QMessageBox::Information, QStringLiteral("О программе"),
+                  VersionText(FForm->windowTitle()) + QLatin1Char('\n') + kLicence, QString()});
+}
