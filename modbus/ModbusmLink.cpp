@@ -60,7 +60,8 @@ TLineSettings TModbusM::LineSettings() const {
 void TModbusM::ApplyCOMSettings() {
     if (!Connected())
         return;
-    FPort->Apply(FComHandle, LineSettings());
+    QString error;
+    FPort->Apply(FComHandle, LineSettings(), error);
     FlushBuffers(true, true);
 }
 

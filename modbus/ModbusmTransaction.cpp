@@ -1,12 +1,12 @@
 #include "Modbusm.h"
 
 #include "NotifyWnd.h"
-#include "PosixSerialPort.h"
+#include "SchemeSerialPort.h"
 #include "RtuFrame.h"
 
 #include <QTimer>
 
-TModbusM::TModbusM(QObject* owner) : TModbusM(owner, std::make_unique<TPosixSerialPort>()) {}
+TModbusM::TModbusM(QObject* owner) : TModbusM(owner, std::make_unique<TSchemeSerialPort>()) {}
 
 TModbusM::TModbusM(QObject* owner, std::unique_ptr<TSerialPort> port)
     : QObject(owner), FPort(std::move(port)), FNotifyWnd(std::make_unique<TNotifyWnd>(this)),

@@ -1,6 +1,7 @@
 #include "PortNames.h"
 
 #include "ComPortTypes.h"
+#include "PortUrl.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,19 @@ void ClearPortPaths() {
     ExplicitPaths().clear();
 }
 
+std::optional<int> PortNumber(const QString& digits, const QString& text, QString* error) {
+    // Too many digits for an int reads as not ok, never as a wrapped number.
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    if (!ok || number < 1 || number > ComPortNumberMax) {
+        *error = QStringLiteral("Port number out of range in '%1': COMn takes n from 1 to %2.")
+                     .arg(text)
+                     .arg(ComPortNumberMax);
+        return std::nullopt;
+    }
+    return number;
+}
+
 bool SetPortMapping(const QString& mapping, QString* error) {
     static const QRegularExpression form(QStringLiteral("^COM([0-9]+)=(.+)$"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -56,16 +70,15 @@ bool SetPortMapping(const QString& mapping, QString* error) {
         *error = QStringLiteral("Malformed port mapping '%1': expected COMn=PATH.").arg(mapping);
         return false;
     }
-    // Too many digits for an int reads as not ok, never as a wrapped number.
-    bool ok = false;
-    const int number = match.captured(1).toInt(&ok);
-    if (!ok || number < 1 || number > ComPortNumberMax) {
-        *error = QStringLiteral("Port number out of range in '%1': COMn takes n from 1 to %2.")
-                     .arg(mapping)
-                     .arg(ComPortNumberMax);
+    const std::optional<int> number = PortNumber(match.captured(1), mapping, error);
+    if (!number)
+        return false;
+    QString why;
+    if (!ParsePortUrl(match.captured(2), &why)) {
+        *error = QStringLiteral("%1 in '%2'.").arg(why, mapping);
         return false;
     }
-    SetPortPath(number, match.captured(2));
+    SetPortPath(*number, match.captured(2));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "PosixSerialPort.h"
 
 #include "CustomSpeed.h"
+#include "Descriptors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -86,17 +87,6 @@ void SetModemLines(int fd, const TLineSettings& s) {
     ioctl(fd, TIOCMBIC, &lower);
 }
 
-int MoveAboveStdio(int fd) {
-    // A failed open keeps its errno: it names the cause for the operator.
-    if (fd < 0 || fd >= 3)
-        return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return moved;
-}
-
 } // namespace
 
 bool FillTermios(termios& t, const TLineSettings& settings) {
@@ -136,7 +126,7 @@ TComHandle TPosixSerialPort::Open(const QString& path, QString& error) {
     return TComHandle(fd);
 }
 
-bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings) {
+bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings, QString& /*error*/) {
     const int fd = Fd(handle);
     termios t;
     if (settings.BaudRate == 0 || tcgetattr(fd, &t) != 0)

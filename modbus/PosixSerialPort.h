@@ -15,7 +15,7 @@ bool FillTermios(termios& t, const TLineSettings& settings);
 class TPosixSerialPort : public TSerialPort {
 public:
     TComHandle Open(const QString& path, QString& error) override;
-    bool Apply(TComHandle handle, const TLineSettings& settings) override;
+    bool Apply(TComHandle handle, const TLineSettings& settings, QString& error) override;
     void Purge(TComHandle handle, bool input, bool output) override;
     quint32 OutQueue(TComHandle handle) override;
     qint64 Read(TComHandle handle, quint8* buffer, qint64 size) override;

@@ -20,13 +20,14 @@ struct TLineSettings {
 };
 
 // The platform serial port under TModbusM. Handles are never 0 or invalid
-// when open; the result of Apply is informational only.
+// when open.
 class TSerialPort {
 public:
     virtual ~TSerialPort() = default;
     // Opens the device exclusively; ComHandleInvalid on failure, cause in `error`.
     virtual TComHandle Open(const QString& path, QString& error) = 0;
-    virtual bool Apply(TComHandle handle, const TLineSettings& settings) = 0;
+    // False with the cause in `error` when the settings cannot be applied.
+    virtual bool Apply(TComHandle handle, const TLineSettings& settings, QString& error) = 0;
     virtual void Purge(TComHandle handle, bool input, bool output) = 0;
     // Bytes waiting in the driver's output queue, 0 when unknown.
     virtual quint32 OutQueue(TComHandle handle) = 0;
@@ -40,4 +41,6 @@ public:
     virtual void Close(TComHandle handle) = 0;
     // Milliseconds counter that wraps around at 32 bits.
     virtual quint32 TickCount() = 0;
+    // A descriptor that becomes readable when bytes arrive; -1 when there is none.
+    virtual int Descriptor(TComHandle /*handle*/) { return -1; }
 };

@@ -65,7 +65,8 @@ QString HelpText(const QCommandLineParser& parser) {
     return QStringLiteral("Usage: orvik-sim [options]\n") + parser.helpText().section(u'\n', 1) +
            QStringLiteral("\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
                           "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n\n"
-                          "Prints the terminal's path, then runs until SIGINT or SIGTERM.\n")
+                          "Prints the terminal's path and, with --listen, the tcp:// URL to connect "
+                          "to, one a line; then runs until SIGINT or SIGTERM.\n")
                .arg(FaultHelp());
 }
 
@@ -75,7 +76,8 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
                                  QString& message) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated ORVIK gas detectors answering Modbus RTU on a pseudo-terminal."));
+        QStringLiteral("Simulated ORVIK gas detectors answering Modbus RTU on a pseudo-terminal "
+                       "and over TCP."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption device(
@@ -90,9 +92,16 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("A fault of the instrument at ADDR; repeatable."),
                                    QStringLiteral("ADDR:FAULT[=ARG]"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Serve the instruments over RTU over TCP too, one client at a time; HOST "
+                       "is loopback when left out, PORT 0 takes a free one."),
+        QStringLiteral("[HOST:]PORT"));
+    const QCommandLineOption noTerminal(QStringLiteral("no-terminal"),
+                                        QStringLiteral("Serve only over TCP (with --listen)."));
     const QCommandLineOption frozen(QStringLiteral("frozen"),
                                     QStringLiteral("Readings, clocks and counters stand still."));
-    parser.addOptions({help, device, link, fault, frozen});
+    parser.addOptions({help, device, link, fault, listen, noTerminal, frozen});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -110,6 +119,12 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
         !ParseFaults(parser.values(fault), options, message))
         return SimOptionsResult::Error;
     options.Link = parser.value(link);
+    options.Listen = parser.value(listen);
+    options.NoTerminal = parser.isSet(noTerminal);
+    if (options.NoTerminal && (options.Listen.isEmpty() || !options.Link.isEmpty())) {
+        message = QStringLiteral("--no-terminal needs --listen and takes no --link");
+        return SimOptionsResult::Error;
+    }
     options.Frozen = parser.isSet(frozen);
     return SimOptionsResult::Run;
 }

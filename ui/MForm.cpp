@@ -79,7 +79,13 @@ void TMForm::ConnectHandlers() {
     connect(CBDev, &QComboBox::activated, this, [this] { CBDevChange(CBDev); });
 }
 
+// Closed while a connection is under way, the window would be deleted under the open.
 void TMForm::closeEvent(QCloseEvent* Event) {
+    if (FOpening) {
+        FCloseWhenOpened = true;
+        Event->ignore();
+        return;
+    }
     FormClose(this);
     QWidget::closeEvent(Event);
 }

@@ -172,6 +172,7 @@ private:
     void SetupReading();
     std::optional<quint8> WorkOutAddress(quint8 Address);
     bool OpenPort();
+    bool ExchangeOutstanding() const;
     int SendRequest(quint8 Slave, quint8 Function, quint8 Register);
     void EndOutcome();
     void StartScan();
@@ -181,5 +182,7 @@ private:
     void PutBackFailedWrite();
 
     bool FPortBoxOpen = false;          // a port error box is on screen
+    bool FOpening = false;              // the port is being opened (a connection under way)
+    bool FCloseWhenOpened = false;      // the window was closed meanwhile
     QEventLoop* FOutcomeWait = nullptr; // stopping a scan waits in it for the outcome
 };

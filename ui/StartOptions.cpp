@@ -1,5 +1,6 @@
 #include "StartOptions.h"
 
+#include "PortEcho.h"
 #include "PortNames.h"
 
 #include <QCommandLineParser>
@@ -8,15 +9,23 @@ namespace {
 
 const QCommandLineOption kPortOption(QStringLiteral("port"), QString(),
                                      QStringLiteral("COMn=PATH"));
+const QCommandLineOption kEchoOption(QStringLiteral("echo"), QString(), QStringLiteral("COMn"));
 const QCommandLineOption kListPortsOption(QStringLiteral("list-ports"));
 const QCommandLineOption kHelpOption(QStringLiteral("help"));
 
-const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--list-ports | --help]
+const char kHelp[] =
+    R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--list-ports | --help]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
 
   --port COMn=PATH  Use the device PATH as port COMn (repeatable). Without a
-                    mapping, COMn is the n-th serial port present.
+                    mapping, COMn is the n-th serial port present. PATH may be
+                    a serial server: tcp://HOST:PORT (raw bytes, the server
+                    keeps its own line settings) or rfc2217://HOST:PORT (the
+                    window's line settings go to the server); an IPv6 HOST
+                    in brackets.
+  --echo COMn       The line of COMn returns every byte sent (an echoing
+                    adapter): the copy of each request is dropped (repeatable).
   --list-ports      Print COM1..COM10 with the device path each maps to.
   --help            Print this help.
 )";
@@ -25,7 +34,7 @@ Without options the main window starts.
 
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPortOption, kListPortsOption, kHelpOption});
+    Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -36,6 +45,10 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
     }
     for (const QString& Mapping : Parser.values(kPortOption)) {
         if (!SetPortMapping(Mapping, Error))
+            return std::nullopt;
+    }
+    for (const QString& Port : Parser.values(kEchoOption)) {
+        if (!SetPortEchoOption(Port, Error))
             return std::nullopt;
     }
     TStartOptions Options;

@@ -39,7 +39,7 @@ public:
         error = QStringLiteral("refused by the fake");
         return S->OpenFails ? ComHandleInvalid : Handle;
     }
-    bool Apply(TComHandle, const TLineSettings& settings) override {
+    bool Apply(TComHandle, const TLineSettings& settings, QString&) override {
         S->Applied.push_back(settings);
         return true;
     }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Telnet.h"
+#include "TcpSerialPort.h"
+
+#include <map>
+
+// A serial server speaking Telnet COM port control, "rfc2217://HOST:PORT": the line settings
+// and purges travel to the server as commands, data with its IAC bytes doubled. Nothing
+// waits for the server's acknowledgements: servers leave some unanswered.
+class TRfc2217SerialPort : public TTcpSerialPort {
+public:
+    TComHandle Open(const QString& path, QString& error) override;
+    bool Apply(TComHandle handle, const TLineSettings& settings, QString& error) override;
+    void Purge(TComHandle handle, bool input, bool output) override;
+    quint32 OutQueue(TComHandle handle) override;
+    qint64 Read(TComHandle handle, quint8* buffer, qint64 size) override;
+    qint64 Write(TComHandle handle, const quint8* data, qint64 count) override;
+    void WaitForRoom(TComHandle handle, int ms) override;
+    void Close(TComHandle handle) override;
+
+private:
+    struct TLink {
+        TTelnetReader Reader;
+        TTelnetNegotiation Negotiation;
+        TDataByte Unsent; // escaped data and commands the socket has not taken yet
+    };
+
+    // Queues `bytes` and sends what the socket takes; false when the connection is gone.
+    bool Transmit(TComHandle handle, const TDataByte& bytes);
+
+    std::map<TComHandle, TLink> FLinks;
+};
