@@ -49,6 +49,12 @@ SimListener::SimListener(SimBus& bus, QObject* parent)
     connect(&FServer, &QTcpServer::newConnection, this, &SimListener::Accept);
 }
 
+// The server deletes its client, which reports itself disconnected: not to a half-gone listener.
+SimListener::~SimListener() {
+    if (FClient)
+        FClient->disconnect(this);
+}
+
 bool SimListener::Listen(const QString& where, QString& error) {
     QHostAddress host;
     quint16 port = 0;

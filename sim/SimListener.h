@@ -17,6 +17,7 @@ class SimListener : public QObject {
     Q_OBJECT
 public:
     explicit SimListener(SimBus& bus, QObject* parent = nullptr);
+    ~SimListener() override;
 
     // Listens on "[HOST:]PORT": HOST a name or address (IPv6 in brackets), loopback when
     // left out; PORT 0 takes a free one. False with the cause in `error`.
