@@ -10,10 +10,13 @@ constexpr std::size_t kUnsentLimit = 4096;
 } // namespace
 
 TComHandle TRfc2217SerialPort::Open(const QString& path, QString& error) {
-    const int fd = Connect(path, error);
+    bool reused = false;
+    const int fd = Connect(path, error, reused);
     if (fd < 0)
         return ComHandleInvalid;
     const TComHandle handle = TComHandle(fd);
+    if (reused)
+        return handle;
     TDataByte hello;
     FLinks[handle].Negotiation.Start(hello);
     Transmit(handle, hello);
@@ -75,9 +78,8 @@ void TRfc2217SerialPort::WaitForRoom(TComHandle handle, int ms) {
     Transmit(handle, {});
 }
 
-void TRfc2217SerialPort::Close(TComHandle handle) {
+void TRfc2217SerialPort::Forget(TComHandle handle) {
     FLinks.erase(handle);
-    TTcpSerialPort::Close(handle);
 }
 
 bool TRfc2217SerialPort::Transmit(TComHandle handle, const TDataByte& bytes) {

@@ -17,7 +17,9 @@ public:
     qint64 Read(TComHandle handle, quint8* buffer, qint64 size) override;
     qint64 Write(TComHandle handle, const quint8* data, qint64 count) override;
     void WaitForRoom(TComHandle handle, int ms) override;
-    void Close(TComHandle handle) override;
+
+protected:
+    void Forget(TComHandle handle) override;
 
 private:
     struct TLink {

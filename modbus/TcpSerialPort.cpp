@@ -24,16 +24,43 @@ int Fd(TComHandle handle) {
 
 } // namespace
 
-int TTcpSerialPort::Connect(const QString& path, QString& error) {
+TTcpSerialPort::TTcpSerialPort() {
+    FKeepTimer.setSingleShot(true);
+    FKeepTimer.setInterval(kTcpIdleCloseMs);
+    QObject::connect(&FKeepTimer, &QTimer::timeout, [this] { DropKept(); });
+}
+
+TTcpSerialPort::~TTcpSerialPort() {
+    DropKept();
+}
+
+int TTcpSerialPort::Connect(const QString& path, QString& error, bool& reused) {
+    const TComHandle kept = FKept;
+    FKept = ComHandleNone;
+    FKeepTimer.stop();
+    reused = kept != ComHandleNone && FPaths[kept] == path && StillUp(kept);
+    if (reused)
+        return Fd(kept);
+    if (kept != ComHandleNone)
+        Drop(kept);
     const std::optional<TPortUrl> url = ParsePortUrl(path, &error);
-    if (!url)
-        return -1;
-    return ConnectTcp(url->Host, url->Port, kTcpConnectLimitMs, error);
+    const int fd = url ? ConnectTcp(url->Host, url->Port, kTcpConnectLimitMs, error) : -1;
+    if (fd >= 0)
+        FPaths[TComHandle(fd)] = path;
+    return fd;
 }
 
 TComHandle TTcpSerialPort::Open(const QString& path, QString& error) {
-    const int fd = Connect(path, error);
+    bool reused = false;
+    const int fd = Connect(path, error, reused);
     return fd < 0 ? ComHandleInvalid : TComHandle(fd);
+}
+
+// Bytes waiting are stale and purged on open; only the end of the stream tells it is gone.
+bool TTcpSerialPort::StillUp(TComHandle handle) const {
+    char byte;
+    const ssize_t n = ::recv(Fd(handle), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
 }
 
 bool TTcpSerialPort::Apply(TComHandle, const TLineSettings&, QString&) {
@@ -106,8 +133,27 @@ void TTcpSerialPort::WaitForRoom(TComHandle handle, int ms) {
 }
 
 void TTcpSerialPort::Close(TComHandle handle) {
+    if (FLost.count(handle)) {
+        Drop(handle);
+        return;
+    }
+    DropKept();
+    FKept = handle;
+    FKeepTimer.start();
+}
+
+void TTcpSerialPort::Drop(TComHandle handle) {
+    Forget(handle);
     FLost.erase(handle);
+    FPaths.erase(handle);
     ::close(Fd(handle));
+}
+
+void TTcpSerialPort::DropKept() {
+    FKeepTimer.stop();
+    if (FKept != ComHandleNone)
+        Drop(FKept);
+    FKept = ComHandleNone;
 }
 
 quint32 TTcpSerialPort::TickCount() {

@@ -103,7 +103,7 @@ private slots:
     void exchangeFails();
 };
 
-// Each exchange opens its own connection, as it opens a serial port: reads follow one another.
+// Reads follow one another on the connection the first one made.
 void TestSerialServers::readOverTcp() {
     TWindowOnSimBus F(3, TSimLine::Tcp);
     QVERIFY(F.Opened);
@@ -196,17 +196,20 @@ void TestSerialServers::connectKeepsWindowLive() {
 void TestSerialServers::exchangeFails_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("cause"); // the warning naming the cause; empty for none
-    QTest::newRow("never answers") << int(TRogueServer::Silent) << QString();
+    QTest::addColumn<bool>("reconnects");
+    QTest::newRow("never answers") << int(TRogueServer::Silent) << QString() << false;
     QTest::newRow("drops mid-reply")
         << int(TRogueServer::DropMidReply)
-        << QStringLiteral("serial server connection lost: the server closed the connection");
+        << QStringLiteral("serial server connection lost: the server closed the connection")
+        << true;
 }
 
-// A server that takes the request but brings no whole reply fails that one exchange; the next
-// request connects again.
+// A server that takes the request but brings no whole reply fails that one exchange. The next
+// request takes the connection over while it is up, and connects again once it is lost.
 void TestSerialServers::exchangeFails() {
     QFETCH(int, mode);
     QFETCH(QString, cause);
+    QFETCH(bool, reconnects);
     TRogueServer Server{TRogueServer::TMode(mode)};
     TWindowOnSimBus F(3);
     SetPortPath(1, Server.Url());
@@ -217,7 +220,7 @@ void TestSerialServers::exchangeFails() {
         QVERIFY(F.WaitOutcome());
         QCOMPARE(F.Form->FErrCount, Round);
         QCOMPARE(F.Panel(3), QStringLiteral("№1: %1").arg(ErrText[ModbusError::Timeout]));
-        QCOMPARE(Server.Connections, Round);
+        QCOMPARE(Server.Connections, reconnects ? Round : 1);
     }
     QVERIFY(F.Boxes.isEmpty());
 }
