@@ -1,8 +1,8 @@
 #include "Modbusm.h"
 
 #include "NotifyWnd.h"
-#include "SchemeSerialPort.h"
 #include "RtuFrame.h"
+#include "SchemeSerialPort.h"
 
 #include <QTimer>
 

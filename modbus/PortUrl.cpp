@@ -6,7 +6,8 @@ std::optional<TPortUrl> ParsePortUrl(const QString& path, QString* error) {
     if (!path.contains(QLatin1String("://")))
         return TPortUrl{};
     static const QRegularExpression form(
-        QStringLiteral("^(tcp|rfc2217)://(?:\\[([0-9A-Fa-f:.]+)\\]|([^][:/@?#\\s]+)):([0-9]{1,5})$"),
+        QStringLiteral(
+            "^(tcp|rfc2217)://(?:\\[([0-9A-Fa-f:.]+)\\]|([^][:/@?#\\s]+)):([0-9]{1,5})$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(path);
     const int port = match.captured(4).toInt();

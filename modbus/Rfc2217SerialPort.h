@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Telnet.h"
 #include "TcpSerialPort.h"
+#include "Telnet.h"
 
 #include <map>
 

@@ -58,8 +58,9 @@ int ConnectOne(int fd, const addrinfo& address, const QDeadlineTimer& deadline) 
 }
 
 int OpenSocket(const addrinfo& address) {
-    const int fd = MoveAboveStdio(::socket(
-        address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
+    const int fd = MoveAboveStdio(::socket(address.ai_family,
+                                           address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                           address.ai_protocol));
     // A request is a few bytes that the slave waits for: send each at once.
     const int on = 1;
     if (fd >= 0)
@@ -78,7 +79,8 @@ int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
     const int lookup = getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
                                    &hints, &found);
     if (lookup != 0) {
-        error = QStringLiteral("cannot resolve %1: %2").arg(host, QString::fromLocal8Bit(gai_strerror(lookup)));
+        error = QStringLiteral("cannot resolve %1: %2")
+                    .arg(host, QString::fromLocal8Bit(gai_strerror(lookup)));
         return -1;
     }
     const TAddresses addresses(found, &freeaddrinfo);
@@ -91,8 +93,13 @@ int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
         if (fd >= 0)
             ::close(fd);
     }
-    error = failure == ETIMEDOUT
-                ? QStringLiteral("no connection to %1:%2 within %3 s").arg(host).arg(port).arg(limitMs / 1000.0)
-                : QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(ErrnoText(failure));
+    error = failure == ETIMEDOUT ? QStringLiteral("no connection to %1:%2 within %3 s")
+                                       .arg(host)
+                                       .arg(port)
+                                       .arg(limitMs / 1000.0)
+                                 : QStringLiteral("cannot connect to %1:%2: %3")
+                                       .arg(host)
+                                       .arg(port)
+                                       .arg(ErrnoText(failure));
     return -1;
 }

@@ -27,8 +27,7 @@ QString ErrnoText() {
 } // namespace
 
 SimBus::SimBus(QObject* parent)
-    : QObject(parent),
-      FFramer([this](const TDataByte& frame) {
+    : QObject(parent), FFramer([this](const TDataByte& frame) {
           Serve(frame, [this](const TDataByte& bytes) { Write(bytes); });
       }) {
     FLiveTimer.setInterval(kLiveTickMs);
@@ -136,8 +135,7 @@ void SimBus::Serve(const TDataByte& frame, const TWriter& write) {
     SimDevice* device = Device(frame[0]);
     if (!device || device->InService())
         return;
-    Send(FaultyReply(Fault(frame[0]), frame, [&] { return AnswerRequest(*device, frame); }),
-         write);
+    Send(FaultyReply(Fault(frame[0]), frame, [&] { return AnswerRequest(*device, frame); }), write);
 }
 
 void SimBus::Send(const std::vector<SimChunk>& chunks, const TWriter& write) {

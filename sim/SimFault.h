@@ -18,6 +18,7 @@ struct SimFault {
         AckThenSilence, // carried out, but only exception 5 (acknowledge) comes back
         Split,          // the answer in two parts, Arg ms apart
         Garbage,        // Arg stray bytes before the answer
+        Echo,           // the request back first, as from an adapter that echoes, then the answer
     };
     TKind Kind = None;
     int Arg = 0;

@@ -43,6 +43,7 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     StBar->setObjectName(QStringLiteral("StBar"));
     CreateTimers();
     CreateMB();
+    ShowPortDetails();
     ArrangeControls();
     ArrangeTabOrder();
     ConnectHandlers();

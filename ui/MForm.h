@@ -97,6 +97,8 @@ public:
     void CBPortNumChange(QObject* Sender);
     void CBPortSpeedChange(QObject* Sender);
     void CBParityChange(QObject* Sender);
+    // Tooltips of the port list: what each port stands for, enumerated afresh.
+    void ShowPortDetails();
 
     // Applies the device kind selected in CBDev.
     void CBDevChange(QObject* Sender);

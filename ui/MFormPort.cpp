@@ -2,6 +2,7 @@
 
 #include "Modbusm.h"
 #include "PortChoices.h"
+#include "PortInfo.h"
 
 #include <QComboBox>
 
@@ -35,4 +36,11 @@ void TMForm::CBParityChange(QObject*) {
 
 void TMForm::FormClose(QObject*) {
     MB->Disconnect();
+}
+
+// Each port's tooltip says which device or server it stands for, from the ports present now.
+void TMForm::ShowPortDetails() {
+    const std::vector<QStringList> Ports = PortDetails(CBPortNum->count());
+    for (int Index = 0; Index < CBPortNum->count(); ++Index)
+        CBPortNum->setItemData(Index, Ports[PortOfItem(Index)].join(u'\n'), Qt::ToolTipRole);
 }

@@ -1,11 +1,14 @@
 #include "StartOptions.h"
 
 #include "PortEcho.h"
+#include "PortInfo.h"
 #include "PortNames.h"
 
 #include <QCommandLineParser>
 
 namespace {
+
+constexpr int kListedPorts = 10;
 
 const QCommandLineOption kPortOption(QStringLiteral("port"), QString(),
                                      QStringLiteral("COMn=PATH"));
@@ -26,7 +29,9 @@ Without options the main window starts.
                     in brackets.
   --echo COMn       The line of COMn returns every byte sent (an echoing
                     adapter): the copy of each request is dropped (repeatable).
-  --list-ports      Print COM1..COM10 with the device path each maps to.
+  --list-ports      Print COM1..COM10 with the device path each maps to, its
+                    maker, description, USB serial number and the stable
+                    /dev/serial/by-id/ name to give --port, tab-separated.
   --help            Print this help.
 )";
 
@@ -63,7 +68,12 @@ QString StartOptionsHelp() {
 
 QString PortListText() {
     QString Text;
-    for (const auto& [Name, Path] : ListPorts())
-        Text += QStringLiteral("%1\t%2\n").arg(Name, Path.isEmpty() ? QStringLiteral("-") : Path);
+    const std::vector<QStringList> Ports = PortDetails(kListedPorts);
+    for (int Number = 1; Number <= kListedPorts; ++Number) {
+        const QStringList& Details = Ports[Number - 1];
+        Text += QStringLiteral("COM%1\t%2\n")
+                    .arg(Number)
+                    .arg(Details.isEmpty() ? QStringLiteral("-") : Details.join(u'\t'));
+    }
     return Text;
 }

@@ -1,12 +1,10 @@
 // The window on an RFC 2217 serial server: ser2net in front of the simulator's pseudo-terminal.
 #include "WindowOnSimBus.h"
 
-#include "StringGrid.h"
-#include "ValueTexts.h"
+#include "LoopbackPort.h"
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -21,18 +19,12 @@ QString Ser2netProgram() {
         QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
 }
 
-// A loopback port free a moment ago: ser2net cannot say which one it took.
-quint16 FreePort() {
-    QTcpServer Server;
-    Server.listen(QHostAddress::LocalHost);
-    return Server.serverPort();
-}
-
 // ser2net serving `device` by RFC 2217 on a loopback port, with a configuration of its own.
 class TSer2net {
 public:
     bool Start(const QString& Device) {
-        Port = FreePort();
+        // ser2net cannot say which port it took when given 0.
+        Port = FreeLoopbackPort();
         QFile Config(FDir.filePath(QStringLiteral("ser2net.yaml")));
         if (!Config.open(QIODevice::WriteOnly))
             return false;
@@ -49,8 +41,10 @@ public:
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FProcess.start(Ser2netProgram(),
                        {QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-c"),
-                        Config.fileName(), QStringLiteral("-P"), FDir.filePath(QStringLiteral("pid"))});
-        return FProcess.waitForStarted(5000) && QTest::qWaitFor([this] { return Listening(); }, 5000);
+                        Config.fileName(), QStringLiteral("-P"),
+                        FDir.filePath(QStringLiteral("pid"))});
+        return FProcess.waitForStarted(5000) &&
+               QTest::qWaitFor([this] { return Listening(); }, 5000);
     }
 
     ~TSer2net() {

@@ -3,6 +3,7 @@
 #include "WindowOnSimBus.h"
 
 #include "ErrText.h"
+#include "LoopbackPort.h"
 #include "Requests.h"
 #include "StringGrid.h"
 #include "ValueTexts.h"
@@ -47,13 +48,6 @@ private:
 
     TMode FMode;
 };
-
-// A loopback port that nothing listens on.
-quint16 ClosedPort() {
-    QTcpServer Server;
-    Server.listen(QHostAddress::LocalHost);
-    return Server.serverPort();
-}
 
 // A loopback listener whose queue of unaccepted connections is full: the kernel drops further
 // connection requests, so a connect to it neither succeeds nor fails until its time limit.
@@ -101,6 +95,7 @@ private slots:
     void connectKeepsWindowLive();
     void exchangeFails_data();
     void exchangeFails();
+    void portTooltips();
 };
 
 // Reads follow one another on the connection the first one made.
@@ -152,12 +147,14 @@ void TestSerialServers::scanOverTcp() {
 void TestSerialServers::connectFails_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("refused") << QStringLiteral("tcp://127.0.0.1:%1").arg(ClosedPort())
+    QTest::newRow("refused") << QStringLiteral("tcp://127.0.0.1:%1").arg(FreeLoopbackPort())
                              << QStringLiteral("Connection refused");
-    QTest::newRow("refused, IPv6 name") << QStringLiteral("rfc2217://[::1]:%1").arg(ClosedPort())
-                                        << QStringLiteral("cannot connect to ::1");
-    QTest::newRow("refused, host name") << QStringLiteral("tcp://localhost:%1").arg(ClosedPort())
-                                        << QStringLiteral("Connection refused");
+    QTest::newRow("refused, IPv6 name")
+        << QStringLiteral("rfc2217://[::1]:%1").arg(FreeLoopbackPort())
+        << QStringLiteral("cannot connect to ::1");
+    QTest::newRow("refused, host name")
+        << QStringLiteral("tcp://localhost:%1").arg(FreeLoopbackPort())
+        << QStringLiteral("Connection refused");
 }
 
 // A connection that cannot be made is a port that cannot be opened: the port error box, with
@@ -223,6 +220,20 @@ void TestSerialServers::exchangeFails() {
         QCOMPARE(Server.Connections, reconnects ? Round : 1);
     }
     QVERIFY(F.Boxes.isEmpty());
+}
+
+// Each port in the list tells what it stands for, as --list-ports does, and again at each open.
+void TestSerialServers::portTooltips() {
+    TWindowOnSimBus F(3, TSimLine::Tcp);
+    const auto Tip = [&](int Index) {
+        return F.Form->CBPortNum->itemData(Index, Qt::ToolTipRole).toString();
+    };
+    QCOMPARE(Tip(0), F.Listener.Url() +
+                         QStringLiteral("\nRTU over TCP: the server's own line settings apply"));
+    SetPortPath(2, QStringLiteral("rfc2217://[::1]:2217"));
+    QVERIFY(F.Read());
+    QVERIFY2(Tip(1).startsWith(QStringLiteral("rfc2217://[::1]:2217\nRFC 2217")),
+             qPrintable(Tip(1)));
 }
 
 QTEST_MAIN(TestSerialServers)
