@@ -3,21 +3,27 @@
 #include "ComPortTypes.h"
 #include "DataByte.h"
 #include "ModbusErrors.h"
+#include "RtuFrame.h"
 #include "SerialPort.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QEvent;
+class QSocketNotifier;
 class QTimer;
 class TNotifyWnd;
 
 // Modbus RTU master: one outstanding transaction with its time-out, reply
 // validation, error codes, and the serial link under it. Both events are
 // raised before FBusy is cleared, so a Query from inside a handler is refused.
+// A received frame that does not answer the outstanding request is dropped as
+// foreign: it neither ends nor disturbs the transaction.
 class TModbusM : public QObject {
     Q_OBJECT
 public:
@@ -77,13 +83,31 @@ public:
     // Device path and cause of the last failed Connect, for the operator.
     QString LastConnectError() const { return FConnectError; }
 
+    // A line that returns every byte sent: the master drops its own request from what it
+    // receives. Found by itself when a read's reply begins with the request.
+    void SetLocalEcho(TComPortNumber Port, bool On);
+    bool LocalEcho() const { return FEchoPorts.contains(FComPort); }
+
+signals:
+    // For observers of the line: a request written, received bytes as judged (belongs is
+    // false for foreign frames, echo and noise), and every outcome raised (0 accepted).
+    void FrameSent(const QByteArray& frame);
+    void FrameReceived(const QByteArray& frame, bool belongs);
+    void Outcome(quint8 code);
+    void EchoDetected();
+
 private:
     TLineSettings LineSettings() const;
     void StartPoll();
     void StopPoll();
     void RaiseError(quint8 code);
     void RaiseResponseReady();
-    bool AwaitingRestOfReply() const;
+    TRequest Request() const;
+    bool DropEcho();
+    bool TakeFrame(TDataByte& frame);
+    void JudgeFrame(const TDataByte& frame);
+    bool ApplyLine(QString& error);
+    bool ReadPort();
 
     std::unique_ptr<TSerialPort> FPort;
     QTimer* FTimeoutTimer = nullptr;
@@ -106,4 +130,9 @@ private:
     quint16 FTimeout = 1000;
     TDataByte FRxFrame;
     QString FConnectError;
+    QSocketNotifier* FReadNotifier = nullptr;
+    QSet<int> FEchoPorts;
+    TDataByte FSentFrame;
+    qint64 FEchoLeft = 0;
+    bool FEchoProbe = false;
 };

@@ -4,6 +4,7 @@
 #include "NotifyWnd.h"
 #include "PortNames.h"
 
+#include <QSocketNotifier>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -27,8 +28,15 @@ bool TModbusM::Connect() {
         qWarning("cannot open %s", qPrintable(FConnectError));
         return false;
     }
+    if (!ApplyLine(error)) {
+        FPort->Close(FComHandle);
+        FComHandle = ComHandleInvalid;
+        // A line left at its previous speed would talk to nobody, or to the wrong instruments.
+        FConnectError = QStringLiteral("COM%1 (%2): %3").arg(number).arg(path, error);
+        qWarning("cannot set up %s", qPrintable(FConnectError));
+        return false;
+    }
     FConnectError.clear();
-    ApplyCOMSettings();
     StartPoll();
     return true;
 }
@@ -57,12 +65,21 @@ TLineSettings TModbusM::LineSettings() const {
     return s;
 }
 
+bool TModbusM::ApplyLine(QString& error) {
+    const bool applied = FPort->Apply(FComHandle, LineSettings(), error);
+    FlushBuffers(true, true);
+    return applied;
+}
+
 void TModbusM::ApplyCOMSettings() {
     if (!Connected())
         return;
     QString error;
-    FPort->Apply(FComHandle, LineSettings(), error);
-    FlushBuffers(true, true);
+    if (ApplyLine(error))
+        return;
+    // Closed, so that the next Connect fails with the cause instead of talking at the old speed.
+    qWarning("line settings refused: %s", qPrintable(error));
+    Disconnect();
 }
 
 void TModbusM::FlushBuffers(bool Input, bool Output) {
@@ -108,21 +125,44 @@ void TModbusM::TimerWndProc(QEvent* Message) {
         return;
     if (static_cast<QTimerEvent*>(Message)->timerId() != FPollTimerId)
         return;
-    const qint64 count = FPort->Read(FComHandle, FRxBuffer.get(), FInQueueSize);
-    if (count <= 0)
-        return;
-    TraceFrame("rx", FRxBuffer.get(), count);
-    Response(this, FRxBuffer.get(), qint32(count));
+    ReadPort();
 }
 
+// One read of what the driver holds, handed to Response; false when nothing came.
+bool TModbusM::ReadPort() {
+    const qint64 count = FPort->Read(FComHandle, FRxBuffer.get(), FInQueueSize);
+    if (count <= 0)
+        return false;
+    TraceFrame("rx", FRxBuffer.get(), count);
+    Response(this, FRxBuffer.get(), qint32(count));
+    return true;
+}
+
+// Bytes are read the moment they arrive; the poll stays as a safety net.
 void TModbusM::StartPoll() {
     FPollTimerId = FNotifyWnd->startTimer(FPollInterval, Qt::PreciseTimer);
+    const int fd = FPort->Descriptor(FComHandle);
+    if (fd < 0)
+        return;
+    FReadNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(FReadNotifier, &QSocketNotifier::activated, this, [this] {
+        // Readable with nothing to read is a hung-up or failing line: left to the poll,
+        // which does not spin on it.
+        if (Connected() && !ReadPort() && FReadNotifier)
+            FReadNotifier->setEnabled(false);
+    });
 }
 
 void TModbusM::StopPoll() {
     if (FPollTimerId != 0)
         FNotifyWnd->killTimer(FPollTimerId);
     FPollTimerId = 0;
+    if (!FReadNotifier)
+        return;
+    // Its signal may be what led here: deleted once that has returned.
+    FReadNotifier->setEnabled(false);
+    FReadNotifier->deleteLater();
+    FReadNotifier = nullptr;
 }
 
 void TModbusM::SetComHandle(TComHandle Handle) {

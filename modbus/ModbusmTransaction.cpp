@@ -1,10 +1,13 @@
 #include "Modbusm.h"
 
+#include "ModbusTrace.h"
 #include "NotifyWnd.h"
 #include "RtuFrame.h"
 #include "SchemeSerialPort.h"
 
 #include <QTimer>
+
+#include <algorithm>
 
 TModbusM::TModbusM(QObject* owner) : TModbusM(owner, std::make_unique<TSchemeSerialPort>()) {}
 
@@ -32,14 +35,20 @@ void TModbusM::SetFTimeout(quint16 Value) {
 
 void TModbusM::RaiseError(quint8 code) {
     FLastError = code;
+    emit Outcome(code);
     // A copy, so that a handler may reassign OnError while it runs.
     if (const TOnErrorEvent handler = OnError)
         handler(this, ModbusErrorMsg[code]);
 }
 
 void TModbusM::RaiseResponseReady() {
+    emit Outcome(ModbusError::NoError);
     if (const TNotifyEvent handler = OnResponseReady)
         handler(this);
+}
+
+TRequest TModbusM::Request() const {
+    return {SlaveId, FunctionCode, Offset, Quantity, RegisterDim};
 }
 
 void TModbusM::Query() {
@@ -55,14 +64,21 @@ void TModbusM::Query() {
     FLastError = ModbusError::NoError;
     FRxFrame.clear();
     TDataByte frame;
-    const quint8 refused =
-        BuildRequest({SlaveId, FunctionCode, Offset, Quantity, RegisterDim}, FWriteData, frame);
+    const quint8 refused = BuildRequest(Request(), FWriteData, frame);
     if (refused != ModbusError::NoError) {
         RaiseError(refused);
         FBusy = false;
         return;
     }
     if (SendData(frame.data(), qint32(frame.size())) == qint32(frame.size())) {
+        FSentFrame = frame;
+        FEchoLeft = qint64(frame.size());
+        // A read's reply never equals its request, so only a read can reveal an echo.
+        FEchoProbe = !LocalEcho() && FunctionCode >= 1 && FunctionCode <= 4;
+        if (!LocalEcho() && !FEchoProbe)
+            FEchoLeft = 0;
+        emit FrameSent(
+            QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())));
         FTimeoutTimer->start();
         return;
     }
@@ -70,36 +86,100 @@ void TModbusM::Query() {
     FBusy = false;
 }
 
-bool TModbusM::AwaitingRestOfReply() const {
-    if (!FBusy)
-        return false;
-    if (FRxFrame.size() < 2)
+void TModbusM::SetLocalEcho(TComPortNumber Port, bool On) {
+    if (On)
+        FEchoPorts.insert(Port);
+    else
+        FEchoPorts.remove(Port);
+}
+
+// Drops the echo of the request from the start of what was received. False while what is
+// there may still be (the rest of) the echo. A probe drops only a whole copy of the request.
+bool TModbusM::DropEcho() {
+    if (FEchoLeft == 0)
         return true;
-    const qint64 expected = ExpectedReplyLength(FRxFrame[1], Quantity, RegisterDim);
-    return qint64(FRxFrame.size()) < expected;
+    const auto echo = FSentFrame.end() - FEchoLeft;
+    const std::size_t n = std::min<std::size_t>(FRxFrame.size(), std::size_t(FEchoLeft));
+    if (!std::equal(FRxFrame.begin(), FRxFrame.begin() + qsizetype(n), echo)) {
+        // Not the echo: what came is judged as it is.
+        FEchoLeft = 0;
+        FEchoProbe = false;
+        return true;
+    }
+    if (FEchoProbe && n < std::size_t(FEchoLeft))
+        return false;
+    if (FEchoProbe) {
+        FEchoProbe = false;
+        SetLocalEcho(FComPort, true);
+        emit EchoDetected();
+    }
+    TraceFrame("echo", FRxFrame.data(), qint64(n));
+    emit FrameReceived(QByteArray(reinterpret_cast<const char*>(FRxFrame.data()), qsizetype(n)),
+                       false);
+    FRxFrame.erase(FRxFrame.begin(), FRxFrame.begin() + qsizetype(n));
+    FEchoLeft -= qint64(n);
+    return FEchoLeft == 0;
+}
+
+// Moves the frame at the front of FRxFrame into `frame`; false while a reply is still on the
+// wire (it is judged when complete, or ends by the time-out). Bytes received while idle are
+// judged once, in whole frames where their length is known, and never kept.
+bool TModbusM::TakeFrame(TDataByte& frame) {
+    qint64 length = ReplyFrameLength(FRxFrame, RegisterDim);
+    if (length == 0 || length > qint64(FRxFrame.size())) {
+        if (FBusy)
+            return false;
+        length = qint64(FRxFrame.size());
+    }
+    if (length < 0)
+        length = qint64(FRxFrame.size());
+    frame.assign(FRxFrame.begin(), FRxFrame.begin() + length);
+    FRxFrame.erase(FRxFrame.begin(), FRxFrame.begin() + length);
+    return true;
 }
 
 void TModbusM::Response(QObject* /*Sender*/, const quint8* Data, qint32 Count) {
     if (Count <= 0)
         return;
     FRxFrame.insert(FRxFrame.end(), Data, Data + Count);
-    // A reply still on the wire is judged when complete, or ends by the time-out.
-    if (AwaitingRestOfReply())
+    if (FBusy && !DropEcho())
         return;
-    FTimeoutTimer->stop();
-    const quint8 code = JudgeReply(FRxFrame, Quantity, RegisterDim, FReadData);
+    TDataByte frame;
+    while (!FRxFrame.empty() && TakeFrame(frame)) {
+        JudgeFrame(frame);
+        // A handler that closed the port dropped what the port had received.
+        if (!Connected())
+            FRxFrame.clear();
+    }
+}
+
+void TModbusM::JudgeFrame(const TDataByte& frame) {
+    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+    if (FrameCRCValid(frame) && !ReplyBelongs(frame, Request())) {
+        TraceFrame("foreign", frame.data(), qint64(frame.size()));
+        emit FrameReceived(bytes, false);
+        return;
+    }
+    // Only the transaction outstanding now is ended here, not one a handler starts.
+    const bool outstanding = FBusy;
+    emit FrameReceived(bytes, outstanding);
+    if (outstanding)
+        FTimeoutTimer->stop();
+    const quint8 code = JudgeReply(frame, Quantity, RegisterDim, FReadData);
     if (code == ModbusError::NoError) {
         RaiseResponseReady();
-        FBusy = false;
     } else if (code == ModbusError::Acknowledge) {
-        // The slave needs more time: a full time-out from now, still busy.
-        if (FBusy)
+        // The slave needs more time: a full time-out from now, still busy; its reply comes
+        // as a frame of its own.
+        if (outstanding)
             FTimeoutTimer->start();
         RaiseError(code);
+        return;
     } else {
         RaiseError(code);
-        FBusy = false;
     }
+    if (outstanding)
+        FBusy = false;
 }
 
 void TModbusM::OnTimeout(QObject* /*Sender*/) {

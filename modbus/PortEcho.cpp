@@ -24,16 +24,12 @@ bool SetPortEchoOption(const QString& name, QString* error) {
     }
     const std::optional<int> number = PortNumber(match.captured(1), name, error);
     if (number)
-        SetPortEchoes(*number);
+        Echoing().insert(*number);
     return number.has_value();
 }
 
-void SetPortEchoes(int number) {
-    Echoing().insert(number);
-}
-
-bool PortEchoes(int number) {
-    return Echoing().contains(number);
+QList<int> EchoingPorts() {
+    return Echoing().values();
 }
 
 void ClearPortEchoes() {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
-// Ports whose line returns every byte sent, as some RS-485 adapters do: declared on the
-// command line or found by the master, and kept for as long as the program runs.
+// Ports declared on the command line as returning every byte sent, as some RS-485 adapters
+// do (the master finds others by itself).
 
-// Parses "COMn" and marks the port; false, with the reason in `error`, when malformed.
+// Parses "COMn" and declares the port; false, with the reason in `error`, when malformed.
 bool SetPortEchoOption(const QString& name, QString* error);
-void SetPortEchoes(int number);
-bool PortEchoes(int number);
+// The numbers n of the COMn declared, in no order.
+QList<int> EchoingPorts();
 void ClearPortEchoes();

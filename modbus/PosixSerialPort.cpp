@@ -126,17 +126,28 @@ TComHandle TPosixSerialPort::Open(const QString& path, QString& error) {
     return TComHandle(fd);
 }
 
-bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings, QString& /*error*/) {
+bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings, QString& error) {
     const int fd = Fd(handle);
     termios t;
-    if (settings.BaudRate == 0 || tcgetattr(fd, &t) != 0)
+    if (settings.BaudRate == 0) {
+        error = QStringLiteral("speed not available");
         return false;
+    }
+    if (tcgetattr(fd, &t) != 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
     const bool standardSpeed = FillTermios(t, settings);
-    bool ok = tcsetattr(fd, TCSANOW, &t) == 0;
-    if (!standardSpeed)
-        ok = ok && SetCustomSpeed(fd, settings.BaudRate);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
+    if (!standardSpeed && !SetCustomSpeed(fd, settings.BaudRate)) {
+        error = QStringLiteral("%1 baud refused: %2").arg(settings.BaudRate).arg(ErrnoText(errno));
+        return false;
+    }
     SetModemLines(fd, settings);
-    return ok;
+    return true;
 }
 
 void TPosixSerialPort::Purge(TComHandle handle, bool input, bool output) {
@@ -183,4 +194,8 @@ quint32 TPosixSerialPort::TickCount() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return quint32(quint64(now.tv_sec) * 1000 + quint64(now.tv_nsec) / 1000000);
+}
+
+int TPosixSerialPort::Descriptor(TComHandle handle) {
+    return Fd(handle);
 }

@@ -23,6 +23,7 @@ public:
     void WaitForRoom(TComHandle handle, int ms) override;
     void Close(TComHandle handle) override;
     quint32 TickCount() override;
+    int Descriptor(TComHandle handle) override;
 
 private:
     std::map<TComHandle, termios> FSaved;

@@ -182,3 +182,34 @@ quint8 JudgeReply(const TDataByte& frame, quint16 quantity, quint8 registerDim,
         readData.assign(frame.begin() + 4, frame.begin() + 6);
     return ModbusError::NoError;
 }
+
+qint64 ReplyFrameLength(const TDataByte& bytes, quint8 registerDim) {
+    if (bytes.size() < 2)
+        return 0;
+    const quint8 fn = bytes[1];
+    const bool counted = fn >= 1 && fn <= 4;
+    if (counted && bytes.size() < 3)
+        return 0;
+    const qint64 length = counted ? bytes[2] + 5 : ExpectedReplyLength(fn, 0, registerDim);
+    return length > kMaxRtuFrame ? -1 : length;
+}
+
+bool ReplyBelongs(const TDataByte& frame, const TRequest& request) {
+    if (frame.size() < 3 || frame[0] != request.SlaveId)
+        return false;
+    const quint8 fn = frame[1];
+    if (fn == (request.FunctionCode | 0x80))
+        return true;
+    if (fn != request.FunctionCode)
+        return false;
+    switch (fn) {
+    case 1:
+    case 2:
+        return frame[2] == CoilByteCount(request.Quantity);
+    case 3:
+    case 4:
+        return frame[2] == qint64(request.Quantity) * request.RegisterDim;
+    default:
+        return true;
+    }
+}

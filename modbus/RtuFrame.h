@@ -39,6 +39,18 @@ quint8 BuildRequest(const TRequest& request, const TDataByte& writeData, TDataBy
 // in progress; 5 for an exception reply, -1 for an unsupported function byte.
 qint64 ExpectedReplyLength(quint8 function, quint16 quantity, quint8 registerDim);
 
+// Largest RTU frame: address, 253 bytes of function and data, CRC.
+constexpr qint64 kMaxRtuFrame = 256;
+
+// Length of the reply frame at the start of `bytes`: 0 while too few bytes are there to tell,
+// -1 when its function byte announces no length or more than kMaxRtuFrame bytes. Replies to
+// reads are framed by their own byte count, so that a foreign reply is framed as sent.
+qint64 ReplyFrameLength(const TDataByte& bytes, quint8 registerDim);
+
+// The frame answers `request`: same address, its function or that function's exception, and
+// for reads the byte count the request asks for.
+bool ReplyBelongs(const TDataByte& frame, const TRequest& request);
+
 // Judges a whole received frame: CRC, then function byte, then length or
 // exception code. Returns 0 when accepted (readData replaced), otherwise the
 // error code; 5 is the exception that keeps the transaction open.

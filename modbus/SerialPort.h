@@ -26,7 +26,7 @@ public:
     virtual ~TSerialPort() = default;
     // Opens the device exclusively; ComHandleInvalid on failure, cause in `error`.
     virtual TComHandle Open(const QString& path, QString& error) = 0;
-    // False with the cause in `error` when the settings cannot be applied.
+    // False, with the cause in `error`, when the line refuses the settings.
     virtual bool Apply(TComHandle handle, const TLineSettings& settings, QString& error) = 0;
     virtual void Purge(TComHandle handle, bool input, bool output) = 0;
     // Bytes waiting in the driver's output queue, 0 when unknown.
@@ -41,6 +41,7 @@ public:
     virtual void Close(TComHandle handle) = 0;
     // Milliseconds counter that wraps around at 32 bits.
     virtual quint32 TickCount() = 0;
-    // A descriptor that becomes readable when bytes arrive; -1 when there is none.
+    // A descriptor that turns readable when bytes arrive, so that they are read at once;
+    // -1 when the port has none and is only polled.
     virtual int Descriptor(TComHandle /*handle*/) { return -1; }
 };

@@ -8,10 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,17 +112,10 @@ qint64 TTcpSerialPort::Send(TComHandle handle, const quint8* data, qint64 count)
     return -1;
 }
 
-// The exchange then ends by its time-out and the next one connects again. A closed
-// socket reads as ready forever, so its number is given a descriptor that never is
-// (an idle eventfd): whoever watches the descriptor would otherwise spin until Close.
+// The exchange then ends by its time-out, and the next open connects again.
 void TTcpSerialPort::Lose(TComHandle handle, const QString& cause) {
     qWarning("serial server connection lost: %s", qPrintable(cause));
     FLost.insert(handle);
-    const int idle = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (idle >= 0) {
-        dup3(idle, Fd(handle), O_CLOEXEC);
-        ::close(idle);
-    }
 }
 
 void TTcpSerialPort::WaitForRoom(TComHandle handle, int ms) {

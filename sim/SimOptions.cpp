@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "OrvikVersion.h"
+
 #include <QCommandLineParser>
 
 #include <algorithm>
@@ -81,6 +83,8 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
                        "and over TCP."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
+    const QCommandLineOption version(
+        QStringLiteral("version"), QStringLiteral("Show the version of the simulator and of Qt."));
     const QCommandLineOption device(
         QStringLiteral("device"),
         QStringLiteral("An instrument of kind KIND (0..5) at address ADDR (1..247); repeatable. "
@@ -102,7 +106,7 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
                                         QStringLiteral("Serve only over TCP (with --listen)."));
     const QCommandLineOption frozen(QStringLiteral("frozen"),
                                     QStringLiteral("Readings, clocks and counters stand still."));
-    parser.addOptions({help, device, link, fault, listen, noTerminal, frozen});
+    parser.addOptions({help, version, device, link, fault, listen, noTerminal, frozen});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -111,6 +115,10 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
     if (parser.isSet(help)) {
         message = HelpText(parser);
         return SimOptionsResult::Help;
+    }
+    if (parser.isSet(version)) {
+        message = VersionText(QStringLiteral("orvik-sim"));
+        return SimOptionsResult::Version;
     }
     if (!parser.positionalArguments().isEmpty()) {
         message = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]);

@@ -17,9 +17,10 @@ struct SimOptions {
     bool Frozen = false;
 };
 
-enum class SimOptionsResult { Run, Help, Error };
+enum class SimOptionsResult { Run, Help, Version, Error };
 
 // Parses orvik-sim's command line (arguments[0] is the program). Without --device there is
-// one instrument, address 1, kind 3. On Help `message` is the help text, on Error the cause.
+// one instrument, address 1, kind 3. On Help `message` is the help text, on Version the
+// version text, on Error the cause.
 SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& options,
                                  QString& message);

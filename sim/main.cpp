@@ -47,6 +47,7 @@ int main(int argc, char* argv[]) {
     QString message;
     switch (ParseSimOptions(app.arguments(), options, message)) {
     case SimOptionsResult::Help:
+    case SimOptionsResult::Version:
         std::fputs(qPrintable(message), stdout);
         return 0;
     case SimOptionsResult::Error:

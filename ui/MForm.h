@@ -119,6 +119,7 @@ private:
     void CreateCurrentGroup();
     void CreateTimers();
     void CreateMB();
+    void SetupEcho();
     void ArrangeControls();
     void ArrangeTabOrder();
     void ConnectHandlers();
@@ -169,6 +170,9 @@ public:
 
     // Interval of TimerAuto between two scan probes, in ms.
     int FScanInterval = 1000;
+    // Time-out of a scan probe in ms; 0 keeps the ticks of FScanInterval, any other value
+    // sends each probe as soon as the previous one's outcome is handled.
+    quint16 FScanTimeout = 0;
 
 private:
     void SetupReading();
@@ -180,6 +184,7 @@ private:
     void StartScan();
     void StopScan();
     void EnableOutsideScan(bool Enabled);
+    void QuickScanNext();
     bool WaitForOutcome();
     void PutBackFailedWrite();
 

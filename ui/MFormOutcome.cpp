@@ -85,6 +85,7 @@ void TMForm::PutBackFailedWrite() {
 
 void TMForm::EndOutcome() {
     FPending = false;
+    QuickScanNext();
     if (FOutcomeWait)
         FOutcomeWait->quit();
 }

@@ -75,9 +75,12 @@ void TMForm::SBtFindClick(QObject*) {
 void TMForm::StartScan() {
     FFoundCount = 0;
     FScanAddr = kMinSlaveAddress;
-    if (ReadRegisters(FScanAddr, FReadStart, FReadCount) != rrSent)
-        return;
+    // Set first, so that the first probe gets the quick scan's time-out too.
     FScanning = true;
+    if (ReadRegisters(FScanAddr, FReadStart, FReadCount) != rrSent) {
+        FScanning = false;
+        return;
+    }
     StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
     SBtFind->setText(QStringLiteral("Стоп"));
     BoxAuto->setChecked(false);
@@ -86,7 +89,18 @@ void TMForm::StartScan() {
     CBAddr->clear();
     CBAddr->clearEditText();
     TimerAuto->setInterval(FScanInterval);
-    TimerAuto->start();
+    if (FScanTimeout == 0)
+        TimerAuto->start();
+}
+
+// The quick scan's next probe, once the outcome handler has returned and the exchange is over.
+void TMForm::QuickScanNext() {
+    if (!FScanning || FScanTimeout == 0)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (FScanning && !FOutcomeWait && !FPending && !MB->FBusy)
+            TimerAutoTimer(TimerAuto);
+    });
 }
 
 void TMForm::StopScan() {

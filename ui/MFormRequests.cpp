@@ -69,7 +69,8 @@ int TMForm::SendRequest(quint8 Slave, quint8 Function, quint8 Register) {
     MB->FunctionCode = Function;
     MB->Offset = Register;
     MB->RegisterDim = kBytesPerRegister;
-    MB->SetFTimeout(kRequestTimeoutMs);
+    const bool QuickProbe = FScanning && FScanTimeout != 0 && Function == kReadFunction;
+    MB->SetFTimeout(QuickProbe ? FScanTimeout : kRequestTimeoutMs);
     if (!OpenPort())
         return rrPortFailed;
     FPending = true;

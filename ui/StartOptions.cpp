@@ -15,31 +15,53 @@ const QCommandLineOption kPortOption(QStringLiteral("port"), QString(),
 const QCommandLineOption kEchoOption(QStringLiteral("echo"), QString(), QStringLiteral("COMn"));
 const QCommandLineOption kListPortsOption(QStringLiteral("list-ports"));
 const QCommandLineOption kHelpOption(QStringLiteral("help"));
+const QCommandLineOption kVersionOption(QStringLiteral("version"));
+const QCommandLineOption kScanTimeoutOption(QStringLiteral("scan-timeout"), QString(),
+                                            QStringLiteral("MS"));
+constexpr int kMinScanTimeout = 20;
+constexpr int kMaxScanTimeout = 1000;
 
-const char kHelp[] =
-    R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--list-ports | --help]
+const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--scan-timeout MS]
+                  [--list-ports | --help | --version]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
 
-  --port COMn=PATH  Use the device PATH as port COMn (repeatable). Without a
-                    mapping, COMn is the n-th serial port present. PATH may be
-                    a serial server: tcp://HOST:PORT (raw bytes, the server
-                    keeps its own line settings) or rfc2217://HOST:PORT (the
-                    window's line settings go to the server); an IPv6 HOST
-                    in brackets.
-  --echo COMn       The line of COMn returns every byte sent (an echoing
-                    adapter): the copy of each request is dropped (repeatable).
-  --list-ports      Print COM1..COM10 with the device path each maps to, its
-                    maker, description, USB serial number and the stable
-                    /dev/serial/by-id/ name to give --port, tab-separated.
-  --help            Print this help.
+  --port COMn=PATH   Use the device PATH as port COMn (repeatable). Without a
+                     mapping, COMn is the n-th serial port present. PATH may be
+                     a serial server: tcp://HOST:PORT (raw bytes, the server
+                     keeps its own line settings) or rfc2217://HOST:PORT (the
+                     window's line settings go to the server); an IPv6 HOST
+                     in brackets.
+  --echo COMn        The line of COMn returns every byte sent (an echoing
+                     adapter): the copy of each request is dropped (repeatable).
+  --scan-timeout MS  Quick scan: each address is probed as soon as the previous
+                     one has answered or timed out, waiting MS ms (20..1000) for
+                     its reply, instead of one address a second. The longest
+                     reply takes 22 ms at 19200 baud, 45 ms at 9600 and 370 ms
+                     at 1200: give it that plus the instruments' own answer time
+                     (100 suits 9600 baud and faster, 500 suits 1200).
+  --list-ports       Print COM1..COM10 with the device path each maps to, its
+                     maker, description, USB serial number and the stable
+                     /dev/serial/by-id/ name to give --port, tab-separated.
+  --help             Print this help.
+  --version          Print the version of the utility and of Qt.
 )";
+
+// MS of --scan-timeout within its range, or nothing.
+std::optional<quint16> ScanTimeoutValue(const QString& Text) {
+    bool Ok = false;
+    const int Value = Text.toInt(&Ok);
+    if (!Ok || Value < kMinScanTimeout || Value > kMaxScanTimeout)
+        return std::nullopt;
+    return quint16(Value);
+}
 
 } // namespace
 
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption});
+    Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption, kVersionOption,
+                       kScanTimeoutOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -57,7 +79,20 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
             return std::nullopt;
     }
     TStartOptions Options;
+    if (Parser.isSet(kScanTimeoutOption)) {
+        const QString Text = Parser.value(kScanTimeoutOption);
+        const std::optional<quint16> Timeout = ScanTimeoutValue(Text);
+        if (!Timeout) {
+            *Error = QStringLiteral("--scan-timeout takes %1..%2 ms, not '%3'.")
+                         .arg(kMinScanTimeout)
+                         .arg(kMaxScanTimeout)
+                         .arg(Text);
+            return std::nullopt;
+        }
+        Options.ScanTimeout = *Timeout;
+    }
     Options.Help = Parser.isSet(kHelpOption);
+    Options.Version = Parser.isSet(kVersionOption);
     Options.ListPorts = Parser.isSet(kListPortsOption);
     return Options;
 }

@@ -8,7 +8,9 @@
 // What the command line asks for. Without arguments the program just starts its window.
 struct TStartOptions {
     bool Help = false;
+    bool Version = false;
     bool ListPorts = false;
+    quint16 ScanTimeout = 0; // ms of a quick scan's probe; 0 keeps the scan's own timing
 };
 
 // Reads the command line (Args[0] is the program) and sets the port mappings given with

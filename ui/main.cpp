@@ -1,6 +1,7 @@
 #include "DlgForm.h"
 #include "MForm.h"
 #include "OrvikApp.h"
+#include "OrvikVersion.h"
 #include "StartOptions.h"
 
 #include <QTextStream>
@@ -16,10 +17,11 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return Args;
 }
 
-int RunWindow(int& argc, char** argv) {
+int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
     try {
         auto* MForm = new TMForm;
+        MForm->FScanTimeout = Options.ScanTimeout;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
         // Closing the main window ends the program, also while the dialog is open.
         MForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -49,9 +51,13 @@ int main(int argc, char** argv) {
         Out << StartOptionsHelp();
         return 0;
     }
+    if (Options->Version) {
+        Out << VersionText(QStringLiteral("orvik-util"));
+        return 0;
+    }
     if (Options->ListPorts) {
         Out << PortListText();
         return 0;
     }
-    return RunWindow(argc, argv);
+    return RunWindow(argc, argv, *Options);
 }

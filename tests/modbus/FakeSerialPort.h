@@ -13,6 +13,8 @@
 // In-memory platform port. The test keeps `state` while the master owns the port.
 struct TFakePortState {
     bool OpenFails = false;
+    bool ApplyFails = false;
+    int ReadableFd = -1; // the port's descriptor, for its read notifier
     QStringList OpenedPaths;
     int Closes = 0;
     std::vector<TLineSettings> Applied;
@@ -39,9 +41,10 @@ public:
         error = QStringLiteral("refused by the fake");
         return S->OpenFails ? ComHandleInvalid : Handle;
     }
-    bool Apply(TComHandle, const TLineSettings& settings, QString&) override {
+    bool Apply(TComHandle, const TLineSettings& settings, QString& error) override {
         S->Applied.push_back(settings);
-        return true;
+        error = QStringLiteral("settings refused by the fake");
+        return !S->ApplyFails;
     }
     void Purge(TComHandle, bool input, bool output) override {
         S->Purges.emplace_back(input, output);
@@ -76,6 +79,7 @@ public:
     }
     void Close(TComHandle) override { ++S->Closes; }
     quint32 TickCount() override { return S->Tick; }
+    int Descriptor(TComHandle) override { return S->ReadableFd; }
 
 private:
     std::shared_ptr<TFakePortState> S;

@@ -64,6 +64,13 @@ inline TDataByte ReadReply(int registers) {
     return frame;
 }
 
+// Exception reply of slave 1: function byte with its top bit set, the exception code, the CRC.
+inline TDataByte ExceptionReply(quint8 functionByte, quint8 code) {
+    TDataByte frame{1, functionByte, code};
+    AppendFrameCRC(frame);
+    return frame;
+}
+
 inline TDataByte ReplyData(const TDataByte& reply) {
     return TDataByte(reply.begin() + 3, reply.end() - 2);
 }

@@ -127,8 +127,7 @@ void TstPortNames::echoOption() {
     QString error;
     QCOMPARE(SetPortEchoOption(text, &error), number != 0);
     QCOMPARE(error.isEmpty(), number != 0);
-    for (int n = 1; n <= 10; ++n)
-        QCOMPARE(PortEchoes(n), n == number);
+    QCOMPARE(EchoingPorts(), number != 0 ? QList<int>{number} : QList<int>{});
 }
 
 void TstPortNames::presentPortsInComOrder() {

@@ -2,6 +2,7 @@
 #include "PosixSerialPort.h"
 #include "PtyPair.h"
 
+#include <QSocketNotifier>
 #include <QtTest>
 
 #include <cerrno>
@@ -48,6 +49,7 @@ private slots:
     void setterPurgesInput();
     void replyCollectedByThePoll_data();
     void replyCollectedByThePoll();
+    void replyReadTheMomentItArrives();
     void disconnectDuringTransactionTimesOut();
     void hangUpEndsByTimeout();
     void openFailureNamesItsCause_data();
@@ -191,6 +193,27 @@ void TstPtyLink::replyCollectedByThePoll() {
     QCOMPARE(m.MB.FLastError, quint8(0));
     QCOMPARE(m.MB.FReadData, ReplyData(reply));
     QVERIFY(!m.MB.FBusy);
+}
+
+// The reply is handled inside the activation of the port's read notifier, not at a later poll.
+void TstPtyLink::replyReadTheMomentItArrives() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    auto* notifier = m.MB.findChild<QSocketNotifier*>();
+    QVERIFY(notifier);
+    std::vector<std::size_t> eventsAtActivation;
+    connect(notifier, &QSocketNotifier::activated, this,
+            [&] { eventsAtActivation.push_back(m.Events.size()); });
+    LoadRead(m.MB, 13);
+    m.MB.Query();
+    QCOMPARE(pty.ReadPeer(8).size(), std::size_t(8));
+    pty.WritePeer(ReadReply(13));
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1000);
+    QVERIFY(!m.Events[0].Error);
+    QVERIFY(!eventsAtActivation.empty());
+    QCOMPARE(eventsAtActivation.back(), std::size_t(1));
+    QCOMPARE(std::count(eventsAtActivation.begin(), eventsAtActivation.end(), 0), 0);
 }
 
 void TstPtyLink::disconnectDuringTransactionTimesOut() {

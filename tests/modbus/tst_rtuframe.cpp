@@ -39,6 +39,10 @@ private slots:
     void requestRefused();
     void reply_data();
     void reply();
+    void replyFrameLength_data();
+    void replyFrameLength();
+    void replyBelongs_data();
+    void replyBelongs();
 };
 
 void TstRtuFrame::crc_data() {
@@ -192,6 +196,58 @@ void TstRtuFrame::reply() {
     TDataByte data = Bytes({0xEE});
     QCOMPARE(int(JudgeReply(frame, quint16(quantity), quint8(dim), data)), code);
     QCOMPARE(data, readData);
+}
+
+void TstRtuFrame::replyFrameLength_data() {
+    QTest::addColumn<TDataByte>("bytes");
+    QTest::addColumn<int>("dim");
+    QTest::addColumn<int>("length");
+    QTest::newRow("nothing") << Bytes({}) << 2 << 0;
+    QTest::newRow("address only") << Bytes({1}) << 2 << 0;
+    QTest::newRow("read without byte count") << Bytes({1, 3}) << 2 << 0;
+    QTest::newRow("read by its own byte count") << Bytes({1, 3, 4}) << 2 << 9;
+    QTest::newRow("coils by byte count") << Bytes({1, 1, 2}) << 2 << 7;
+    QTest::newRow("largest read") << Bytes({1, 4, 251}) << 2 << 256;
+    QTest::newRow("byte count past a frame") << Bytes({1, 3, 252}) << 2 << -1;
+    QTest::newRow("write single") << Bytes({1, 6}) << 2 << 8;
+    QTest::newRow("write single dim 4") << Bytes({1, 6}) << 4 << 10;
+    QTest::newRow("write multiple") << Bytes({1, 16}) << 2 << 8;
+    QTest::newRow("exception") << Bytes({1, 0x83}) << 2 << 5;
+    QTest::newRow("unknown function") << Bytes({1, 7}) << 2 << -1;
+    QTest::newRow("exception of unknown function") << Bytes({1, 0x87}) << 2 << -1;
+}
+
+void TstRtuFrame::replyFrameLength() {
+    QFETCH(TDataByte, bytes);
+    QFETCH(int, dim);
+    QFETCH(int, length);
+    QCOMPARE(int(ReplyFrameLength(bytes, quint8(dim))), length);
+}
+
+void TstRtuFrame::replyBelongs_data() {
+    QTest::addColumn<TDataByte>("frame");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<bool>("belongs");
+    // The request: slave 5, 2 registers (or coils) from 1.
+    QTest::newRow("read reply") << WithCRC(Bytes({5, 3, 4, 0x12, 0x34, 0x56, 0x78})) << 3 << true;
+    QTest::newRow("other slave") << WithCRC(Bytes({7, 3, 4, 0x12, 0x34, 0x56, 0x78})) << 3 << false;
+    QTest::newRow("short byte count") << WithCRC(Bytes({5, 3, 2, 0x12, 0x34})) << 3 << false;
+    QTest::newRow("write reply to a read")
+        << WithCRC(Bytes({5, 6, 0, 1, 0x12, 0x34})) << 3 << false;
+    QTest::newRow("other read function") << WithCRC(Bytes({5, 4, 4, 1, 2, 3, 4})) << 3 << false;
+    QTest::newRow("own exception") << WithCRC(Bytes({5, 0x83, 2})) << 3 << true;
+    QTest::newRow("exception of another function") << WithCRC(Bytes({5, 0x86, 2})) << 3 << false;
+    QTest::newRow("coils") << WithCRC(Bytes({5, 1, 1, 3})) << 1 << true;
+    QTest::newRow("coils, wrong count") << WithCRC(Bytes({5, 1, 2, 3, 0})) << 1 << false;
+    QTest::newRow("write reply") << WithCRC(Bytes({5, 6, 0, 1, 0x12, 0x34})) << 6 << true;
+}
+
+void TstRtuFrame::replyBelongs() {
+    QFETCH(TDataByte, frame);
+    QFETCH(int, function);
+    QFETCH(bool, belongs);
+    const TRequest request{5, quint8(function), 1, 2, 2};
+    QCOMPARE(ReplyBelongs(frame, request), belongs);
 }
 
 QTEST_APPLESS_MAIN(TstRtuFrame)

@@ -1,6 +1,9 @@
 #include "MasterFixture.h"
 
+#include <QSocketNotifier>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TstSerialLink : public QObject {
     Q_OBJECT
@@ -18,6 +21,7 @@ private slots:
     void sendDataGivesUp();
     void stalledSendFailsTheQuery();
     void pollHandsChunksToResponse();
+    void notifierReadsAtOnceAndNeverSpins();
     void failedReadWaitsForTimeout();
     void disconnectDuringTransactionTimesOut();
     void setComHandle();
@@ -245,6 +249,32 @@ void TstSerialLink::setComHandle() {
     f.MB.SetComHandle(ComHandleNone);
     QCOMPARE(f.Port->Closes, 1);
     QVERIFY(!f.MB.Connected());
+}
+
+// A readable descriptor gets the reply read in its notifier's activation. A descriptor that
+// stays readable with nothing to read (a hung-up line) turns the notifier off: the poll goes on.
+void TstSerialLink::notifierReadsAtOnceAndNeverSpins() {
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    TMasterFixture f(false);
+    f.Port->ReadableFd = fds[0];
+    QVERIFY(f.MB.Connect());
+    auto* notifier = f.MB.findChild<QSocketNotifier*>();
+    QVERIFY(notifier);
+    std::vector<std::size_t> eventsAtActivation;
+    connect(notifier, &QSocketNotifier::activated, this,
+            [&] { eventsAtActivation.push_back(f.Events.size()); });
+    f.LoadRead(2);
+    f.MB.Query();
+    f.Port->Incoming.push_back(ReadReply(2));
+    QCOMPARE(::write(fds[1], "x", 1), ssize_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    QCOMPARE(eventsAtActivation.front(), std::size_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!notifier->isEnabled(), 1000);
+    QCOMPARE(eventsAtActivation.size(), std::size_t(2));
+    f.MB.Disconnect();
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 QTEST_GUILESS_MAIN(TstSerialLink)

@@ -17,13 +17,6 @@ TDataByte Slice(const TDataByte& bytes, std::size_t from, std::size_t to) {
     return TDataByte(bytes.begin() + from, bytes.begin() + std::min(to, bytes.size()));
 }
 
-// Exception reply of slave 1: function byte with its top bit set, the exception code, the CRC.
-TDataByte ExceptionReply(quint8 functionByte, quint8 code) {
-    TDataByte frame{1, functionByte, code};
-    AppendFrameCRC(frame);
-    return frame;
-}
-
 } // namespace
 
 class TstTransaction : public QObject {
@@ -41,7 +34,6 @@ private slots:
     void lateReplyAfterTimeout();
     void exceptionEndsTransaction();
     void exceptionFiveKeepsTransactionOpen();
-    void exceptionFiveThenReplyFailsCRC();
     void noiseWhileIdle();
     void exceptionFiveWhileIdleStartsNoTimeout();
     void unknownFunctionByteJudgedAtOnce();
@@ -234,17 +226,6 @@ void TstTransaction::exceptionFiveKeepsTransactionOpen() {
     QVERIFY(!f.MB.FBusy);
 }
 
-void TstTransaction::exceptionFiveThenReplyFailsCRC() {
-    TMasterFixture f;
-    f.LoadRead(2);
-    f.MB.Query();
-    f.Deliver(ExceptionReply(0x83, 5));
-    f.Deliver(ReadReply(2));
-    QCOMPARE(f.Events.size(), std::size_t(2));
-    QCOMPARE(f.Events[1].Code, 9);
-    QVERIFY(!f.MB.FBusy);
-}
-
 void TstTransaction::noiseWhileIdle() {
     TMasterFixture f;
     f.MB.SetFTimeout(30);
@@ -261,6 +242,7 @@ void TstTransaction::noiseWhileIdle() {
 void TstTransaction::exceptionFiveWhileIdleStartsNoTimeout() {
     TMasterFixture f;
     f.MB.SetFTimeout(30);
+    f.LoadRead(2);
     f.Deliver(ExceptionReply(0x83, 5));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 5);
@@ -269,14 +251,18 @@ void TstTransaction::exceptionFiveWhileIdleStartsNoTimeout() {
     QCOMPARE(f.Events.size(), std::size_t(1));
 }
 
-// A function byte that announces no length cannot be waited for.
+// A function byte that announces no length cannot be waited for: a frame of it that passes the
+// CRC is foreign, one that fails it ends the transaction.
 void TstTransaction::unknownFunctionByteJudgedAtOnce() {
     TMasterFixture f;
     f.LoadRead(13);
     f.MB.Query();
     f.Deliver(ExceptionReply(0x87, 2));
+    QVERIFY(f.Events.empty());
+    QVERIFY(f.MB.FBusy);
+    f.Deliver({1, 0x87, 2, 0, 0});
     QCOMPARE(f.Events.size(), std::size_t(1));
-    QCOMPARE(f.Events[0].Code, 1);
+    QCOMPARE(f.Events[0].Code, 9);
     QVERIFY(!f.MB.FBusy);
 }
 

@@ -1,4 +1,6 @@
-// orvik-sim as a program: help, refused arguments, serving on its link, clean exit on signals.
+// orvik-sim as a program: help, version, refused arguments, serving on its link, clean exit
+// on signals.
+#include "OrvikVersion.h"
 #include "PtyClient.h"
 #include "SimTestFrames.h"
 
@@ -27,6 +29,12 @@ void TestSimProgram::helpAndRefusals_data() {
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--fault";
     QTest::newRow("help names the program")
         << QStringList{"--help"} << 0 << "Usage: orvik-sim [options]";
+    QTest::newRow("help names --version") << QStringList{"--help"} << 0 << "--version";
+    QTest::newRow("version")
+        << QStringList{"--version"} << 0
+        << QStringLiteral("orvik-sim " ORVIK_VERSION "\nQt %1 ").arg(qVersion());
+    QTest::newRow("version before a bad device")
+        << QStringList{"--version", "--device", "1:9"} << 0 << "orvik-sim " ORVIK_VERSION;
     QTest::newRow("bad device") << QStringList{"--device", "1:9"} << 1 << "KIND 0..5";
     QTest::newRow("bad fault") << QStringList{"--fault", "1:slow"} << 1 << "unknown fault";
     QTest::newRow("bad listening port") << QStringList{"--listen", "70000"} << 1 << "[HOST:]PORT";

@@ -220,6 +220,9 @@ void TestSimProtocol::options_data() {
         << "";
     QTest::newRow("help") << QStringList{"--help"} << int(SimOptionsResult::Help) << ""
                           << "";
+    QTest::newRow("version") << QStringList{"--version", "--frozen"}
+                             << int(SimOptionsResult::Version) << ""
+                             << "";
     QTest::newRow("kind 6") << QStringList{"--device", "1:6"} << int(SimOptionsResult::Error) << ""
                             << "";
     QTest::newRow("address 0") << QStringList{"--device", "0:1"} << int(SimOptionsResult::Error)

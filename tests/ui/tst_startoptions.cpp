@@ -1,3 +1,4 @@
+#include "OrvikVersion.h"
 #include "PortNames.h"
 #include "StartOptions.h"
 
@@ -15,10 +16,13 @@ private slots:
 
     void readOptions_data();
     void readOptions();
+    void scanTimeout_data();
+    void scanTimeout();
     void listPortsProcess();
     void badCommandLineProcess_data();
     void badCommandLineProcess();
     void helpProcess();
+    void versionProcess();
 };
 
 void TstStartOptions::readOptions_data() {
@@ -31,6 +35,7 @@ void TstStartOptions::readOptions_data() {
     QTest::newRow("none") << QStringList{} << true << false << false << Paths{};
     QTest::newRow("help") << QStringList{"--help"} << true << true << false << Paths{};
     QTest::newRow("list") << QStringList{"--list-ports"} << true << false << true << Paths{};
+    QTest::newRow("version") << QStringList{"--version"} << true << false << false << Paths{};
     QTest::newRow("one mapping") << QStringList{"--port", "COM3=/dev/pts/9"} << true << false
                                  << false << Paths{{3, "/dev/pts/9"}};
     QTest::newRow("repeated, = form")
@@ -64,8 +69,34 @@ void TstStartOptions::readOptions() {
         return;
     QCOMPARE(Options->Help, help);
     QCOMPARE(Options->ListPorts, listPorts);
+    QCOMPARE(Options->Version, args.contains("--version"));
     for (auto It = paths.cbegin(); It != paths.cend(); ++It)
         QCOMPARE(PortPath(It.key()), It.value());
+}
+
+void TstStartOptions::scanTimeout_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("timeout"); // -1: refused
+    QTest::newRow("not given") << QStringList{} << 0;
+    QTest::newRow("lowest") << QStringList{"--scan-timeout", "20"} << 20;
+    QTest::newRow("highest, = form") << QStringList{"--scan-timeout=1000"} << 1000;
+    QTest::newRow("too short") << QStringList{"--scan-timeout", "19"} << -1;
+    QTest::newRow("too long") << QStringList{"--scan-timeout", "1001"} << -1;
+    QTest::newRow("not a number") << QStringList{"--scan-timeout", "fast"} << -1;
+    QTest::newRow("no value") << QStringList{"--scan-timeout"} << -1;
+}
+
+void TstStartOptions::scanTimeout() {
+    QFETCH(QStringList, args);
+    QFETCH(int, timeout);
+    QString Error;
+    const std::optional<TStartOptions> Options =
+        ReadStartOptions(QStringList{"orvik-util"} + args, &Error);
+    QCOMPARE(Options.has_value(), timeout >= 0);
+    if (Options)
+        QCOMPARE(int(Options->ScanTimeout), timeout);
+    else
+        QVERIFY2(Error.contains(QStringLiteral("scan-timeout")), qPrintable(Error));
 }
 
 namespace {
@@ -106,6 +137,7 @@ void TstStartOptions::badCommandLineProcess_data() {
     QTest::addColumn<QString>("named");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("malformed mapping") << QStringList{"--port", "COM1:/dev/x"} << "COM1:/dev/x";
+    QTest::newRow("scan time-out out of range") << QStringList{"--scan-timeout", "5"} << "'5'";
 }
 
 void TstStartOptions::badCommandLineProcess() {
@@ -123,8 +155,19 @@ void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
-    for (const QString Option : {"--port", "--list-ports", "--help"})
+    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--help", "--version"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
+}
+
+// The version set in CMake's project(), and the Qt the program runs on now.
+void TstStartOptions::versionProcess() {
+    const TRun Run = RunUtil({"--version"});
+    QCOMPARE(Run.ExitCode, 0);
+    const QStringList Lines = Run.Out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(Lines.value(0), QStringLiteral("orvik-util " ORVIK_VERSION));
+    QVERIFY2(Lines.value(1).startsWith(QStringLiteral("Qt %1 ").arg(qVersion())),
+             qPrintable(Run.Out));
+    QCOMPARE(Run.Err, QString());
 }
 
 QTEST_GUILESS_MAIN(TstStartOptions)

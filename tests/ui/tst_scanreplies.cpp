@@ -1,0 +1,90 @@
+#include "WindowOnSimBus.h"
+
+#include <QCheckBox>
+
+namespace {
+
+QStringList AddressItems(const TWindowOnSimBus& F) {
+    QStringList Items;
+    for (int i = 0; i < F.Form->CBAddr->count(); ++i)
+        Items << F.Form->CBAddr->itemText(i);
+    return Items;
+}
+
+// Addresses probed, in the order the probes reached the line.
+QList<int> Probed(const TWindowOnSimBus& F) {
+    QList<int> Seen;
+    for (const TSeenRequest& R : F.Requests)
+        if (R.Function == 3)
+            Seen << R.Address;
+    return Seen;
+}
+
+} // namespace
+
+// The scan finds the instruments that answer, and only those: with its own timing and with
+// the quick scan's.
+class TstScanReplies : public QObject {
+    Q_OBJECT
+private slots:
+    void lateReplyIsNotTheNextAddress();
+    void quickScanFindsTheInstruments();
+    void quickScanStops();
+};
+
+// Address 1 answers 1.1 s late, while the tick of 1 s already probes address 2, where there is
+// no instrument: that reply is not address 2's.
+void TstScanReplies::lateReplyIsNotTheNextAddress() {
+    TWindowOnSimBus F(3);
+    QVERIFY(F.Opened);
+    F.Bus.SetFault(1, {SimFault::Delay, 1100});
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 2; }, 4000));
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(!F.Form->FScanning);
+    QCOMPARE(Probed(F), (QList<int>{1, 2}));
+    QCOMPARE(F.Form->FRxCount, 0);
+    QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 0"));
+    QCOMPARE(AddressItems(F), QStringList{"1"});
+}
+
+void TstScanReplies::quickScanFindsTheInstruments() {
+    TWindowOnSimBus F(1);
+    QVERIFY(F.Opened);
+    F.Bus.AddDevice(5, 3);
+    F.Bus.AddDevice(17, 1);
+    F.Bus.AddDevice(247, 2);
+    F.Form->FScanTimeout = 20;
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(F.Form->FScanning);
+    QVERIFY(!F.Form->TimerAuto->isActive());
+    QVERIFY(QTest::qWaitFor([&] { return !F.Form->FScanning; }, 30000));
+    QCOMPARE(Probed(F).size(), 247);
+    QCOMPARE(Probed(F).front(), 1);
+    QCOMPARE(Probed(F).back(), 247);
+    QCOMPARE(AddressItems(F), (QStringList{"1", "5", "17", "247"}));
+    QCOMPARE(F.Form->FRxCount, 4);
+    QCOMPARE(F.Form->FTxCount, 247);
+    QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 4"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 243"));
+    QVERIFY(F.Form->BoxAuto->isEnabled());
+}
+
+// "Стоп" ends the quick scan once the probe out is handled; nothing is probed after it.
+void TstScanReplies::quickScanStops() {
+    TWindowOnSimBus F(1);
+    QVERIFY(F.Opened);
+    F.Form->FScanTimeout = 50;
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FScanAddr >= 3; }, 4000));
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QVERIFY(!F.Form->FScanning);
+    const int Sent = int(F.Requests.size());
+    QTest::qWait(200);
+    QCOMPARE(int(F.Requests.size()), Sent);
+    QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 1"));
+    QCOMPARE(AddressItems(F), QStringList{"1"});
+}
+
+QTEST_MAIN(TstScanReplies)
+#include "tst_scanreplies.moc"
