@@ -50,7 +50,7 @@ bool SetPortMapping(const QString& mapping, QString* error) {
         return false;
     QString why;
     if (!ParsePortUrl(match.captured(2), &why)) {
-        *error = QStringLiteral("%1 in '%2'.").arg(why, mapping);
+        *error = QStringLiteral("Port mapping '%1': %2.").arg(mapping, why);
         return false;
     }
     SetPortPath(*number, match.captured(2));

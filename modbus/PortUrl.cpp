@@ -12,8 +12,9 @@ std::optional<TPortUrl> ParsePortUrl(const QString& path, QString* error) {
     const QRegularExpressionMatch match = form.match(path);
     const int port = match.captured(4).toInt();
     if (!match.hasMatch() || port < 1 || port > 65535) {
-        *error = QStringLiteral("Malformed port URL: expected tcp://HOST:PORT or "
-                                "rfc2217://HOST:PORT, an IPv6 HOST in brackets, PORT 1..65535");
+        *error = QStringLiteral("Malformed port URL '%1': expected tcp://HOST:PORT or "
+                                "rfc2217://HOST:PORT, an IPv6 HOST in brackets, PORT 1..65535")
+                     .arg(path);
         return std::nullopt;
     }
     TPortUrl url;

@@ -145,7 +145,8 @@ void TstStartOptions::badCommandLineProcess_data() {
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("malformed mapping") << QStringList{"--port", "COM1:/dev/x"} << "COM1:/dev/x";
     QTest::newRow("malformed server URL")
-        << QStringList{"--port", "COM1=tcp://gw"} << "Malformed port URL in 'COM1=tcp://gw'";
+        << QStringList{"--port", "COM1=tcp://gw"}
+        << "Port mapping 'COM1=tcp://gw': Malformed port URL 'tcp://gw'";
     QTest::newRow("malformed echoing port")
         << QStringList{"--echo", "COM1=/dev/x"} << "COM1=/dev/x";
     QTest::newRow("scan time-out out of range") << QStringList{"--scan-timeout", "5"} << "'5'";
