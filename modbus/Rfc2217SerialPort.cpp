@@ -1,6 +1,11 @@
 #include "Rfc2217SerialPort.h"
 
+#include "Descriptors.h"
 #include "Rfc2217.h"
+
+#include <algorithm>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,10 +22,20 @@ TComHandle TRfc2217SerialPort::Open(const QString& path, QString& error) {
     const TComHandle handle = TComHandle(fd);
     if (reused)
         return handle;
+    TLink& link = FLinks[handle];
+    link.DataReady = MoveAboveStdio(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    link.Incoming = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(link.Incoming.get(), &QSocketNotifier::activated,
+                     [this, handle] { Pump(handle); });
     TDataByte hello;
-    FLinks[handle].Negotiation.Start(hello);
+    link.Negotiation.Start(hello);
     Transmit(handle, hello);
     return handle;
+}
+
+TRfc2217SerialPort::~TRfc2217SerialPort() {
+    for (const auto& [handle, link] : FLinks)
+        ::close(link.DataReady);
 }
 
 bool TRfc2217SerialPort::Apply(TComHandle handle, const TLineSettings& settings, QString& error) {
@@ -46,23 +61,39 @@ quint32 TRfc2217SerialPort::OutQueue(TComHandle handle) {
     return quint32(FLinks[handle].Unsent.size()) + TTcpSerialPort::OutQueue(handle);
 }
 
-// Negotiation requests are answered as they come; a read that brought only commands
-// reads on, so that -1 still means nothing there.
-qint64 TRfc2217SerialPort::Read(TComHandle handle, quint8* buffer, qint64 size) {
+void TRfc2217SerialPort::Pump(TComHandle handle) {
     TLink& link = FLinks[handle];
-    for (;;) {
-        const qint64 n = Receive(handle, buffer, size);
-        if (n < 0)
-            return -1;
+    quint8 buffer[512];
+    qint64 n = 0;
+    while ((n = Receive(handle, buffer, sizeof buffer)) > 0) {
         std::vector<TTelnetRequest> requests;
         const qint64 data = link.Reader.Decode(buffer, n, requests);
+        link.Received.insert(link.Received.end(), buffer, buffer + data);
         TDataByte answers;
         for (const TTelnetRequest& request : requests)
             link.Negotiation.Answer(request, answers);
         Transmit(handle, answers);
-        if (data > 0)
-            return data;
     }
+    // A closed socket stays readable: it has said all it will.
+    if (Lost(handle) && link.Incoming)
+        link.Incoming->setEnabled(false);
+    const quint64 one = 1;
+    if (!link.Received.empty())
+        ::write(link.DataReady, &one, sizeof one);
+}
+
+qint64 TRfc2217SerialPort::Read(TComHandle handle, quint8* buffer, qint64 size) {
+    Pump(handle);
+    TLink& link = FLinks[handle];
+    if (link.Received.empty())
+        return -1;
+    const qint64 n = std::min<qint64>(size, qint64(link.Received.size()));
+    std::copy_n(link.Received.begin(), n, buffer);
+    link.Received.erase(link.Received.begin(), link.Received.begin() + n);
+    quint64 signalled = 0;
+    if (link.Received.empty())
+        ::read(link.DataReady, &signalled, sizeof signalled);
+    return n;
 }
 
 qint64 TRfc2217SerialPort::Write(TComHandle handle, const quint8* data, qint64 count) {
@@ -78,8 +109,16 @@ void TRfc2217SerialPort::WaitForRoom(TComHandle handle, int ms) {
     Transmit(handle, {});
 }
 
+int TRfc2217SerialPort::Descriptor(TComHandle handle) {
+    return FLinks[handle].DataReady;
+}
+
 void TRfc2217SerialPort::Forget(TComHandle handle) {
-    FLinks.erase(handle);
+    const auto link = FLinks.find(handle);
+    if (link == FLinks.end())
+        return;
+    ::close(link->second.DataReady);
+    FLinks.erase(link);
 }
 
 bool TRfc2217SerialPort::Transmit(TComHandle handle, const TDataByte& bytes) {

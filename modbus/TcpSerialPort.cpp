@@ -36,7 +36,7 @@ int TTcpSerialPort::Connect(const QString& path, QString& error, bool& reused) {
     const TComHandle kept = FKept;
     FKept = ComHandleNone;
     FKeepTimer.stop();
-    reused = kept != ComHandleNone && FPaths[kept] == path && StillUp(kept);
+    reused = kept != ComHandleNone && FPaths[kept] == path && !Lost(kept) && StillUp(kept);
     if (reused)
         return Fd(kept);
     if (kept != ComHandleNone)

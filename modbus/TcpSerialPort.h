@@ -37,6 +37,8 @@ protected:
     // The socket for `path`: the kept connection when it is still up (`reused`), otherwise
     // a new one; -1 with the cause in `error`.
     int Connect(const QString& path, QString& error, bool& reused);
+    // The connection was found gone by a read or a write.
+    bool Lost(TComHandle handle) const { return FLost.count(handle) != 0; }
     // A connection is closed for good: what a subclass keeps about it goes.
     virtual void Forget(TComHandle /*handle*/) {}
     // Takes what the socket holds: the byte count, or -1 when nothing is there or the

@@ -2,8 +2,10 @@
 #include "WindowOnSimBus.h"
 
 #include "LoopbackPort.h"
+#include "Requests.h"
 
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -86,6 +88,7 @@ class TestRfc2217 : public QObject {
 private slots:
     void init();
     void readAndLineSettings();
+    void replyReadAsItArrives();
 };
 
 void TestRfc2217::init() {
@@ -113,6 +116,27 @@ void TestRfc2217::readAndLineSettings() {
     QVERIFY(F.Read());
     Line = TerminalSettings(F.Bus.SlavePath());
     QCOMPARE(cfgetospeed(&Line), speed_t(B38400));
+}
+
+// The server's own commands (answers to the settings, negotiation) never pass for a line that
+// is readable with nothing to read: the reply is handled in the activation of the master's
+// read notifier, not at a later poll.
+void TestRfc2217::replyReadAsItArrives() {
+    TWindowOnSimBus F(3);
+    TSer2net Server;
+    QVERIFY(Server.Start(F.Bus.SlavePath()));
+    SetPortPath(1, Server.Url());
+    for (int Round = 1; Round <= 2; ++Round) {
+        QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrSent));
+        auto* Notifier = F.Form->MB->findChild<QSocketNotifier*>();
+        QVERIFY(Notifier);
+        std::vector<int> RxAtActivation;
+        connect(Notifier, &QSocketNotifier::activated, this,
+                [&] { RxAtActivation.push_back(F.Form->FRxCount); });
+        QVERIFY(F.WaitIdle());
+        QCOMPARE(F.Form->FRxCount, Round);
+        QCOMPARE(RxAtActivation, std::vector<int>{Round});
+    }
 }
 
 QTEST_MAIN(TestRfc2217)
