@@ -176,15 +176,23 @@ void TestSerialServers::connectFails() {
 }
 
 // A server that never completes the connection: the open gives up after its limit while the
-// event loop keeps turning, and a request made meanwhile is turned away as busy.
+// event loop keeps turning. A request made meanwhile is turned away as busy, and closing the
+// window meanwhile closes it once the open has ended.
 void TestSerialServers::connectKeepsWindowLive() {
     TFullListener Full;
     TWindowOnSimBus F(3);
     SetPortPath(1, QStringLiteral("tcp://127.0.0.1:%1").arg(Full.Port));
+    F.Form->show();
     int Meanwhile = -1;
-    QTimer::singleShot(100, F.Form.get(), [&] { Meanwhile = F.Form->ReadRegisters(0, 1, 13); });
+    bool ClosedMeanwhile = true;
+    QTimer::singleShot(100, F.Form.get(), [&] {
+        Meanwhile = F.Form->ReadRegisters(0, 1, 13);
+        ClosedMeanwhile = F.Form->close();
+    });
     QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrPortFailed));
     QCOMPARE(Meanwhile, int(rrBusy));
+    QVERIFY(!ClosedMeanwhile);
+    QTRY_VERIFY(!F.Form->isVisible());
     QCOMPARE(F.Boxes.size(), 1);
     QVERIFY2(F.BoxDetails[0].contains(QStringLiteral("within 3 s")), qPrintable(F.BoxDetails[0]));
     QVERIFY(!F.Form->FPending);
