@@ -1,6 +1,8 @@
-// Figures of the Modbus master over a pseudo-terminal: reply latency through
-// the reception poll, CPU per exchange, and CPU while a write stalls.
+// Figures of the Modbus master over a pseudo-terminal: reply latency, CPU per
+// exchange, and CPU while a write stalls.
 
+#include "BenchFigures.h"
+#include "BenchPty.h"
 #include "Modbusm.h"
 #include "PortNames.h"
 #include "RtuFrame.h"
@@ -8,14 +10,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -23,28 +20,6 @@
 namespace {
 
 constexpr int Exchanges = 200;
-
-double Now(clockid_t clock) {
-    timespec t;
-    clock_gettime(clock, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-struct TPty {
-    int Peer = -1;
-    int Slave = -1;
-    TPty() {
-        openpty(&Peer, &Slave, nullptr, nullptr, nullptr);
-        termios raw;
-        tcgetattr(Peer, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(Peer, TCSANOW, &raw);
-    }
-    ~TPty() {
-        close(Peer);
-        close(Slave);
-    }
-};
 
 // Answers every 8-byte read request at once; stamps the moment the reply is written.
 // Stops when no request comes for 2 s (the master gave up early).
@@ -64,15 +39,15 @@ void AnswerReads(int fd, int count, std::atomic<double>& repliedAt) {
                 got += std::size_t(r);
         }
         // Stamped before the write: the master's poll may take the reply at once.
-        repliedAt = Now(CLOCK_MONOTONIC);
+        repliedAt = NowMs(CLOCK_MONOTONIC);
         if (write(fd, reply.data(), reply.size()) != ssize_t(reply.size()))
             std::printf("peer: reply not written whole\n");
     }
 }
 
 void MeasureLatency() {
-    TPty pty;
-    SetPortPath(1, QString::fromLocal8Bit(ttyname(pty.Slave)));
+    TBenchPty pty;
+    SetPortPath(1, pty.Path());
     TModbusM mb;
     mb.SetComPort(pnCOM1);
     mb.SlaveId = 1;
@@ -98,36 +73,35 @@ void MeasureLatency() {
             QCoreApplication::quit();
     });
     mb.OnResponseReady = [&](QObject*) {
-        latencies.push_back(Now(CLOCK_MONOTONIC) - repliedAt);
+        latencies.push_back(NowMs(CLOCK_MONOTONIC) - repliedAt);
         pump.start(int(latencies.size() * 37 % 100));
     };
     mb.OnError = [&](QObject*, const QString&) {
         ++failures;
         pump.start(10);
     };
-    const double cpu0 = Now(CLOCK_PROCESS_CPUTIME_ID);
-    const double wall0 = Now(CLOCK_MONOTONIC);
+    const double cpu0 = NowMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double wall0 = NowMs(CLOCK_MONOTONIC);
     pump.start();
     QCoreApplication::exec();
-    const double cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-    const double wall = Now(CLOCK_MONOTONIC) - wall0;
+    const double cpu = NowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const double wall = NowMs(CLOCK_MONOTONIC) - wall0;
     peer.join();
     mb.Disconnect();
 
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return latencies[std::size_t(q * (latencies.size() - 1))]; };
+    const TSpread spread = TSpread::Of(latencies);
     std::printf("exchanges: %zu accepted, %d failed, %.0f ms wall\n", latencies.size(), failures,
                 wall);
     if (!latencies.empty())
         std::printf(
-            "last reply byte -> OnResponseReady: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
-            at(0.5), at(0.99), latencies.back());
+            "last reply byte -> OnResponseReady: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+            spread.P50, spread.P99, spread.Max);
     std::printf("process CPU per exchange: %.3f ms\n", cpu / Exchanges);
 }
 
 void MeasureStalledWrite() {
-    TPty pty;
-    SetPortPath(1, QString::fromLocal8Bit(ttyname(pty.Slave)));
+    TBenchPty pty;
+    SetPortPath(1, pty.Path());
     TModbusM mb;
     mb.SetComPort(pnCOM1);
     if (!mb.Connect()) {
@@ -136,11 +110,11 @@ void MeasureStalledWrite() {
     }
     // Nobody reads the far end: the line fills, then the write stalls.
     const TDataByte block(1 << 20, 0x55);
-    const double cpu0 = Now(CLOCK_PROCESS_CPUTIME_ID);
-    const double wall0 = Now(CLOCK_MONOTONIC);
+    const double cpu0 = NowMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double wall0 = NowMs(CLOCK_MONOTONIC);
     const qint32 result = mb.SendData(block.data(), qint32(block.size()));
-    const double cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-    const double wall = Now(CLOCK_MONOTONIC) - wall0;
+    const double cpu = NowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const double wall = NowMs(CLOCK_MONOTONIC) - wall0;
     mb.Disconnect();
     std::printf(
         "stalled write: SendData returned %d after %.0f ms, CPU %.1f ms (%.2f%% of one core)\n",

@@ -13,3 +13,15 @@ void TRegImage::StoreReply(quint16 offset, const quint8* data, qsizetype size) {
 void TRegImage::StoreReply(quint16 offset, const QByteArray& data) {
     StoreReply(offset, reinterpret_cast<const quint8*>(data.constData()), data.size());
 }
+
+void TRegImage::SetOwner(quint8 address, int kind) {
+    if (BelongsTo(address, kind))
+        return;
+    FWords.fill(0);
+    FOwnerAddress = address;
+    FOwnerKind = kind;
+}
+
+bool TRegImage::BelongsTo(quint8 address, int kind) const {
+    return address != 0 && address == FOwnerAddress && kind == FOwnerKind;
+}

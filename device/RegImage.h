@@ -19,6 +19,15 @@ public:
     void StoreReply(quint16 offset, const quint8* data, qsizetype size);
     void StoreReply(quint16 offset, const QByteArray& data);
 
+    // The words are from now on those of the instrument at address of kind. Another
+    // instrument's words are dropped first, so that the image never mixes two instruments.
+    void SetOwner(quint8 address, int kind);
+    // Whether the words are those of the instrument at address of kind; false before the
+    // first reply.
+    bool BelongsTo(quint8 address, int kind) const;
+
 private:
     std::array<quint16, kSize> FWords{};
+    quint8 FOwnerAddress = 0; // no slave has address 0
+    int FOwnerKind = -1;
 };

@@ -96,8 +96,6 @@ TEntryValue ToHundredths(const TDecimal& d) {
         digits = digits.mid(1);
     if (digits.isEmpty())
         return {TEntryStatus::Ok, 0};
-    if (d.Negative)
-        return kOutOfRange;
     const qint64 shift = d.Exponent + 2; // hundredths = digits x 10^shift
     qint64 n = 0;
     if (shift >= 0) {
@@ -110,7 +108,8 @@ TEntryValue ToHundredths(const TDecimal& d) {
             return kOutOfRange;
         n = digits.left(keep).toLongLong() + (digits[keep] >= u'5' ? 1 : 0);
     }
-    if (n > 0xFFFF)
+    // A sign in front of what rounds to nothing leaves 0.
+    if (n > 0xFFFF || (d.Negative && n != 0))
         return kOutOfRange;
     return {TEntryStatus::Ok, quint16(n)};
 }
@@ -128,6 +127,7 @@ QString TypedEntryText(const QString& typed) {
     return typed == u"." ? QLocale().decimalPoint() : typed;
 }
 
+// Plain digits, which the entry reads, where a locale with digits of its own would write others.
 QString ZeroEntryText() {
-    return QLocale().toString(0.0, 'f', 4);
+    return QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("0000");
 }

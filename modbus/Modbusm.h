@@ -108,6 +108,14 @@ private:
     void JudgeFrame(const TDataByte& frame);
     bool ApplyLine(QString& error);
     bool ReadPort();
+    void SetupSending();
+    void WatchWrites(int Descriptor);
+    void StartSend(const TDataByte& Frame);
+    void WriteRest();
+    void StopSending();
+    bool Sending() const;
+    void SendComplete(const TDataByte& Frame);
+    void SendFailed();
 
     std::unique_ptr<TSerialPort> FPort;
     QTimer* FTimeoutTimer = nullptr;
@@ -131,6 +139,11 @@ private:
     TDataByte FRxFrame;
     QString FConnectError;
     QSocketNotifier* FReadNotifier = nullptr;
+    QSocketNotifier* FWriteNotifier = nullptr;
+    QTimer* FStallTimer = nullptr;
+    QTimer* FRoomTimer = nullptr;
+    TDataByte FTxFrame; // the request being written, while the line cannot take all of it
+    std::size_t FTxSent = 0;
     QSet<int> FEchoPorts;
     TDataByte FSentFrame;
     qint64 FEchoLeft = 0;

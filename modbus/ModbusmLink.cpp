@@ -5,6 +5,7 @@
 #include "PortNames.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -48,6 +49,12 @@ bool TModbusM::Connected() const {
 void TModbusM::Disconnect() {
     if (!Connected())
         return;
+    // A request cut off while being written ends by the time-out, as one awaiting its reply.
+    if (Sending()) {
+        StopSending();
+        if (FTimeoutTimer)
+            FTimeoutTimer->start();
+    }
     StopPoll();
     FPort->Close(FComHandle);
     FComHandle = ComHandleNone;
@@ -126,6 +133,10 @@ void TModbusM::TimerWndProc(QEvent* Message) {
     if (static_cast<QTimerEvent*>(Message)->timerId() != FPollTimerId)
         return;
     ReadPort();
+    // A notifier turned off by a poll that took its bytes first, or by a hung-up line, is
+    // given one more chance a poll later: never a spin, never a lasting loss of speed.
+    if (FReadNotifier)
+        FReadNotifier->setEnabled(true);
 }
 
 // One read of what the driver holds, handed to Response; false when nothing came.
@@ -144,10 +155,11 @@ void TModbusM::StartPoll() {
     const int fd = FPort->Descriptor(FComHandle);
     if (fd < 0)
         return;
+    WatchWrites(fd);
     FReadNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(FReadNotifier, &QSocketNotifier::activated, this, [this] {
-        // Readable with nothing to read is a hung-up or failing line: left to the poll,
-        // which does not spin on it.
+        // Readable with nothing to read: a hung-up or failing line, or bytes a poll took
+        // first. Off until the next poll, so that a hung-up line does not spin.
         if (Connected() && !ReadPort() && FReadNotifier)
             FReadNotifier->setEnabled(false);
     });
@@ -157,12 +169,14 @@ void TModbusM::StopPoll() {
     if (FPollTimerId != 0)
         FNotifyWnd->killTimer(FPollTimerId);
     FPollTimerId = 0;
-    if (!FReadNotifier)
-        return;
-    // Its signal may be what led here: deleted once that has returned.
-    FReadNotifier->setEnabled(false);
-    FReadNotifier->deleteLater();
-    FReadNotifier = nullptr;
+    // Their signals may be what led here: deleted once those have returned.
+    for (QSocketNotifier** Notifier : {&FReadNotifier, &FWriteNotifier}) {
+        if (!*Notifier)
+            continue;
+        (*Notifier)->setEnabled(false);
+        (*Notifier)->deleteLater();
+        *Notifier = nullptr;
+    }
 }
 
 void TModbusM::SetComHandle(TComHandle Handle) {

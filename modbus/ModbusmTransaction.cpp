@@ -19,10 +19,12 @@ TModbusM::TModbusM(QObject* owner, std::unique_ptr<TSerialPort> port)
     FTimeoutTimer->setTimerType(Qt::PreciseTimer);
     FTimeoutTimer->setInterval(FTimeout);
     connect(FTimeoutTimer, &QTimer::timeout, this, [this] { OnTimeout(this); });
+    SetupSending();
 }
 
 TModbusM::~TModbusM() {
     delete FTimeoutTimer;
+    FTimeoutTimer = nullptr;
     Disconnect();
 }
 
@@ -70,20 +72,7 @@ void TModbusM::Query() {
         FBusy = false;
         return;
     }
-    if (SendData(frame.data(), qint32(frame.size())) == qint32(frame.size())) {
-        FSentFrame = frame;
-        FEchoLeft = qint64(frame.size());
-        // A read's reply never equals its request, so only a read can reveal an echo.
-        FEchoProbe = !LocalEcho() && FunctionCode >= 1 && FunctionCode <= 4;
-        if (!LocalEcho() && !FEchoProbe)
-            FEchoLeft = 0;
-        emit FrameSent(
-            QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())));
-        FTimeoutTimer->start();
-        return;
-    }
-    RaiseError(ModbusError::Communication);
-    FBusy = false;
+    StartSend(frame);
 }
 
 void TModbusM::SetLocalEcho(TComPortNumber Port, bool On) {

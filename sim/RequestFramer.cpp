@@ -44,8 +44,11 @@ std::vector<TDataByte> RequestFramer::Push(const quint8* data, qsizetype count) 
     std::vector<TDataByte> frames;
     FBuffer.insert(FBuffer.end(), data, data + count);
     for (;;) {
-        const qint64 length = RequestLength(FBuffer);
-        if (length <= 0 || qint64(FBuffer.size()) < length)
+        qint64 length = RequestLength(FBuffer);
+        // No RTU frame is longer, so a stream without a gap is cut here at the latest.
+        if (length < 0)
+            length = kLongestFrame;
+        if (length == 0 || qint64(FBuffer.size()) < length)
             break;
         frames.emplace_back(FBuffer.begin(), FBuffer.begin() + length);
         FBuffer.erase(FBuffer.begin(), FBuffer.begin() + length);

@@ -28,6 +28,8 @@ const TFaultName kFaultNames[] = {
      "answer exception N instead; not carried out"},
     {"ack-silence", SimFault::AckThenSilence, false, 0, 0, 0, "ack-silence",
      "carry the request out, answer exception 5 (acknowledge), then nothing"},
+    {"ack-delay", SimFault::AckThenReply, true, -1, 0, 60000, "ack-delay=MS",
+     "carry the request out, answer exception 5, then the answer MS ms later"},
     {"split", SimFault::Split, true, kDefaultSplitMs, 0, 60000, "split[=MS]",
      "answer in two parts, MS ms apart (default 200)"},
     {"garbage", SimFault::Garbage, true, kDefaultGarbageBytes, 1, 256, "garbage[=N]",
@@ -121,6 +123,9 @@ std::vector<SimChunk> FaultyReply(const SimFault& fault, const TDataByte& reques
     switch (fault.Kind) {
     case SimFault::AckThenSilence: // accepted, but the final answer never comes
         return {{0, ExceptionReply(request[0], request[1], SimException::Acknowledge)}};
+    case SimFault::AckThenReply:
+        return {{0, ExceptionReply(request[0], request[1], SimException::Acknowledge)},
+                {fault.Arg, reply}};
     case SimFault::Delay:
         return {{fault.Arg, reply}};
     case SimFault::BadCrc:

@@ -16,6 +16,7 @@ struct SimFault {
         BadCrc,         // the answer with a damaged CRC
         Exception,      // exception Arg instead of the answer; not carried out
         AckThenSilence, // carried out, but only exception 5 (acknowledge) comes back
+        AckThenReply,   // carried out; exception 5 (acknowledge), then the answer Arg ms later
         Split,          // the answer in two parts, Arg ms apart
         Garbage,        // Arg stray bytes before the answer
         Echo,           // the request back first, as from an adapter that echoes, then the answer

@@ -1,6 +1,7 @@
 #include "SimOptions.h"
 
 #include "OrvikVersion.h"
+#include "SimConsole.h"
 
 #include <QCommandLineParser>
 
@@ -65,12 +66,12 @@ bool ParseFaults(const QStringList& texts, SimOptions& options, QString& error) 
 // The parser's own usage line names the path the program was started by.
 QString HelpText(const QCommandLineParser& parser) {
     return QStringLiteral("Usage: orvik-sim [options]\n") + parser.helpText().section(u'\n', 1) +
-           QStringLiteral(
-               "\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
-               "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n\n"
-               "Prints the terminal's path and, with --listen, the tcp:// URL to connect "
-               "to, one a line; then runs until SIGINT or SIGTERM.\n")
-               .arg(FaultHelp());
+           QStringLiteral("\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
+                          "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n"
+                          "\nCommands on standard input, one a line:\n%2\n\n"
+                          "Prints the terminal's path and, with --listen, the tcp:// URL to "
+                          "connect to, one a line; then runs until SIGINT or SIGTERM.\n")
+               .arg(FaultHelp(), SimConsole::Help());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "QuitOnSignal.h"
 #include "SimBus.h"
+#include "SimConsole.h"
 #include "SimListener.h"
 #include "SimOptions.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -61,5 +63,7 @@ int main(int argc, char* argv[]) {
     if (!quit.Install(message) || !SetUp(bus, listener, options, message))
         return Fail(message);
     Announce(bus, listener, options);
+    SimConsole console(bus);
+    console.Listen(STDIN_FILENO);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "DlgForm.h"
 
+#include "Guarded.h"
 #include "Requests.h"
 #include "ValueEntry.h"
 
@@ -62,8 +63,8 @@ TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister)
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, MEdit);
 
-    connect(OKBtn, &QPushButton::clicked, this, &TDlgForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TDlgForm::CancelBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, Guarded([this] { CancelBtnClick(); }));
 
     setWindowFlag(Qt::WindowStaysOnTopHint);
 }
@@ -116,7 +117,7 @@ void TDlgForm::ResetEntry() {
 void TDlgForm::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
     if (!Event->spontaneous())
-        FormShow();
+        RunGuarded([this] { FormShow(); });
 }
 
 // Typed characters pass through MEditKeyPress; pasted text is left as it is.
@@ -125,7 +126,7 @@ bool TDlgForm::eventFilter(QObject* Watched, QEvent* Event) {
         return QDialog::eventFilter(Watched, Event);
     const QString Typed = static_cast<QKeyEvent*>(Event)->text();
     QString Key = Typed;
-    MEditKeyPress(Key);
+    RunGuarded([&] { MEditKeyPress(Key); });
     if (Key == Typed)
         return false;
     MEdit->insert(Key);

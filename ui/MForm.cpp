@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "DevKinds.h"
+#include "Guarded.h"
 #include "RowLabels.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
@@ -74,10 +75,12 @@ void TMForm::ApplyKind() {
 }
 
 void TMForm::ConnectHandlers() {
-    connect(CBPortNum, &QComboBox::activated, this, [this] { CBPortNumChange(CBPortNum); });
-    connect(CBPortSpeed, &QComboBox::activated, this, [this] { CBPortSpeedChange(CBPortSpeed); });
-    connect(CBParity, &QComboBox::activated, this, [this] { CBParityChange(CBParity); });
-    connect(CBDev, &QComboBox::activated, this, [this] { CBDevChange(CBDev); });
+    connect(CBPortNum, &QComboBox::activated, this,
+            Guarded([this] { CBPortNumChange(CBPortNum); }));
+    connect(CBPortSpeed, &QComboBox::activated, this,
+            Guarded([this] { CBPortSpeedChange(CBPortSpeed); }));
+    connect(CBParity, &QComboBox::activated, this, Guarded([this] { CBParityChange(CBParity); }));
+    connect(CBDev, &QComboBox::activated, this, Guarded([this] { CBDevChange(CBDev); }));
 }
 
 // Closed while a connection is under way, the window would be deleted under the open.
@@ -87,7 +90,7 @@ void TMForm::closeEvent(QCloseEvent* Event) {
         Event->ignore();
         return;
     }
-    FormClose(this);
+    RunGuarded([this] { FormClose(this); });
     QWidget::closeEvent(Event);
 }
 

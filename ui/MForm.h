@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -186,10 +187,16 @@ private:
     void EnableOutsideScan(bool Enabled);
     void QuickScanNext();
     bool WaitForOutcome();
+    void FollowFailedWrite(bool Acknowledged);
     void PutBackFailedWrite();
+    const TRegImage& ImageOf(quint8 Address) const;
+    bool HoldWhileBusy(std::function<void()> Command);
+    void RunWaitingCommandLater();
 
-    bool FPortBoxOpen = false;          // a port error box is on screen
-    bool FOpening = false;              // the port is being opened (a connection under way)
-    bool FCloseWhenOpened = false;      // the window was closed meanwhile
-    QEventLoop* FOutcomeWait = nullptr; // stopping a scan waits in it for the outcome
+    bool FPortBoxOpen = false;             // a port error box is on screen
+    bool FOpening = false;                 // the port is being opened (a connection under way)
+    bool FCloseWhenOpened = false;         // the window was closed meanwhile
+    QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
+    int FRequestKind = 0;                  // the kind selected when the last request went out
+    std::function<void()> FWaitingCommand; // an operator command waiting for the master
 };

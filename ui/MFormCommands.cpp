@@ -2,6 +2,8 @@
 
 #include "CommandRegisters.h"
 #include "DlgForm.h"
+#include "EntryRules.h"
+#include "Guarded.h"
 #include "Requests.h"
 #include "StringGrid.h"
 #include "Tag.h"
@@ -35,7 +37,7 @@ protected:
         if (Event->type() == QEvent::FocusIn) {
             const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
             if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
-                FHandler();
+                RunGuarded(FHandler);
         }
         return QObject::eventFilter(Watched, Event);
     }
@@ -49,6 +51,9 @@ private:
 std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
     auto Dlg =
         std::make_unique<TDlgForm>(this, [this](quint8 Address, quint8 Register, qint32 Value) {
+            // A typed value is never one of the commands that its register also takes.
+            if (!IsEntryAccepted(FDevKind, Register, Value, ImageOf(Address)))
+                return int(rrRejected);
             return WriteRegister(Address, Register, Value);
         });
     DlgForm = Dlg.get();
@@ -56,26 +61,26 @@ std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
 }
 
 void TMForm::SetupCommands() {
-    connect(SBtWrLimit1, &QToolButton::clicked, this, [this] { SBtWrLimit1Click(SBtWrLimit1); });
-    connect(SBtWrLimit2, &QToolButton::clicked, this, [this] { SBtWrLimit2Click(SBtWrLimit2); });
-    connect(SBtWrMagnet, &QToolButton::clicked, this, [this] { SBtWrMagnetClick(SBtWrMagnet); });
-    connect(SBtWrCurrent, &QToolButton::clicked, this, [this] { SBtWrCurrentClick(SBtWrCurrent); });
-    connect(BtCalb, &QPushButton::clicked, this, [this] { BtCalbClick(BtCalb); });
-    connect(BtZero, &QPushButton::clicked, this, [this] { BtZeroClick(BtZero); });
-    connect(BtInit, &QPushButton::clicked, this, [this] { BtInitClick(BtInit); });
-    connect(SBtGo, &QToolButton::clicked, this, [this] { SBtGoClick(SBtGo); });
+    connect(SBtWrLimit1, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrLimit1Click(SBtWrLimit1); }));
+    connect(SBtWrLimit2, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrLimit2Click(SBtWrLimit2); }));
+    connect(SBtWrMagnet, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrMagnetClick(SBtWrMagnet); }));
+    connect(SBtWrCurrent, &QToolButton::clicked, this,
+            Guarded([this] { SBtWrCurrentClick(SBtWrCurrent); }));
+    connect(BtCalb, &QPushButton::clicked, this, Guarded([this] { BtCalbClick(BtCalb); }));
+    connect(BtZero, &QPushButton::clicked, this, Guarded([this] { BtZeroClick(BtZero); }));
+    connect(BtInit, &QPushButton::clicked, this, Guarded([this] { BtInitClick(BtInit); }));
+    connect(SBtGo, &QToolButton::clicked, this, Guarded([this] { SBtGoClick(SBtGo); }));
     // toggled, not clicked: a tick changed from code must run the handler too.
-    connect(BoxFix, &QCheckBox::toggled, this, [this] { BoxFixClick(BoxFix); });
+    connect(BoxFix, &QCheckBox::toggled, this, Guarded([this] { BoxFixClick(BoxFix); }));
     new TFocusEnter(Box4, [this] { Box4Enter(Box4); });
     new TFocusEnter(Box20, [this] { Box20Enter(Box20); });
 }
 
-bool TMForm::ReplyReceived() const {
-    return FRxCount != 0;
-}
-
 bool TMForm::OutputFixed() const {
-    return IsOutputFixed(RegImage);
+    return IsOutputFixed(ImageOf(0));
 }
 
 // Zero, reset and calibration move the reading, and with it the output current; they wait
@@ -84,8 +89,10 @@ bool TMForm::CalibrationAllowed() const {
     return !HasOutputFixedBit(FDevKind) || (ReplyReceived() && !OutputFixed());
 }
 
+// The table's value is offered only while it is the addressed instrument's.
 void TMForm::OpenValueDialog(int Row, const QObject* Button) {
-    DlgForm->ShowFor(Grid->Cells(0, Row), Grid->Cells(1, Row), Tag(Button));
+    DlgForm->ShowFor(Grid->Cells(0, Row), ReplyReceived() ? Grid->Cells(1, Row) : QString(),
+                     Tag(Button));
 }
 
 void TMForm::SBtWrLimit1Click(QObject* Sender) {
@@ -113,7 +120,7 @@ void TMForm::BtCalbClick(QObject* Sender) {
 }
 
 void TMForm::WriteGasCommand(quint16 Code) {
-    if (CalibrationAllowed())
+    if (CalibrationAllowed() && !HoldWhileBusy([this, Code] { WriteGasCommand(Code); }))
         WriteRegister(0, GasRegister(FDevKind), Code);
 }
 
@@ -125,8 +132,9 @@ void TMForm::BtInitClick(QObject*) {
     WriteGasCommand(kResetCode);
 }
 
-void TMForm::SBtGoClick(QObject*) {
-    WriteRegister(0, kServiceRegister, kServiceCode);
+void TMForm::SBtGoClick(QObject* Sender) {
+    if (!HoldWhileBusy([this, Sender] { SBtGoClick(Sender); }))
+        WriteRegister(0, kServiceRegister, kServiceCode);
 }
 
 // Runs after every change of the tick; the put-backs below run it once more, nested.
@@ -135,7 +143,7 @@ void TMForm::BoxFixClick(QObject*) {
         BoxFix->setChecked(false);
         return;
     }
-    const quint16 Status = RegImage[kStatusRegister];
+    const quint16 Status = ImageOf(0)[kStatusRegister];
     if (BoxFix->isChecked() && !OutputFixed()) {
         if (WriteRegister(0, kStatusRegister, Status | kOutputFixedBit) != rrSent)
             BoxFix->setChecked(false);
@@ -150,12 +158,15 @@ void TMForm::BoxFixClick(QObject*) {
         Box4->setChecked(true);
 }
 
-void TMForm::Box4Enter(QObject*) {
-    if (BoxFix->isChecked() && OutputFixed())
+// The output is driven while fixed; a choice made during an exchange waits for its end.
+void TMForm::Box4Enter(QObject* Sender) {
+    if (BoxFix->isChecked() && OutputFixed() &&
+        !HoldWhileBusy([this, Sender] { Box4Enter(Sender); }))
         WriteRegister(0, kCurrentSetRegister, 0);
 }
 
-void TMForm::Box20Enter(QObject*) {
-    if (BoxFix->isChecked() && OutputFixed())
-        WriteRegister(0, kCurrentSetRegister, RegImage[kRangeRegister]);
+void TMForm::Box20Enter(QObject* Sender) {
+    if (BoxFix->isChecked() && OutputFixed() &&
+        !HoldWhileBusy([this, Sender] { Box20Enter(Sender); }))
+        WriteRegister(0, kCurrentSetRegister, ImageOf(0)[kRangeRegister]);
 }

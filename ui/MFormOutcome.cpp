@@ -33,6 +33,7 @@ void TMForm::MBResponseReady(QObject*) {
     StBar->SetPanelText(1, QStringLiteral("Rx: %1").arg(FRxCount));
     const quint8 Slave = MB->SlaveId;
     StBar->SetPanelText(3, QStringLiteral("№%1: Ok").arg(Slave));
+    RegImage.SetOwner(Slave, FRequestKind);
     RegImage.StoreReply(MB->Offset, MB->FReadData.data(), qsizetype(MB->FReadData.size()));
     if (MB->FunctionCode == kWriteFunction) {
         if (MB->Offset == kServiceRegister) {
@@ -59,7 +60,11 @@ void TMForm::MBResponseReady(QObject*) {
 }
 
 void TMForm::MBError(QObject*, const QString&) {
-    MB->Disconnect();
+    // Exception 5: the instrument carries the request out and its final reply is still to
+    // come, on the port left open for it.
+    const bool Acknowledged = MB->FLastError == ModbusError::Acknowledge;
+    if (!Acknowledged)
+        MB->Disconnect();
     ++FErrCount;
     StBar->SetPanelText(2, QStringLiteral("Err: %1").arg(FErrCount));
     const quint8 Slave = MB->SlaveId;
@@ -68,18 +73,28 @@ void TMForm::MBError(QObject*, const QString&) {
     else
         StBar->SetPanelText(3,
                             QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
-    // An exchange that failed with exception 5 fails once more at its time-out; its write is
-    // put back only once.
-    if (FPending && MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind))
-        PutBackFailedWrite();
+    if (MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind) &&
+        (MB->Offset == kStatusRegister || MB->Offset == kCurrentSetRegister))
+        FollowFailedWrite(Acknowledged);
     EndOutcome();
+}
+
+// A failed write to the status word or the concentration register may still have been carried
+// out (acknowledged, or only its reply lost), so the output controls follow the next read.
+// A plain failure puts the choice back meanwhile; the time-out that ends an acknowledged
+// exchange is no refusal, and an exchange puts back at most once.
+void TMForm::FollowFailedWrite(bool Acknowledged) {
+    if (FPending && !Acknowledged)
+        PutBackFailedWrite();
+    if (!BoxAuto->isChecked())
+        TimerOnes->start();
 }
 
 // The choice the failed write was to carry out goes back to what the instrument still has.
 void TMForm::PutBackFailedWrite() {
     if (MB->Offset == kStatusRegister)
         BoxFix->setChecked(!BoxFix->isChecked());
-    else if (MB->Offset == kCurrentSetRegister)
+    else
         SetSelected(Box4, Box20->isChecked());
 }
 
@@ -88,4 +103,5 @@ void TMForm::EndOutcome() {
     QuickScanNext();
     if (FOutcomeWait)
         FOutcomeWait->quit();
+    RunWaitingCommandLater();
 }

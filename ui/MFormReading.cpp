@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "Guarded.h"
 #include "Modbusm.h"
 #include "Requests.h"
 #include "SlaveAddress.h"
@@ -21,19 +22,21 @@ constexpr int kPollIntervalMs = 2000;
 } // namespace
 
 void TMForm::SetupReading() {
-    MB->OnResponseReady = [this](QObject* Sender) { MBResponseReady(Sender); };
-    MB->OnError = [this](QObject* Sender, const QString& ErrorMsg) { MBError(Sender, ErrorMsg); };
-    connect(SBtRead, &QToolButton::clicked, this, [this] { SBtReadClick(SBtRead); });
-    connect(SBtFind, &QToolButton::clicked, this, [this] { SBtFindClick(SBtFind); });
+    MB->OnResponseReady = Guarded<QObject*>([this](QObject* Sender) { MBResponseReady(Sender); });
+    MB->OnError = Guarded<QObject*, const QString&>(
+        [this](QObject* Sender, const QString& ErrorMsg) { MBError(Sender, ErrorMsg); });
+    connect(SBtRead, &QToolButton::clicked, this, Guarded([this] { SBtReadClick(SBtRead); }));
+    connect(SBtFind, &QToolButton::clicked, this, Guarded([this] { SBtFindClick(SBtFind); }));
     // toggled, not clicked: unticking from code at the start of a scan must stop polling.
-    connect(BoxAuto, &QCheckBox::toggled, this, [this] { BoxAutoClick(BoxAuto); });
-    connect(TimerAuto, &QTimer::timeout, this, [this] { TimerAutoTimer(TimerAuto); });
-    connect(TimerOnes, &QTimer::timeout, this, [this] { TimerOnesTimer(TimerOnes); });
-    connect(TimerEdit, &QTimer::timeout, this, [this] { TimerEditTimer(TimerEdit); });
+    connect(BoxAuto, &QCheckBox::toggled, this, Guarded([this] { BoxAutoClick(BoxAuto); }));
+    connect(TimerAuto, &QTimer::timeout, this, Guarded([this] { TimerAutoTimer(TimerAuto); }));
+    connect(TimerOnes, &QTimer::timeout, this, Guarded([this] { TimerOnesTimer(TimerOnes); }));
+    connect(TimerEdit, &QTimer::timeout, this, Guarded([this] { TimerEditTimer(TimerEdit); }));
 }
 
-void TMForm::SBtReadClick(QObject*) {
-    ReadRegisters(0, FReadStart, FReadCount);
+void TMForm::SBtReadClick(QObject* Sender) {
+    if (!HoldWhileBusy([this, Sender] { SBtReadClick(Sender); }))
+        ReadRegisters(0, FReadStart, FReadCount);
 }
 
 void TMForm::BoxAutoClick(QObject*) {
@@ -48,7 +51,9 @@ void TMForm::BoxAutoClick(QObject*) {
 // Timers click buttons by calling their handlers, which also works while a button is disabled.
 void TMForm::TimerAutoTimer(QObject*) {
     if (!FScanning) {
-        SBtReadClick(SBtRead);
+        // A poll that meets an outstanding exchange is skipped, not kept for later.
+        if (!MB->FBusy)
+            SBtReadClick(SBtRead);
         return;
     }
     if (FScanAddr >= kMaxSlaveAddress) {
@@ -73,6 +78,8 @@ void TMForm::SBtFindClick(QObject*) {
 }
 
 void TMForm::StartScan() {
+    if (HoldWhileBusy([this] { StartScan(); }))
+        return;
     FFoundCount = 0;
     FScanAddr = kMinSlaveAddress;
     // Set first, so that the first probe gets the quick scan's time-out too.

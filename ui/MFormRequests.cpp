@@ -74,6 +74,7 @@ int TMForm::SendRequest(quint8 Slave, quint8 Function, quint8 Register) {
     if (!OpenPort())
         return rrPortFailed;
     FPending = true;
+    FRequestKind = FDevKind;
     MB->Query();
     ++FTxCount;
     StBar->SetPanelText(0, QStringLiteral("Tx: %1").arg(FTxCount));
@@ -92,7 +93,7 @@ int TMForm::ReadRegisters(quint8 Address, quint8 First, quint8 Count) {
 }
 
 int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
-    if (!IsWriteAccepted(FDevKind, Register, Value, RegImage))
+    if (!IsWriteAccepted(FDevKind, Register, Value, ImageOf(Address)))
         return rrRejected;
     const std::optional<quint8> Slave = WorkOutAddress(Address);
     if (!Slave)

@@ -1,18 +1,15 @@
 #include "OrvikApp.h"
 
+#include "Guarded.h"
 #include "MsgBox.h"
 
 TOrvikApp::TOrvikApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TOrvikApp::notify(QObject* Receiver, QEvent* Event) {
-    try {
-        return QApplication::notify(Receiver, Event);
-    } catch (const std::exception& E) {
-        ShowException(&E);
-    } catch (...) {
-        ShowException(nullptr);
-    }
-    return false;
+    // The last resort, for a handler not guarded where Qt calls it.
+    bool Handled = false;
+    RunGuarded([&] { Handled = QApplication::notify(Receiver, Event); });
+    return Handled;
 }
 
 void TOrvikApp::ShowException(const std::exception* E) {

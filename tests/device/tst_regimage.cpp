@@ -10,6 +10,7 @@ private slots:
     void startsZero();
     void storeReply_data();
     void storeReply();
+    void owner();
 };
 
 namespace {
@@ -90,6 +91,29 @@ void TestRegImage::storeReply() {
     TRegImage image = Filled();
     image.StoreReply(offset, data);
     QCOMPARE(Contents(image), words);
+}
+
+// The words belong to one instrument: its next reply adds to them, another's starts afresh.
+void TestRegImage::owner() {
+    TRegImage image;
+    QVERIFY(!image.BelongsTo(0, -1));
+    QVERIFY(!image.BelongsTo(1, 3));
+
+    image.SetOwner(1, 3);
+    image.StoreReply(1, QByteArray::fromHex("0401 04d2"));
+    image.SetOwner(1, 3);
+    image.StoreReply(8, QByteArray::fromHex("03e8"));
+    QVERIFY(image.BelongsTo(1, 3));
+    QCOMPARE(Contents(image), Words({0, 0x0401, 1234, 0, 0, 0, 0, 0, 1000, 0, 0, 0, 0, 0}));
+
+    for (const auto& [address, kind] : {std::pair{2, 3}, std::pair{1, 5}}) {
+        QVERIFY(!image.BelongsTo(quint8(address), kind));
+        image.SetOwner(quint8(address), kind);
+        QVERIFY(image.BelongsTo(quint8(address), kind));
+        QVERIFY(!image.BelongsTo(1, 3));
+        QCOMPARE(Contents(image), Words(TRegImage::kSize, 0));
+        image.StoreReply(1, QByteArray::fromHex("0401"));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRegImage)

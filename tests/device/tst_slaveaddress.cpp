@@ -31,7 +31,22 @@ void TestSlaveAddress::parse_data() {
     QTest::newRow("trailing letter") << "12a" << 0;
     QTest::newRow("decimal") << "1.0" << 0;
     QTest::newRow("hex prefix") << "0x10" << 0;
+    QTest::newRow("null character after the number") << QString::fromUtf8("1\0x", 3) << 0;
     QTest::newRow("beyond 64 bits") << "99999999999999999999" << 0;
+    QTest::newRow("tab and line end around") << "\t5\r\n" << 5;
+    QTest::newRow("word after a blank") << "2 x" << 0;
+    QTest::newRow("blank inside") << "2 4" << 0;
+    QTest::newRow("NUL after") << QString::fromUtf16(u"2\0", 2) << 0;
+    QTest::newRow("NUL before") << QString::fromUtf16(u"\0"
+                                                      "2",
+                                                      2)
+                                << 0;
+    QTest::newRow("two signs") << "++2" << 0;
+    QTest::newRow("sign alone") << "+" << 0;
+    QTest::newRow("sign after a blank") << "+ 2" << 0;
+    QTest::newRow("other digits") << QStringLiteral("\u0662") << 0; // Arabic-Indic 2
+    QTest::newRow("full-width digit") << QStringLiteral("\uFF12") << 0;
+    QTest::newRow("many leading zeros") << QString(40, u'0') + "12" << 12;
 }
 
 void TestSlaveAddress::parse() {

@@ -67,12 +67,18 @@ void TestValueEntry::conversion_data() {
     both("1,5e2", ok, 15000);
     both("1E-3", ok, 0);
     both("1e-99999999999999999999", ok, 0);
+    // A sign in front of what rounds to 0 hundredths leaves 0.
+    both("-0,001", ok, 0);
+    both("-0,004", ok, 0);
+    both("-1E-3", ok, 0);
+    both("-0e5", ok, 0);
     // Outside 0..655,35: refused rather than cut to 16 bits.
     both("655,355", range, 0);
     both("655,36", range, 0);
     both("700", range, 0);
     both("-1", range, 0);
     both("-0,01", range, 0);
+    both("-0,005", range, 0);
     both("1e30", range, 0);
     both("1e99999999999999999999", range, 0);
     both("12345678901234567890", range, 0);
@@ -125,8 +131,12 @@ void TestValueEntry::typedText() {
     QCOMPARE(TypedEntryText(QStringLiteral("7")), QStringLiteral("7"));
 }
 
+// Also where the locale writes digits of its own, the zero written back converts again.
 void TestValueEntry::zeroText_data() {
     AddLocales();
+    QTest::addRow("ar-EG") << QLocale(QLocale::Arabic, QLocale::Egypt);
+    QTest::addRow("fa-IR") << QLocale(QLocale::Persian, QLocale::Iran);
+    QTest::addRow("bn-BD") << QLocale(QLocale::Bangla, QLocale::Bangladesh);
 }
 
 void TestValueEntry::zeroText() {
@@ -134,7 +144,9 @@ void TestValueEntry::zeroText() {
 
     QLocale::setDefault(locale);
     QCOMPARE(ZeroEntryText(), QStringLiteral("0") + locale.decimalPoint() + QStringLiteral("0000"));
-    QCOMPARE(EntryToHundredths(ZeroEntryText()).Status, TEntryStatus::Ok);
+    const TEntryValue Zero = EntryToHundredths(ZeroEntryText());
+    QCOMPARE(Zero.Status, TEntryStatus::Ok);
+    QCOMPARE(Zero.Hundredths, quint16(0));
 }
 
 QTEST_APPLESS_MAIN(TestValueEntry)

@@ -5,6 +5,7 @@
 #include "PortNames.h"
 #include "RtuFrame.h"
 
+#include <QSocketNotifier>
 #include <QString>
 #include <vector>
 
@@ -73,4 +74,12 @@ inline TDataByte ExceptionReply(quint8 functionByte, quint8 code) {
 
 inline TDataByte ReplyData(const TDataByte& reply) {
     return TDataByte(reply.begin() + 3, reply.end() - 2);
+}
+
+// The notifier that has the master read its port when bytes arrive.
+inline QSocketNotifier* ReadNotifier(const TModbusM& mb) {
+    for (QSocketNotifier* n : mb.findChildren<QSocketNotifier*>())
+        if (n->type() == QSocketNotifier::Read)
+            return n;
+    return nullptr;
 }

@@ -14,9 +14,23 @@
 
 namespace {
 
+// The POSIX port, counting the master's reads.
+class TCountingPort : public TPosixSerialPort {
+public:
+    explicit TCountingPort(int& reads) : FReads(reads) {}
+    qint64 Read(TComHandle handle, quint8* buffer, qint64 size) override {
+        ++FReads;
+        return TPosixSerialPort::Read(handle, buffer, size);
+    }
+
+private:
+    int& FReads;
+};
+
 // A master on the POSIX port, mapped to the slave end of `pty` as COM3.
 struct TPtyMaster {
-    TModbusM MB;
+    int Reads = 0;
+    TModbusM MB{nullptr, std::make_unique<TCountingPort>(Reads)};
     std::vector<TEventRecord> Events;
 
     explicit TPtyMaster(const TPtyPair& pty) {
@@ -35,6 +49,22 @@ int NextFreeDescriptor() {
     return fd;
 }
 
+// Fills the tty's output towards the peer until it takes no more, through the test's own end.
+std::size_t FillLine(const TPtyPair& pty) {
+    const int flags = fcntl(pty.Slave, F_GETFL);
+    fcntl(pty.Slave, F_SETFL, flags | O_NONBLOCK);
+    const TDataByte filler(4096, 0xAA);
+    std::size_t filled = 0;
+    // The tty moves output on to the peer's side a little later: full once a pause frees nothing.
+    for (std::size_t before = 1; filled != before; usleep(20000)) {
+        before = filled;
+        for (ssize_t n; (n = ::write(pty.Slave, filler.data(), filler.size())) > 0;)
+            filled += std::size_t(n);
+    }
+    fcntl(pty.Slave, F_SETFL, flags);
+    return filled;
+}
+
 } // namespace
 
 class TstPtyLink : public QObject {
@@ -50,8 +80,11 @@ private slots:
     void replyCollectedByThePoll_data();
     void replyCollectedByThePoll();
     void replyReadTheMomentItArrives();
+    void fullLineWaitsWithoutBlocking();
+    void fullLineStallsIntoCode9();
     void disconnectDuringTransactionTimesOut();
     void hangUpEndsByTimeout();
+    void requestOnHungUpLineFails();
     void openFailureNamesItsCause_data();
     void openFailureNamesItsCause();
     void secondOpenerRefused();
@@ -200,7 +233,7 @@ void TstPtyLink::replyReadTheMomentItArrives() {
     TPtyPair pty;
     TPtyMaster m(pty);
     QVERIFY(m.MB.Connect());
-    auto* notifier = m.MB.findChild<QSocketNotifier*>();
+    QSocketNotifier* notifier = ReadNotifier(m.MB);
     QVERIFY(notifier);
     std::vector<std::size_t> eventsAtActivation;
     connect(notifier, &QSocketNotifier::activated, this,
@@ -214,6 +247,51 @@ void TstPtyLink::replyReadTheMomentItArrives() {
     QVERIFY(!eventsAtActivation.empty());
     QCOMPARE(eventsAtActivation.back(), std::size_t(1));
     QCOMPARE(std::count(eventsAtActivation.begin(), eventsAtActivation.end(), 0), 0);
+}
+
+// A request the line cannot take yet leaves Query at once; it is written when the peer drains
+// the line, and the exchange then goes on as usual.
+void TstPtyLink::fullLineWaitsWithoutBlocking() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    const std::size_t filled = FillLine(pty);
+    QVERIFY(filled > 0);
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QVERIFY(m.Events.empty());
+    QVERIFY(m.MB.FBusy);
+    bool ticked = false;
+    QTimer::singleShot(20, this, [&] { ticked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticked, 1000);
+    // Drained in short reads, so that the master's event loop turns in between.
+    TDataByte line;
+    const auto drained = [&] {
+        const TDataByte more = pty.ReadPeer(filled + ReadRequest1.size() - line.size(), 10);
+        line.insert(line.end(), more.begin(), more.end());
+        return line.size() == filled + ReadRequest1.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drained(), 3000);
+    QCOMPARE(TDataByte(line.end() - 8, line.end()), ReadRequest1);
+    pty.WritePeer(ReadReply(1));
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1000);
+    QVERIFY(!m.Events[0].Error);
+}
+
+void TstPtyLink::fullLineStallsIntoCode9() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    QVERIFY(FillLine(pty) > 0);
+    LoadRead(m.MB, 1);
+    QElapsedTimer clock;
+    clock.start();
+    m.MB.Query();
+    QVERIFY(m.Events.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 7000);
+    QCOMPARE(m.Events[0].Code, 9);
+    QVERIFY(!m.MB.FBusy);
+    QVERIFY(clock.elapsed() >= 4900);
 }
 
 void TstPtyLink::disconnectDuringTransactionTimesOut() {
@@ -232,7 +310,8 @@ void TstPtyLink::disconnectDuringTransactionTimesOut() {
     QVERIFY(!m.MB.FBusy);
 }
 
-// The far end going away makes reads fail; the exchange ends by its time-out.
+// The far end going away makes reads fail; the exchange ends by its time-out. The hung-up
+// port stays readable with nothing to read, and is read no more often than the poll.
 void TstPtyLink::hangUpEndsByTimeout() {
     TPtyPair pty;
     TPtyMaster m(pty);
@@ -245,6 +324,29 @@ void TstPtyLink::hangUpEndsByTimeout() {
     QTRY_COMPARE_WITH_TIMEOUT(m.Events.size(), std::size_t(1), 1500);
     QCOMPARE(m.Events[0].Code, 7);
     QVERIFY(m.MB.Connected());
+    const int readsBefore = m.Reads;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(500);
+    const int reads = m.Reads - readsBefore;
+    QVERIFY2(reads <= 2 + clock.elapsed() / 50, qPrintable(QString::number(reads)));
+    QCOMPARE(m.Events.size(), std::size_t(1));
+    m.MB.Disconnect();
+}
+
+// A port whose far end went away refuses the write (EIO): the request fails at once, once.
+void TstPtyLink::requestOnHungUpLineFails() {
+    TPtyPair pty;
+    TPtyMaster m(pty);
+    QVERIFY(m.MB.Connect());
+    pty.ClosePeer();
+    LoadRead(m.MB, 1);
+    m.MB.Query();
+    QCOMPARE(m.Events.size(), std::size_t(1));
+    QCOMPARE(m.Events[0].Code, int(ModbusError::Communication));
+    QVERIFY(!m.MB.FBusy);
+    QTest::qWait(300);
+    QCOMPARE(m.Events.size(), std::size_t(1));
     m.MB.Disconnect();
 }
 

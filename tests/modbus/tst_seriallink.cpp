@@ -252,14 +252,15 @@ void TstSerialLink::setComHandle() {
 }
 
 // A readable descriptor gets the reply read in its notifier's activation. A descriptor that
-// stays readable with nothing to read (a hung-up line) turns the notifier off: the poll goes on.
+// stays readable with nothing to read (a hung-up line) turns the notifier off until the next
+// poll, so the master never spins on it.
 void TstSerialLink::notifierReadsAtOnceAndNeverSpins() {
     int fds[2];
     QCOMPARE(::pipe(fds), 0);
     TMasterFixture f(false);
     f.Port->ReadableFd = fds[0];
     QVERIFY(f.MB.Connect());
-    auto* notifier = f.MB.findChild<QSocketNotifier*>();
+    QSocketNotifier* notifier = ReadNotifier(f.MB);
     QVERIFY(notifier);
     std::vector<std::size_t> eventsAtActivation;
     connect(notifier, &QSocketNotifier::activated, this,
@@ -270,8 +271,10 @@ void TstSerialLink::notifierReadsAtOnceAndNeverSpins() {
     QCOMPARE(::write(fds[1], "x", 1), ssize_t(1));
     QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
     QCOMPARE(eventsAtActivation.front(), std::size_t(1));
-    QTRY_VERIFY_WITH_TIMEOUT(!notifier->isEnabled(), 1000);
-    QCOMPARE(eventsAtActivation.size(), std::size_t(2));
+    // The pipe stays readable: at most one activation a poll after the reply's.
+    QTest::qWait(350);
+    QVERIFY2(eventsAtActivation.size() <= 6,
+             qPrintable(QString::number(eventsAtActivation.size())));
     f.MB.Disconnect();
     ::close(fds[0]);
     ::close(fds[1]);

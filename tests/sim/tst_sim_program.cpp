@@ -1,5 +1,5 @@
-// orvik-sim as a program: help, version, refused arguments, serving on its link, clean exit
-// on signals.
+// orvik-sim as a program: help, version, refused arguments, serving on its link, faults
+// changed on its standard input, clean exit on signals.
 #include "OrvikVersion.h"
 #include "PtyClient.h"
 #include "SimTestFrames.h"
@@ -19,6 +19,7 @@ private slots:
     void servesUntilSignalled_data();
     void servesUntilSignalled();
     void servesOverTcp();
+    void faultsChangedOnStandardInput();
 };
 
 void TestSimProgram::helpAndRefusals_data() {
@@ -110,6 +111,42 @@ void TestSimProgram::servesOverTcp() {
     QCOMPARE(reply.left(3), QByteArray::fromHex("05 03 16"));
 
     ::kill(pid_t(sim.processId()), SIGTERM);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+// Lines are carried out in order, so a refused line's message shows that those before it took
+// effect; the end of the input leaves the line served.
+void TestSimProgram::faultsChangedOnStandardInput() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyORVIK");
+    QProcess sim;
+    sim.start(ORVIK_SIM, {"--device", "17:1", "--link", link});
+    QVERIFY(sim.waitForReadyRead(5000));
+    PtyClient client;
+    QVERIFY(client.Open(link));
+    const QByteArray request = Bytes(WithCrc({17, 3, 0, 1, 0, 9}));
+    client.Send(request);
+    QTRY_COMPARE_WITH_TIMEOUT(client.Received().size(), 5 + 2 * 9, 2000);
+    client.Clear();
+
+    sim.write("  fault 17:exception=2\n\nfault 9:silence\n");
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (errors += sim.readAllStandardError()).contains("no instrument at address 9"), 2000);
+    client.Send(request);
+    QTRY_COMPARE_WITH_TIMEOUT(client.Received(), Bytes(WithCrc({17, 0x83, 2})), 2000);
+    client.Clear();
+
+    sim.write("fault 17:slow\nreset\nfault 17:none\n");
+    QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains("expected fault"),
+                             2000);
+    QVERIFY2(errors.contains("unknown fault"), errors.constData());
+    sim.closeWriteChannel();
+    client.Send(request);
+    QTRY_COMPARE_WITH_TIMEOUT(client.Received().size(), 5 + 2 * 9, 2000);
+    client.Close();
+    sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);
 }

@@ -93,6 +93,11 @@ void TestSimProtocol::framing_data() {
     QTest::newRow("incomplete") << Chunks{read.left(5)} << Chunks{} << read.left(5);
     QTest::newRow("unknown layout") << Chunks{unknown} << Chunks{} << unknown;
     QTest::newRow("unknown after a read") << Chunks{read + unknown} << Chunks{read} << unknown;
+    // 600 bytes of an unknown function (0x41) in pieces of 5, without a gap.
+    const QByteArray stream(600, '\x41');
+    QTest::newRow("unknown stream cut at the longest frame")
+        << Chunks(120, stream.left(5)) << Chunks{stream.left(256), stream.left(256)}
+        << stream.left(88);
 }
 
 void TestSimProtocol::framing() {
@@ -123,6 +128,9 @@ void TestSimProtocol::parseFault_data() {
     QTest::newRow("bad crc") << "1:bad-crc" << true << 1 << int(SimFault::BadCrc) << 0;
     QTest::newRow("exception") << "247:exception=6" << true << 247 << int(SimFault::Exception) << 6;
     QTest::newRow("ack") << "3:ack-silence" << true << 3 << int(SimFault::AckThenSilence) << 0;
+    QTest::newRow("ack delay") << "3:ack-delay=200" << true << 3 << int(SimFault::AckThenReply)
+                               << 200;
+    QTest::newRow("ack delay without value") << "3:ack-delay" << false << 0 << 0 << 0;
     QTest::newRow("split default") << "3:split" << true << 3 << int(SimFault::Split) << 200;
     QTest::newRow("split given") << "3:split=150" << true << 3 << int(SimFault::Split) << 150;
     QTest::newRow("garbage default") << "3:garbage" << true << 3 << int(SimFault::Garbage) << 4;
@@ -173,6 +181,8 @@ void TestSimProtocol::faultyReply_data() {
                                << Chunks{Bytes(WithCrc({1, 0x86, 4}))};
     QTest::newRow("ack then silence") << int(SimFault::AckThenSilence) << 0 << true << Delays{0}
                                       << Chunks{Bytes(WithCrc({1, 0x86, 5}))};
+    QTest::newRow("ack then reply") << int(SimFault::AckThenReply) << 200 << true << Delays{0, 200}
+                                    << Chunks{Bytes(WithCrc({1, 0x86, 5})), r};
     QTest::newRow("split") << int(SimFault::Split) << 200 << true << Delays{0, 200}
                            << Chunks{r.left(4), r.mid(4)};
     QTest::newRow("garbage") << int(SimFault::Garbage) << 3 << true << Delays{0}

@@ -2,6 +2,7 @@
 
 #include "StringGrid.h"
 #include "Tag.h"
+#include "ValueEntry.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -11,8 +12,8 @@
 
 namespace {
 
-// The instrument as the window last knew it: status word, gas, range, thresholds, calibration
-// gas and output current, in the words of kinds 0..3 or of kind 5.
+// The instrument at address 1 as the window last knew it: status word, gas, range, thresholds,
+// calibration gas and output current, in the words of kinds 0..3 or of kind 5.
 void KnowInstrument(TWindowOnSimBus& F, int Kind, quint16 Status, quint16 Gas = 150) {
     QByteArray Words;
     const auto Put = [&](quint16 W) { Words.append(char(W >> 8)).append(char(W & 0xFF)); };
@@ -25,6 +26,7 @@ void KnowInstrument(TWindowOnSimBus& F, int Kind, quint16 Status, quint16 Gas = 
              {Status, quint16(0), quint16(0), quint16(2150), Gas, quint16(1000), quint16(2000)})
             Put(W);
     }
+    RegImage.SetOwner(1, Kind);
     RegImage.StoreReply(1, Words);
     F.Form->FRxCount = 1;
     F.Form->ShowValues();
@@ -63,6 +65,13 @@ private slots:
     void failedReleasePutsTickBack();
     void radioFocusDrivesFixedOutput();
     void radioFocusWritesNothingUntilFixed();
+    void calibrationEntryIsNoCommand_data();
+    void calibrationEntryIsNoCommand();
+    void commandsWaitForAddressedInstrument_data();
+    void commandsWaitForAddressedInstrument();
+    void entryCheckedAgainstAddressedInstrument();
+    void entryOfNothingWritesZero_data();
+    void entryOfNothingWritesZero();
 };
 
 void TestCommands::preconditions_data() {
@@ -180,13 +189,14 @@ void TestCommands::dialogRetargetedWhileOpen() {
 }
 
 // The target is the button's tag at the moment of the click, and the address is read from
-// the address field when OK is pressed.
+// the address field when OK is pressed: the value is checked against that instrument's words.
 void TestCommands::dialogWritesTypedValueToTarget() {
     TWindowOnSimBus F(3);
     KnowInstrument(F, 3, 0x0001);
     F.Bus.AddDevice(7, 3);
     F.Form->SBtWrLimit2->click();
     F.Form->CBAddr->setEditText(QStringLiteral("7"));
+    QVERIFY(F.Read());
     F.Dlg->MEdit->setText(QStringLiteral("12,34"));
     F.Dlg->OKBtn->click();
     QVERIFY(!F.Dlg->isVisible());
@@ -284,7 +294,7 @@ void TestCommands::failedReleasePutsTickBack() {
     KnowInstrument(F, 3, 0x0401);
     F.Form->BoxFix->setChecked(true);
     F.Form->Box20->setChecked(true);
-    F.Form->CBAddr->setEditText(QStringLiteral("248"));
+    SetPortPath(1, QStringLiteral("/nonexistent/tty"));
 
     F.Form->BoxFix->click();
     QVERIFY(F.Form->BoxFix->isChecked());
@@ -337,6 +347,176 @@ void TestCommands::radioFocusWritesNothingUntilFixed() {
     F.Form->Box20Enter(F.Form->Box20);
     F.Form->Box4Enter(F.Form->Box4);
     QCOMPARE(F.Form->FTxCount, 0);
+}
+
+void TestCommands::calibrationEntryIsNoCommand_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("written"); // -1: refused
+
+    // The simulated kind 3 reports a range of 50,00.
+    QTest::newRow("3: 480,59 is the zero code") << 3 << "480,59" << -1;
+    QTest::newRow("3: 655,35 is the reset code") << 3 << "655,35" << -1;
+    QTest::newRow("3: 0 is no gas") << 3 << "0" << -1;
+    QTest::newRow("3: above the range") << 3 << "50,01" << -1;
+    QTest::newRow("3: the range") << 3 << "50" << 5000;
+    QTest::newRow("3: 0,01") << 3 << "0,01" << 1;
+    // Kind 5 reports no range; only the codes and 0 are refused.
+    QTest::newRow("5: 480,59 is the zero code") << 5 << "480,59" << -1;
+    QTest::newRow("5: 655,35 is the reset code") << 5 << "655,35" << -1;
+    QTest::newRow("5: 0 is no gas") << 5 << "0" << -1;
+    QTest::newRow("5: 480,58") << 5 << "480,58" << 48058;
+}
+
+// A value typed in "Градуировка" calibrates; it never zeroes or resets the instrument. A
+// refused one resets the field and sends nothing.
+void TestCommands::calibrationEntryIsNoCommand() {
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(int, written);
+
+    TWindowOnSimBus F(kind);
+    QVERIFY(F.Read());
+    const int Gas = kind <= 3 ? 2 : 5;
+    const int Tx = F.Form->FTxCount;
+    F.Form->BtCalb->click();
+    QCOMPARE(F.Dlg->Tag, Gas);
+    F.Dlg->MEdit->setText(typed);
+    F.Dlg->OKBtn->click();
+    if (written < 0) {
+        QVERIFY(F.Dlg->isVisible());
+        QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
+        QCOMPARE(F.Form->FTxCount, Tx);
+        QVERIFY(F.Writes().empty());
+        return;
+    }
+    QVERIFY(!F.Dlg->isVisible());
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, Gas, written}}));
+    QCOMPARE(F.Device().Register(Gas), quint16(written));
+}
+
+void TestCommands::commandsWaitForAddressedInstrument_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("before"); // the effect before that instrument answered
+    QTest::addColumn<QString>("after");  // and once it has
+
+    for (const char* Change : {"address", "kind"}) {
+        QTest::addRow("%s limit1", Change) << Change << "SBtWrLimit1"
+                                           << "dialog 8 Порог №1, %об|"
+                                           << "dialog 8 Порог №1, %об|10,00";
+        QTest::addRow("%s limit2", Change) << Change << "SBtWrLimit2"
+                                           << "none"
+                                           << "dialog 9 Порог №2, %об|20,00";
+        QTest::addRow("%s magnet", Change) << Change << "SBtWrMagnet"
+                                           << "none"
+                                           << "dialog 7 Газ магн. град-ки, %об|25,00";
+        QTest::addRow("%s zero", Change) << Change << "BtZero"
+                                         << "none"
+                                         << "write 2=bbbb";
+        QTest::addRow("%s calb", Change) << Change << "BtCalb"
+                                         << "none"
+                                         << "dialog 2 Газ, %об.|";
+        QTest::addRow("%s fix", Change) << Change << "BoxFix"
+                                        << "none"
+                                        << "write 1=0401";
+    }
+}
+
+// After the address or the kind changes, the words read before are another instrument's:
+// the commands act as before the first reply until the addressed instrument answers.
+void TestCommands::commandsWaitForAddressedInstrument() {
+    QFETCH(QString, change);
+    QFETCH(QString, button);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    TWindowOnSimBus F(3);
+    F.Bus.AddDevice(2, 3);
+    for (int Address : {1, 2})
+        F.Bus.Device(Address)->SetRegister(1, 0x0001);
+    QVERIFY(F.Read());
+    if (change == "address") {
+        F.Form->CBAddr->setEditText(QStringLiteral("2"));
+    } else {
+        F.Form->CBDev->setCurrentIndex(2);
+        F.Form->CBDevChange(F.Form->CBDev);
+    }
+    auto* Button = F.Form->findChild<QAbstractButton*>(button);
+    QVERIFY(Button && Button->isEnabled());
+
+    int Tx = F.Form->FTxCount;
+    Button->click();
+    QCOMPARE(EffectOf(F, Tx), before);
+    QVERIFY(!F.Form->BoxFix->isChecked());
+    F.Dlg->hide();
+
+    QVERIFY(F.Read());
+    Tx = F.Form->FTxCount;
+    Button->click();
+    QString Effect = EffectOf(F, Tx);
+    // The gas reading wanders; only its place in the text is checked.
+    if (button == "BtCalb")
+        Effect = Effect.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|');
+    QCOMPARE(Effect, after);
+    for (const TSeenWrite& W : F.Writes())
+        QCOMPARE(W.Address, change == "address" ? 2 : 1);
+}
+
+// A typed threshold is checked against the words of the instrument it goes to.
+void TestCommands::entryCheckedAgainstAddressedInstrument() {
+    TWindowOnSimBus F(3);
+    F.Bus.AddDevice(2, 3);
+    F.Bus.Device(2)->SetRegister(4, 10000); // range 100,00, where instrument 1 has 50,00
+    QVERIFY(F.Read());
+    F.Form->SBtWrLimit2->click();
+    F.Form->CBAddr->setEditText(QStringLiteral("2"));
+
+    F.Dlg->MEdit->setText(QStringLiteral("70"));
+    F.Dlg->OKBtn->click();
+    QVERIFY(F.Dlg->isVisible());
+    QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
+
+    QVERIFY(F.Read());
+    F.Dlg->MEdit->setText(QStringLiteral("70"));
+    F.Dlg->OKBtn->click();
+    QVERIFY(!F.Dlg->isVisible());
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{2, 9, 7000}}));
+}
+
+void TestCommands::entryOfNothingWritesZero_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("ru -0,001") << QLocale(QLocale::Russian, QLocale::Russia) << "-0,001";
+    QTest::newRow("en -0.004") << QLocale(QLocale::English, QLocale::UnitedStates) << "-0.004";
+    // Not a number: the zero written back is confirmed as it stands.
+    QTest::newRow("ru zero written back") << QLocale(QLocale::Russian, QLocale::Russia) << "x";
+    QTest::newRow("ar-EG zero written back") << QLocale(QLocale::Arabic, QLocale::Egypt) << "x";
+    QTest::newRow("fa-IR zero written back") << QLocale(QLocale::Persian, QLocale::Iran) << "x";
+}
+
+// What comes to 0 hundredths writes threshold 1 as 0, in every locale.
+void TestCommands::entryOfNothingWritesZero() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+
+    TWindowOnSimBus F(3);
+    QVERIFY(F.Read());
+    QLocale::setDefault(locale);
+    F.Form->SBtWrLimit1->click();
+    F.Dlg->MEdit->setText(typed);
+    F.Dlg->OKBtn->click();
+    if (F.Dlg->isVisible()) {
+        QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
+        QVERIFY(F.Writes().empty());
+        F.Dlg->OKBtn->click();
+    }
+    QVERIFY(!F.Dlg->isVisible());
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 8, 0}}));
 }
 
 QTEST_MAIN(TestCommands)

@@ -1,3 +1,4 @@
+#include "Guarded.h"
 #include "MsgBox.h"
 #include "OrvikApp.h"
 
@@ -22,6 +23,7 @@ private slots:
     void exceptionInTimerHandler_data();
     void exceptionInTimerHandler();
     void exceptionInClickHandler();
+    void guardedHandlerStopsException();
 };
 
 void TstOrvikApp::exceptionInTimerHandler_data() {
@@ -62,6 +64,30 @@ void TstOrvikApp::exceptionInClickHandler() {
     QTest::mouseClick(&Button, Qt::LeftButton);
     QCOMPARE(Clicks, 2);
     QCOMPARE(Shown.size(), 1);
+}
+
+// The handlers of the program are guarded where Qt calls them: the exception never leaves
+// the handler, the box is the same, and the signal's arguments still reach the handler.
+void TstOrvikApp::guardedHandlerStopsException() {
+    QPushButton Button(QStringLiteral("Go"));
+    Button.setCheckable(true);
+    QList<bool> Seen;
+    connect(&Button, &QPushButton::clicked, this, Guarded<bool>([&](bool Checked) {
+        Seen << Checked;
+        throw std::runtime_error("click fails");
+    }));
+    Button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Button));
+    QTest::mouseClick(&Button, Qt::LeftButton);
+    QCOMPARE(Seen, QList<bool>{true});
+    QCOMPARE(Shown.size(), 1);
+    QCOMPARE(Shown[0].Text, QStringLiteral("click fails"));
+
+    const auto OnError =
+        Guarded<QObject*, const QString&>([](QObject*, const QString&) { throw 42; });
+    OnError(this, QStringLiteral("Нет связи"));
+    QCOMPARE(Shown.size(), 2);
+    QCOMPARE(Shown[1].Text, QString());
 }
 
 int main(int argc, char** argv) {

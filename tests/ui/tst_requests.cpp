@@ -34,7 +34,8 @@ private slots:
     void readMirrorsOutputFixed();
     void failedCurrentChoicePutBack_data();
     void failedCurrentChoicePutBack();
-    void acknowledgedWritePutBackOnce();
+    void failedFixFollowsInstrument_data();
+    void failedFixFollowsInstrument();
     void requestWhileOutstanding_data();
     void requestWhileOutstanding();
     void portErrorBox();
@@ -53,6 +54,9 @@ void TestRequests::addressField_data() {
     QTest::newRow("-5") << "-5" << int(rrAddressRefused);
     QTest::newRow("abc") << "abc" << int(rrAddressRefused);
     QTest::newRow("empty") << "" << int(rrAddressRefused);
+    QTest::newRow("word after the digits") << "2 x" << int(rrAddressRefused);
+    QTest::newRow("NUL after the digits") << QString::fromUtf16(u"2\0", 2) << int(rrAddressRefused);
+    QTest::newRow("blanks around") << " 1\t" << int(rrSent);
 }
 
 // A refused address sends and counts nothing, shows red, and reads "1" again shortly after.
@@ -69,8 +73,8 @@ void TestRequests::addressField() {
     if (result == rrSent) {
         QVERIFY(F.WaitOutcome());
         QCOMPARE(F.Requests.size(), size_t(1));
-        QCOMPARE(F.Requests[0].Address, text.toInt());
-        QCOMPARE(F.Panel(3), QStringLiteral("№%1: Ok").arg(text));
+        QCOMPARE(F.Requests[0].Address, text.trimmed().toInt());
+        QCOMPARE(F.Panel(3), QStringLiteral("№%1: Ok").arg(text.trimmed()));
         QCOMPARE(AddressColour(F), Normal);
         QVERIFY(!F.Form->TimerEdit->isActive());
         return;
@@ -300,9 +304,9 @@ void TestRequests::failedCurrentChoicePutBack_data() {
     QTest::newRow("20 mA failed") << Refused << true << true << false << "№1: Ошибка 04";
     // 4 mA, zero, reset or calibration failed while "4мА" is selected: neither stays selected.
     QTest::newRow("4 mA failed") << Refused << false << false << false << "№1: Ошибка 04";
-    // Exception 5 and then the time-out fail one write twice; it is put back once.
+    // Exception 5: the instrument took the choice, so it stays, also through the time-out.
     QTest::newRow("20 mA acknowledged, then silence")
-        << int(SimFault::AckThenSilence) << true << true << false << "№1: Нет связи";
+        << int(SimFault::AckThenSilence) << true << false << true << "№1: Нет связи";
 }
 
 void TestRequests::failedCurrentChoicePutBack() {
@@ -323,22 +327,51 @@ void TestRequests::failedCurrentChoicePutBack() {
     QCOMPARE(F.Panel(3), panel);
 }
 
-// An instrument that asks for more time and then stays silent fails the exchange twice; the
-// tick goes back once and ends matching the instrument, with nothing more sent.
-void TestRequests::acknowledgedWritePutBackOnce() {
+void TestRequests::failedFixFollowsInstrument_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("tickedAtOnce");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<int>("failures");
+
+    // Exception 5: the instrument carries the fix out; nothing is put back, the read confirms.
+    QTest::newRow("acknowledged, then silence")
+        << int(SimFault::AckThenSilence) << true << true << 2;
+    // Carried out, but the reply was lost: put back at once, ticked again by the read.
+    QTest::newRow("reply damaged") << int(SimFault::BadCrc) << false << true << 1;
+    // Not carried out: put back, and the read agrees.
+    QTest::newRow("refused") << int(SimFault::Exception) << false << false << 1;
+    QTest::newRow("no answer") << int(SimFault::Silence) << false << false << 1;
+}
+
+// After a failed write of "Фиксировать" one read follows, and the tick ends as the instrument
+// has its output, with nothing more written.
+void TestRequests::failedFixFollowsInstrument() {
+    QFETCH(int, fault);
+    QFETCH(bool, tickedAtOnce);
+    QFETCH(bool, fixed);
+    QFETCH(int, failures);
+
     TWindowOnSimBus F(3);
     F.Device().SetRegister(1, 0x0001);
     QVERIFY(F.Read());
-    F.Bus.SetFault(1, {SimFault::AckThenSilence, 0});
+    // Later than the time-out that ends an acknowledged exchange, shorter than the 2 s.
+    F.Form->TimerOnes->setInterval(700);
+    F.Bus.SetFault(1, {SimFault::TKind(fault), 4});
 
     F.Form->BoxFix->click();
-    QVERIFY(QTest::qWaitFor([&] { return F.Form->FErrCount == 2 && !F.Form->MB->FBusy; }, 2000));
-    QVERIFY(!F.Form->BoxFix->isChecked());
-    QVERIFY(!F.Form->Box4->isEnabled());
-    QVERIFY(F.Form->Box4->isChecked());
+    QVERIFY(F.WaitOutcome());
+    QCOMPARE(F.Form->FErrCount, failures);
+    QCOMPARE(F.Form->BoxFix->isChecked(), tickedAtOnce);
+    QVERIFY(F.Form->TimerOnes->isActive());
+    F.Bus.SetFault(1, {});
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->FRxCount == 2 && !F.Form->FPending; }, 2000));
+    QCOMPARE(F.Device().OutputFixed(), fixed);
+    QCOMPARE(F.Form->BoxFix->isChecked(), fixed);
+    QCOMPARE(F.Form->Box4->isEnabled(), fixed);
+    QCOMPARE(F.Form->Box20->isEnabled(), fixed);
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 1, 0x0401}}));
-    QCOMPARE(F.Form->FTxCount, 2);
-    QCOMPARE(F.Panel(3), QStringLiteral("№1: Нет связи"));
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
+    QVERIFY(!F.Form->TimerOnes->isActive());
 }
 
 void TestRequests::requestWhileOutstanding_data() {

@@ -128,7 +128,10 @@ void TestRfc2217::replyReadAsItArrives() {
     SetPortPath(1, Server.Url());
     for (int Round = 1; Round <= 2; ++Round) {
         QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrSent));
-        auto* Notifier = F.Form->MB->findChild<QSocketNotifier*>();
+        QSocketNotifier* Notifier = nullptr;
+        for (QSocketNotifier* Each : F.Form->MB->findChildren<QSocketNotifier*>())
+            if (Each->type() == QSocketNotifier::Read && Each->isEnabled())
+                Notifier = Each;
         QVERIFY(Notifier);
         std::vector<int> RxAtActivation;
         connect(Notifier, &QSocketNotifier::activated, this,

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "RegImage.h"
+
+#include <QtGlobal>
+
+// Whether a value typed in the entry dialog may be written to register reg of a kind: the
+// write rules first; on the gas register a calibration value besides, which is never one of
+// the command codes that the same register takes (zero, reset), at least 0,01 and not above
+// the measuring range on the kinds that report one.
+bool IsEntryAccepted(int kind, quint8 reg, qint32 value, const TRegImage& image);

@@ -1,0 +1,71 @@
+#include "SimConsole.h"
+
+#include "SimBus.h"
+
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Longer lines are no command; the cap keeps a stream without newlines from growing.
+constexpr qsizetype kMaxLine = 256;
+
+} // namespace
+
+SimConsole::SimConsole(SimBus& bus, QObject* parent) : QObject(parent), FBus(bus) {}
+
+void SimConsole::Listen(int fd) {
+    FFd = fd;
+    FNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &SimConsole::ReadInput);
+}
+
+bool SimConsole::Run(const QString& line, QString& error) {
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return true;
+    if (words.size() != 2 || words[0] != QLatin1String("fault")) {
+        error = QStringLiteral("'%1': expected fault ADDR:FAULT[=ARG]").arg(line.simplified());
+        return false;
+    }
+    int address = 0;
+    SimFault fault;
+    if (!ParseFault(words[1], address, fault, error))
+        return false;
+    if (!FBus.Device(address)) {
+        error = QStringLiteral("'%1': no instrument at address %2").arg(words[1]).arg(address);
+        return false;
+    }
+    FBus.SetFault(address, fault);
+    return true;
+}
+
+QString SimConsole::Help() {
+    return QStringLiteral(
+        "  fault ADDR:FAULT[=ARG]  the instrument at ADDR shows FAULT from now on");
+}
+
+void SimConsole::ReadInput() {
+    char buffer[512];
+    const ssize_t n = ::read(FFd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        FNotifier->setEnabled(false);
+        return;
+    }
+    FPending.append(buffer, n);
+    qsizetype end;
+    while ((end = FPending.indexOf('\n')) >= 0) {
+        QString error;
+        if (!Run(QString::fromLocal8Bit(FPending.left(end)), error))
+            std::fprintf(stderr, "orvik-sim: %s\n", qPrintable(error));
+        FPending.remove(0, end + 1);
+    }
+    if (FPending.size() > kMaxLine)
+        FPending.clear();
+}

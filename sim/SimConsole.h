@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+class SimBus;
+
+// Commands on orvik-sim's standard input, one a line, so that a running line can change its
+// faults without the terminal going away:
+//   fault ADDR:FAULT[=ARG]   as --fault, from now on
+// A refused line is named on standard error. End of input leaves the simulator running.
+class SimConsole : public QObject {
+    Q_OBJECT
+public:
+    explicit SimConsole(SimBus& bus, QObject* parent = nullptr);
+    // Starts listening on `fd`.
+    void Listen(int fd);
+    // Carries one line out; false with the cause in `error`.
+    bool Run(const QString& line, QString& error);
+    // One line per command for --help.
+    static QString Help();
+
+private:
+    void ReadInput();
+
+    SimBus& FBus;
+    int FFd = -1;
+    QSocketNotifier* FNotifier = nullptr;
+    QByteArray FPending; // an unfinished line
+};
