@@ -2,14 +2,14 @@
 
 #include "ModbusTrace.h"
 #include "NotifyWnd.h"
-#include "PosixSerialPort.h"
 #include "RtuFrame.h"
+#include "SchemeSerialPort.h"
 
 #include <QTimer>
 
 #include <algorithm>
 
-TModbusM::TModbusM(QObject* owner) : TModbusM(owner, std::make_unique<TPosixSerialPort>()) {}
+TModbusM::TModbusM(QObject* owner) : TModbusM(owner, std::make_unique<TSchemeSerialPort>()) {}
 
 TModbusM::TModbusM(QObject* owner, std::unique_ptr<TSerialPort> port)
     : QObject(owner), FPort(std::move(port)), FNotifyWnd(std::make_unique<TNotifyWnd>(this)),

@@ -1,6 +1,7 @@
 #include "PosixSerialPort.h"
 
 #include "CustomSpeed.h"
+#include "Descriptors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -84,17 +85,6 @@ void SetModemLines(int fd, const TLineSettings& s) {
     // Pseudo-terminals have no modem lines; the failure is harmless.
     ioctl(fd, TIOCMBIS, &raise);
     ioctl(fd, TIOCMBIC, &lower);
-}
-
-int MoveAboveStdio(int fd) {
-    // A failed open keeps its errno: it names the cause for the operator.
-    if (fd < 0 || fd >= 3)
-        return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return moved;
 }
 
 } // namespace

@@ -26,10 +26,10 @@ QString ErrnoText() {
 
 } // namespace
 
-SimBus::SimBus(QObject* parent) : QObject(parent) {
-    FGapTimer.setSingleShot(true);
-    FGapTimer.setInterval(kFrameGapMs);
-    connect(&FGapTimer, &QTimer::timeout, this, &SimBus::FlushFrame);
+SimBus::SimBus(QObject* parent)
+    : QObject(parent), FFramer([this](const TDataByte& frame) {
+          Serve(frame, [this](const TDataByte& bytes) { Write(bytes); });
+      }) {
     FLiveTimer.setInterval(kLiveTickMs);
     connect(&FLiveTimer, &QTimer::timeout, this, &SimBus::Tick);
 }
@@ -112,8 +112,7 @@ void SimBus::ReadLine() {
     for (;;) {
         const ssize_t n = ::read(FMaster, buffer, sizeof buffer);
         if (n > 0) {
-            for (const TDataByte& frame : FFramer.Push(buffer, n))
-                Serve(frame);
+            FFramer.Push(buffer, n);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -125,19 +124,9 @@ void SimBus::ReadLine() {
         }
         break;
     }
-    if (FFramer.Pending())
-        FGapTimer.start();
-    else
-        FGapTimer.stop();
 }
 
-void SimBus::FlushFrame() {
-    const TDataByte frame = FFramer.Flush();
-    if (!frame.empty())
-        Serve(frame);
-}
-
-void SimBus::Serve(const TDataByte& frame) {
+void SimBus::Serve(const TDataByte& frame, const TWriter& write) {
     emit RequestReceived(
         QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())));
     // A bad or foreign request goes unanswered, as on a real bus.
@@ -146,17 +135,22 @@ void SimBus::Serve(const TDataByte& frame) {
     SimDevice* device = Device(frame[0]);
     if (!device || device->InService())
         return;
-    Send(FaultyReply(Fault(frame[0]), frame, [&] { return AnswerRequest(*device, frame); }));
+    Send(FaultyReply(Fault(frame[0]), frame, [&] { return AnswerRequest(*device, frame); }), write);
 }
 
-void SimBus::Send(const std::vector<SimChunk>& chunks) {
+void SimBus::Send(const std::vector<SimChunk>& chunks, const TWriter& write) {
     int at = 0;
     for (const SimChunk& chunk : chunks) {
+        const auto part = [this, write, bytes = chunk.Bytes] {
+            write(bytes);
+            emit ReplySent(
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        };
         at += chunk.DelayMs;
         if (at == 0)
-            Write(chunk.Bytes);
+            part();
         else
-            QTimer::singleShot(at, this, [this, bytes = chunk.Bytes] { Write(bytes); });
+            QTimer::singleShot(at, this, part);
     }
 }
 
@@ -164,8 +158,6 @@ void SimBus::Write(const TDataByte& bytes) {
     const ssize_t n = ::write(FMaster, bytes.data(), bytes.size());
     if (n != ssize_t(bytes.size()))
         qWarning("orvik-sim: answer not written whole (%zd of %zu bytes)", n, bytes.size());
-    emit ReplySent(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
 void SimBus::Tick() {

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "RequestFramer.h"
 #include "SimDevice.h"
 #include "SimFault.h"
+#include "SimLineFramer.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -20,7 +21,7 @@ class SimBus : public QObject {
     Q_OBJECT
 public:
     // Silence after which buffered bytes count as a frame of their own.
-    static constexpr int kFrameGapMs = 20;
+    static constexpr int kFrameGapMs = SimLineFramer::kGapMs;
 
     explicit SimBus(QObject* parent = nullptr);
     ~SimBus() override;
@@ -40,17 +41,21 @@ public:
     // While live, readings wander and counters run once a second. Off until set.
     void SetLive(bool live);
 
+    // Puts answer bytes on the line a request came from.
+    using TWriter = std::function<void(const TDataByte&)>;
+    // Answers a request frame taken off a line, as the instruments do, through `write`;
+    // parts of an answer that are due later are written later.
+    void Serve(const TDataByte& frame, const TWriter& write);
+
 signals:
     // Every frame taken off the line, whatever its CRC or address.
     void RequestReceived(const QByteArray& frame);
-    // Every part of an answer, when it is written.
+    // Every part of an answer, when it is written, on whichever line.
     void ReplySent(const QByteArray& bytes);
 
 private:
     void ReadLine();
-    void FlushFrame();
-    void Serve(const TDataByte& frame);
-    void Send(const std::vector<SimChunk>& chunks);
+    void Send(const std::vector<SimChunk>& chunks, const TWriter& write);
     void Write(const TDataByte& bytes);
     void Tick();
 
@@ -59,9 +64,8 @@ private:
     QString FSlavePath;
     QString FLinkPath;
     QSocketNotifier* FNotifier = nullptr;
-    QTimer FGapTimer;
+    SimLineFramer FFramer;
     QTimer FLiveTimer;
-    RequestFramer FFramer;
     std::map<int, SimDevice> FDevices;
     std::map<int, SimFault> FFaults;
 };

@@ -34,6 +34,8 @@ const TFaultName kFaultNames[] = {
      "answer in two parts, MS ms apart (default 200)"},
     {"garbage", SimFault::Garbage, true, kDefaultGarbageBytes, 1, 256, "garbage[=N]",
      "N stray bytes before the answer (default 4)"},
+    {"echo", SimFault::Echo, false, 0, 0, 0, "echo",
+     "the request back first, as an echoing adapter returns it, then the answer"},
 };
 
 const TFaultName* FindFault(const QString& name) {
@@ -107,6 +109,11 @@ std::vector<SimChunk> FaultyReply(const SimFault& fault, const TDataByte& reques
         return {};
     case SimFault::Exception:
         return {{0, ExceptionReply(request[0], request[1], quint8(fault.Arg))}};
+    case SimFault::Echo: {
+        const TDataByte reply = answer();
+        return reply.empty() ? std::vector<SimChunk>{{0, request}}
+                             : std::vector<SimChunk>{{0, request}, {0, reply}};
+    }
     default:
         break;
     }

@@ -19,6 +19,7 @@ struct SimFault {
         AckThenReply,   // carried out; exception 5 (acknowledge), then the answer Arg ms later
         Split,          // the answer in two parts, Arg ms apart
         Garbage,        // Arg stray bytes before the answer
+        Echo,           // the request back first, as from an adapter that echoes, then the answer
     };
     TKind Kind = None;
     int Arg = 0;

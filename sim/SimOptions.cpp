@@ -69,7 +69,8 @@ QString HelpText(const QCommandLineParser& parser) {
            QStringLiteral("\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
                           "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n"
                           "\nCommands on standard input, one a line:\n%2\n\n"
-                          "Prints the terminal's path, then runs until SIGINT or SIGTERM.\n")
+                          "Prints the terminal's path and, with --listen, the tcp:// URL to "
+                          "connect to, one a line; then runs until SIGINT or SIGTERM.\n")
                .arg(FaultHelp(), SimConsole::Help());
 }
 
@@ -79,7 +80,8 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
                                  QString& message) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated ORVIK gas detectors answering Modbus RTU on a pseudo-terminal."));
+        QStringLiteral("Simulated ORVIK gas detectors answering Modbus RTU on a pseudo-terminal "
+                       "and over TCP."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(
@@ -96,9 +98,16 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("A fault of the instrument at ADDR; repeatable."),
                                    QStringLiteral("ADDR:FAULT[=ARG]"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Serve the instruments over RTU over TCP too, one client at a time; HOST "
+                       "is loopback when left out, PORT 0 takes a free one."),
+        QStringLiteral("[HOST:]PORT"));
+    const QCommandLineOption noTerminal(QStringLiteral("no-terminal"),
+                                        QStringLiteral("Serve only over TCP (with --listen)."));
     const QCommandLineOption frozen(QStringLiteral("frozen"),
                                     QStringLiteral("Readings, clocks and counters stand still."));
-    parser.addOptions({help, version, device, link, fault, frozen});
+    parser.addOptions({help, version, device, link, fault, listen, noTerminal, frozen});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -120,6 +129,12 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
         !ParseFaults(parser.values(fault), options, message))
         return SimOptionsResult::Error;
     options.Link = parser.value(link);
+    options.Listen = parser.value(listen);
+    options.NoTerminal = parser.isSet(noTerminal);
+    if (options.NoTerminal && (options.Listen.isEmpty() || !options.Link.isEmpty())) {
+        message = QStringLiteral("--no-terminal needs --listen and takes no --link");
+        return SimOptionsResult::Error;
+    }
     options.Frozen = parser.isSet(frozen);
     return SimOptionsResult::Run;
 }

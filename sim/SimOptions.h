@@ -12,6 +12,8 @@ struct SimOptions {
     std::vector<std::pair<int, int>> Devices; // address, kind
     std::vector<std::pair<int, SimFault>> Faults;
     QString Link;
+    QString Listen;          // [HOST:]PORT to serve RTU over TCP on; empty for none
+    bool NoTerminal = false; // only over TCP
     bool Frozen = false;
 };
 

@@ -1,6 +1,7 @@
 #include "QuitOnSignal.h"
 #include "SimBus.h"
 #include "SimConsole.h"
+#include "SimListener.h"
 #include "SimOptions.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,10 @@ int Fail(const QString& message) {
     return 1;
 }
 
-bool SetUp(SimBus& bus, const SimOptions& options, QString& error) {
-    if (!bus.Open(error))
+bool SetUp(SimBus& bus, SimListener& listener, const SimOptions& options, QString& error) {
+    if (!options.NoTerminal && !bus.Open(error))
+        return false;
+    if (!options.Listen.isEmpty() && !listener.Listen(options.Listen, error))
         return false;
     for (const auto& [address, kind] : options.Devices)
         bus.AddDevice(address, kind);
@@ -26,8 +29,11 @@ bool SetUp(SimBus& bus, const SimOptions& options, QString& error) {
     return options.Link.isEmpty() || bus.CreateLink(options.Link, error);
 }
 
-void Announce(const SimBus& bus, const SimOptions& options) {
-    std::printf("%s\n", qPrintable(bus.SlavePath()));
+void Announce(const SimBus& bus, const SimListener& listener, const SimOptions& options) {
+    if (!options.NoTerminal)
+        std::printf("%s\n", qPrintable(bus.SlavePath()));
+    if (!options.Listen.isEmpty())
+        std::printf("%s\n", qPrintable(listener.Url()));
     std::fflush(stdout);
     for (const auto& [address, kind] : options.Devices)
         std::fprintf(stderr, "orvik-sim: instrument at address %d, kind %d\n", address, kind);
@@ -53,9 +59,10 @@ int main(int argc, char* argv[]) {
     }
     QuitOnSignal quit;
     SimBus bus;
-    if (!quit.Install(message) || !SetUp(bus, options, message))
+    SimListener listener(bus);
+    if (!quit.Install(message) || !SetUp(bus, listener, options, message))
         return Fail(message);
-    Announce(bus, options);
+    Announce(bus, listener, options);
     SimConsole console(bus);
     console.Listen(STDIN_FILENO);
     return app.exec();

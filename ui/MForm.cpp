@@ -44,6 +44,7 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     StBar->setObjectName(QStringLiteral("StBar"));
     CreateTimers();
     CreateMB();
+    ShowPortDetails();
     ArrangeControls();
     ArrangeTabOrder();
     ConnectHandlers();
@@ -82,7 +83,13 @@ void TMForm::ConnectHandlers() {
     connect(CBDev, &QComboBox::activated, this, Guarded([this] { CBDevChange(CBDev); }));
 }
 
+// Closed while a connection is under way, the window would be deleted under the open.
 void TMForm::closeEvent(QCloseEvent* Event) {
+    if (FOpening) {
+        FCloseWhenOpened = true;
+        Event->ignore();
+        return;
+    }
     RunGuarded([this] { FormClose(this); });
     QWidget::closeEvent(Event);
 }

@@ -99,6 +99,8 @@ public:
     void CBPortNumChange(QObject* Sender);
     void CBPortSpeedChange(QObject* Sender);
     void CBParityChange(QObject* Sender);
+    // Tooltips of the port list: what each port stands for, enumerated afresh.
+    void ShowPortDetails();
 
     // Applies the device kind selected in CBDev.
     void CBDevChange(QObject* Sender);
@@ -119,6 +121,7 @@ private:
     void CreateCurrentGroup();
     void CreateTimers();
     void CreateMB();
+    void SetupEcho();
     void ArrangeControls();
     void ArrangeTabOrder();
     void ConnectHandlers();
@@ -177,6 +180,7 @@ private:
     void SetupReading();
     std::optional<quint8> WorkOutAddress(quint8 Address);
     bool OpenPort();
+    bool ExchangeOutstanding() const;
     int SendRequest(quint8 Slave, quint8 Function, quint8 Register);
     void EndOutcome();
     void StartScan();
@@ -192,6 +196,8 @@ private:
     void RunWaitingCommand();
 
     bool FPortBoxOpen = false;             // a port error box is on screen
+    bool FOpening = false;                 // the port is being opened (a connection under way)
+    bool FCloseWhenOpened = false;         // the window was closed meanwhile
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
     int FRequestKind = 0;                  // the kind selected when the last request went out
     std::function<void()> FWaitingCommand; // an operator command waiting for the master

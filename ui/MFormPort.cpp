@@ -2,8 +2,12 @@
 
 #include "Modbusm.h"
 #include "PortChoices.h"
+#include "PortEcho.h"
+#include "PortInfo.h"
+#include "StatusBar.h"
 
 #include <QComboBox>
+#include <QTimer>
 
 void TMForm::CreateMB() {
     MB = new TModbusM(this);
@@ -17,6 +21,22 @@ void TMForm::CreateMB() {
     MB->Quantity = 1;
     MB->RegisterDim = 2;
     MB->SetFTimeout(1000);
+    SetupEcho();
+}
+
+// Lines declared echoing on the command line; one the master finds by itself is noted once,
+// after the outcome of the read that showed it.
+void TMForm::SetupEcho() {
+    for (int Number : EchoingPorts())
+        MB->SetLocalEcho(TComPortNumber(Number - 1), true);
+    connect(MB, &TModbusM::EchoDetected, this, [this] {
+        const int Number = MB->ComPort() + 1;
+        QTimer::singleShot(0, this, [this, Number] {
+            StBar->SetPanelText(
+                3,
+                QStringLiteral("%1; COM%2: эхо линии учтено").arg(StBar->PanelText(3)).arg(Number));
+        });
+    });
 }
 
 // The component keeps its port while one is open; the list may then show another one until
@@ -35,4 +55,11 @@ void TMForm::CBParityChange(QObject*) {
 
 void TMForm::FormClose(QObject*) {
     MB->Disconnect();
+}
+
+// Each port's tooltip says which device or server it stands for, from the ports present now.
+void TMForm::ShowPortDetails() {
+    const std::vector<QStringList> Ports = PortDetails(CBPortNum->count());
+    for (int Index = 0; Index < CBPortNum->count(); ++Index)
+        CBPortNum->setItemData(Index, Ports[PortOfItem(Index)].join(u'\n'), Qt::ToolTipRole);
 }

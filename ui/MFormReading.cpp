@@ -113,8 +113,9 @@ void TMForm::QuickScanNext() {
 }
 
 void TMForm::StopScan() {
-    // A click while the stop waits (the operator again, or the last tick) has nothing to add.
-    if (FOutcomeWait)
+    // A click while the stop waits (the operator again, or the last tick) has nothing to add;
+    // nor has one while a probe's connection is under way, which cannot end under a wait.
+    if (FOutcomeWait || FOpening)
         return;
     if (!WaitForOutcome())
         return;

@@ -36,9 +36,17 @@ std::optional<quint8> TMForm::WorkOutAddress(quint8 Address) {
 
 // Opens the port unless it is open. A failure shows the port error box, but never a second
 // one while the first is still on screen: polling ticks go on under a modal box.
+// A serial server's connection takes a while, with the event loop turning: requests meanwhile
+// count as busy, and a close waits for its end.
 bool TMForm::OpenPort() {
-    if (!MB->Connected())
+    if (!MB->Connected()) {
+        FOpening = true;
         MB->Connect();
+        FOpening = false;
+        ShowPortDetails();
+        if (FCloseWhenOpened)
+            QTimer::singleShot(0, this, &QWidget::close);
+    }
     if (MB->Connected())
         return true;
     if (!FPortBoxOpen) {
@@ -48,6 +56,10 @@ bool TMForm::OpenPort() {
                       QStringLiteral("Ошибка:\n Не могу открыть порт!"), MB->LastConnectError()});
     }
     return false;
+}
+
+bool TMForm::ExchangeOutstanding() const {
+    return MB->FBusy || FOpening;
 }
 
 // Loads what reads and writes share, then opens the port and sends. The outcome handlers may
@@ -76,7 +88,7 @@ int TMForm::ReadRegisters(quint8 Address, quint8 First, quint8 Count) {
     if (!Slave)
         return rrAddressRefused;
     // The outstanding exchange keeps its settings and its open port.
-    if (MB->FBusy)
+    if (ExchangeOutstanding())
         return rrBusy;
     MB->Quantity = Count;
     return SendRequest(*Slave, kReadFunction, First);
@@ -88,7 +100,7 @@ int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
     const std::optional<quint8> Slave = WorkOutAddress(Address);
     if (!Slave)
         return rrAddressRefused;
-    if (MB->FBusy) {
+    if (ExchangeOutstanding()) {
         StBar->SetPanelText(
             3, QStringLiteral("№%1: %2").arg(*Slave).arg(ErrText[ModbusError::MasterBusy]));
         return rrBusy;

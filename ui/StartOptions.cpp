@@ -1,13 +1,18 @@
 #include "StartOptions.h"
 
+#include "PortEcho.h"
+#include "PortInfo.h"
 #include "PortNames.h"
 
 #include <QCommandLineParser>
 
 namespace {
 
+constexpr int kListedPorts = 10;
+
 const QCommandLineOption kPortOption(QStringLiteral("port"), QString(),
                                      QStringLiteral("COMn=PATH"));
+const QCommandLineOption kEchoOption(QStringLiteral("echo"), QString(), QStringLiteral("COMn"));
 const QCommandLineOption kListPortsOption(QStringLiteral("list-ports"));
 const QCommandLineOption kHelpOption(QStringLiteral("help"));
 const QCommandLineOption kVersionOption(QStringLiteral("version"));
@@ -16,20 +21,28 @@ const QCommandLineOption kScanTimeoutOption(QStringLiteral("scan-timeout"), QStr
 constexpr int kMinScanTimeout = 20;
 constexpr int kMaxScanTimeout = 1000;
 
-const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--scan-timeout MS]
+const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--scan-timeout MS]
                   [--list-ports | --help | --version]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
 
   --port COMn=PATH   Use the device PATH as port COMn (repeatable). Without a
-                     mapping, COMn is the n-th serial port present.
+                     mapping, COMn is the n-th serial port present. PATH may be
+                     a serial server: tcp://HOST:PORT (raw bytes, the server
+                     keeps its own line settings) or rfc2217://HOST:PORT (the
+                     window's line settings go to the server); an IPv6 HOST
+                     in brackets.
+  --echo COMn        The line of COMn returns every byte sent (an echoing
+                     adapter): the copy of each request is dropped (repeatable).
   --scan-timeout MS  Quick scan: each address is probed as soon as the previous
                      one has answered or timed out, waiting MS ms (20..1000) for
                      its reply, instead of one address a second. The longest
                      reply takes 22 ms at 19200 baud, 45 ms at 9600 and 370 ms
                      at 1200: give it that plus the instruments' own answer time
                      (100 suits 9600 baud and faster, 500 suits 1200).
-  --list-ports       Print COM1..COM10 with the device path each maps to.
+  --list-ports       Print COM1..COM10 with the device path each maps to, its
+                     maker, description, USB serial number and the stable
+                     /dev/serial/by-id/ name to give --port, tab-separated.
   --help             Print this help.
   --version          Print the version of the utility and of Qt.
 )";
@@ -47,8 +60,8 @@ std::optional<quint16> ScanTimeoutValue(const QString& Text) {
 
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions(
-        {kPortOption, kListPortsOption, kHelpOption, kVersionOption, kScanTimeoutOption});
+    Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption, kVersionOption,
+                       kScanTimeoutOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -59,6 +72,10 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
     }
     for (const QString& Mapping : Parser.values(kPortOption)) {
         if (!SetPortMapping(Mapping, Error))
+            return std::nullopt;
+    }
+    for (const QString& Port : Parser.values(kEchoOption)) {
+        if (!SetPortEchoOption(Port, Error))
             return std::nullopt;
     }
     TStartOptions Options;
@@ -86,7 +103,12 @@ QString StartOptionsHelp() {
 
 QString PortListText() {
     QString Text;
-    for (const auto& [Name, Path] : ListPorts())
-        Text += QStringLiteral("%1\t%2\n").arg(Name, Path.isEmpty() ? QStringLiteral("-") : Path);
+    const std::vector<QStringList> Ports = PortDetails(kListedPorts);
+    for (int Number = 1; Number <= kListedPorts; ++Number) {
+        const QStringList& Details = Ports[Number - 1];
+        Text += QStringLiteral("COM%1\t%2\n")
+                    .arg(Number)
+                    .arg(Details.isEmpty() ? QStringLiteral("-") : Details.join(u'\t'));
+    }
     return Text;
 }

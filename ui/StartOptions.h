@@ -14,11 +14,12 @@ struct TStartOptions {
 };
 
 // Reads the command line (Args[0] is the program) and sets the port mappings given with
-// "--port COMn=PATH". An unknown option, a stray argument or a malformed mapping gives
-// nothing, with the reason in Error.
+// "--port COMn=PATH" and the echoing ports given with "--echo COMn". An unknown option, a stray
+// argument or a malformed mapping gives nothing, with the reason in Error.
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error);
 
 QString StartOptionsHelp();
 
-// COM1..COM10, one a line, with the device path each maps to.
+// COM1..COM10, one a line, with the device path each maps to and what is known of it
+// (PortDetails), tab-separated.
 QString PortListText();

@@ -5,6 +5,7 @@
 #include "SimTestFrames.h"
 
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +18,7 @@ private slots:
     void helpAndRefusals();
     void servesUntilSignalled_data();
     void servesUntilSignalled();
+    void servesOverTcp();
     void faultsChangedOnStandardInput();
 };
 
@@ -36,6 +38,9 @@ void TestSimProgram::helpAndRefusals_data() {
         << QStringList{"--version", "--device", "1:9"} << 0 << "orvik-sim " ORVIK_VERSION;
     QTest::newRow("bad device") << QStringList{"--device", "1:9"} << 1 << "KIND 0..5";
     QTest::newRow("bad fault") << QStringList{"--fault", "1:slow"} << 1 << "unknown fault";
+    QTest::newRow("bad listening port") << QStringList{"--listen", "70000"} << 1 << "[HOST:]PORT";
+    QTest::newRow("listening port taken")
+        << QStringList{"--listen", "1.2.3.4:5020"} << 1 << "cannot listen on 1.2.3.4:5020";
 }
 
 void TestSimProgram::helpAndRefusals() {
@@ -81,6 +86,33 @@ void TestSimProgram::servesUntilSignalled() {
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+// Over TCP only, one client at a time: a second one is closed at once, and the first one is
+// served on.
+void TestSimProgram::servesOverTcp() {
+    QProcess sim;
+    sim.start(ORVIK_SIM, {"--device", "5:5", "--listen", "127.0.0.1:0", "--no-terminal"});
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QUrl url(QString::fromLocal8Bit(sim.readLine()).trimmed());
+    QCOMPARE(url.scheme(), QStringLiteral("tcp"));
+    const QByteArray request = Bytes(WithCrc({5, 3, 0, 1, 0, 11}));
+
+    QTcpSocket first;
+    first.connectToHost(url.host(), quint16(url.port()));
+    QVERIFY(first.waitForConnected(2000));
+    QTcpSocket second;
+    second.connectToHost(url.host(), quint16(url.port()));
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 2000);
+
+    QByteArray reply;
+    first.write(request);
+    QTRY_COMPARE_WITH_TIMEOUT((reply += first.readAll()).size(), 5 + 2 * 11, 2000);
+    QCOMPARE(reply.left(3), QByteArray::fromHex("05 03 16"));
+
+    ::kill(pid_t(sim.processId()), SIGTERM);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
 }
 
 // Lines are carried out in order, so a refused line's message shows that those before it took

@@ -134,6 +134,7 @@ void TestSimProtocol::parseFault_data() {
     QTest::newRow("split default") << "3:split" << true << 3 << int(SimFault::Split) << 200;
     QTest::newRow("split given") << "3:split=150" << true << 3 << int(SimFault::Split) << 150;
     QTest::newRow("garbage default") << "3:garbage" << true << 3 << int(SimFault::Garbage) << 4;
+    QTest::newRow("echo") << "3:echo" << true << 3 << int(SimFault::Echo) << 0;
     QTest::newRow("none") << "3:none" << true << 3 << int(SimFault::None) << 0;
     QTest::newRow("delay without value") << "5:delay" << false << 0 << 0 << 0;
     QTest::newRow("value not taken") << "5:silence=3" << false << 0 << 0 << 0;
@@ -186,6 +187,8 @@ void TestSimProtocol::faultyReply_data() {
                            << Chunks{r.left(4), r.mid(4)};
     QTest::newRow("garbage") << int(SimFault::Garbage) << 3 << true << Delays{0}
                              << Chunks{QByteArray::fromHex("a59ed3") + r}; // 0xA5 ^ (i * 0x3B)
+    // The fake instrument answers with the request itself: a write's reply is its copy.
+    QTest::newRow("echo") << int(SimFault::Echo) << 0 << true << Delays{0, 0} << Chunks{r, r};
 }
 
 void TestSimProtocol::faultyReply() {
@@ -252,6 +255,19 @@ void TestSimProtocol::options_data() {
     QTest::newRow("stray argument")
         << QStringList{"/dev/ttyS0"} << int(SimOptionsResult::Error) << ""
         << "";
+    QTest::newRow("listening too")
+        << QStringList{"--listen", "5020"} << int(SimOptionsResult::Run) << "1:3"
+        << "";
+    QTest::newRow("listening only") << QStringList{"--listen", "[::1]:0", "--no-terminal"}
+                                    << int(SimOptionsResult::Run) << "1:3"
+                                    << "";
+    QTest::newRow("no terminal, no listening")
+        << QStringList{"--no-terminal"} << int(SimOptionsResult::Error) << ""
+        << "";
+    QTest::newRow("no terminal to link")
+        << QStringList{"--listen", "0", "--no-terminal", "--link", "/tmp/x"}
+        << int(SimOptionsResult::Error) << ""
+        << "";
 }
 
 void TestSimProtocol::options() {
@@ -272,6 +288,9 @@ void TestSimProtocol::options() {
     QTEST(devices.join(' '), "devices");
     QTEST(options.Link, "link");
     QCOMPARE(options.Frozen, args.contains("--frozen"));
+    QCOMPARE(options.NoTerminal, args.contains("--no-terminal"));
+    const qsizetype listen = args.indexOf("--listen");
+    QCOMPARE(options.Listen, listen < 0 ? QString() : args[listen + 1]);
     QCOMPARE(options.Faults.size(), size_t(args.count("--fault")));
 }
 

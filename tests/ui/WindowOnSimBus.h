@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "PortNames.h"
 #include "SimBus.h"
+#include "SimListener.h"
 #include "StatusBar.h"
 
 #include <QComboBox>
@@ -44,19 +45,27 @@ inline char* toString(const TSeenWrite& W) {
                                .arg(W.Value, 4, 16, QLatin1Char('0')));
 }
 
+// How COM1 reaches the simulated line: its pseudo-terminal, or RTU over TCP on loopback.
+enum class TSimLine { Terminal, Tcp };
+
 // The main window and its value dialog on COM1, which is a simulated line with one instrument
 // of the given kind at address 1. Message boxes are recorded instead of shown, and the register
 // image starts empty as at program start.
 class TWindowOnSimBus {
 public:
-    explicit TWindowOnSimBus(int Kind) {
+    explicit TWindowOnSimBus(int Kind, TSimLine Line = TSimLine::Terminal) : Listener(Bus) {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         RegImage = TRegImage();
         QString Error;
         Opened = Bus.Open(Error);
+        if (Line == TSimLine::Tcp)
+            Opened = Opened && Listener.Listen(QStringLiteral("0"), Error);
         Bus.AddDevice(1, Kind);
-        SetPortPath(1, Bus.SlavePath());
-        MsgBox::Hook = [this](const TMsgBoxRequest& Request) { Boxes << Request.Text; };
+        SetPortPath(1, Line == TSimLine::Tcp ? Listener.Url() : Bus.SlavePath());
+        MsgBox::Hook = [this](const TMsgBoxRequest& Request) {
+            Boxes << Request.Text;
+            BoxDetails << Request.Details;
+        };
         QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
             if (Frame.size() == 8)
                 Requests.push_back(
@@ -118,11 +127,13 @@ public:
     QString Panel(int Index) const { return Form->StBar->PanelText(Index); }
 
     SimBus Bus;
+    SimListener Listener; // listens only for TSimLine::Tcp
     bool Opened = false;
     std::unique_ptr<TMForm> Form;
     std::unique_ptr<TDlgForm> Dlg;
     std::vector<TSeenRequest> Requests; // every request frame that reached the line
     QStringList Boxes;
+    QStringList BoxDetails;
 
 private:
     static int Word(const QByteArray& Frame, int At) {

@@ -1,4 +1,5 @@
 #include "OrvikVersion.h"
+#include "PortEcho.h"
 #include "PortNames.h"
 #include "StartOptions.h"
 
@@ -12,7 +13,10 @@ class TstStartOptions : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { ClearPortPaths(); }
+    void cleanup() {
+        ClearPortPaths();
+        ClearPortEchoes();
+    }
 
     void readOptions_data();
     void readOptions();
@@ -35,6 +39,9 @@ void TstStartOptions::readOptions_data() {
     QTest::newRow("none") << QStringList{} << true << false << false << Paths{};
     QTest::newRow("help") << QStringList{"--help"} << true << true << false << Paths{};
     QTest::newRow("list") << QStringList{"--list-ports"} << true << false << true << Paths{};
+    QTest::newRow("serial server, echoing port")
+        << QStringList{"--port", "COM2=rfc2217://[::1]:2217", "--echo", "COM2"} << true << false
+        << false << Paths{{2, "rfc2217://[::1]:2217"}};
     QTest::newRow("version") << QStringList{"--version"} << true << false << false << Paths{};
     QTest::newRow("one mapping") << QStringList{"--port", "COM3=/dev/pts/9"} << true << false
                                  << false << Paths{{3, "/dev/pts/9"}};
@@ -137,6 +144,11 @@ void TstStartOptions::badCommandLineProcess_data() {
     QTest::addColumn<QString>("named");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("malformed mapping") << QStringList{"--port", "COM1:/dev/x"} << "COM1:/dev/x";
+    QTest::newRow("malformed server URL")
+        << QStringList{"--port", "COM1=tcp://gw"}
+        << "Port mapping 'COM1=tcp://gw': Malformed port URL 'tcp://gw'";
+    QTest::newRow("malformed echoing port")
+        << QStringList{"--echo", "COM1=/dev/x"} << "COM1=/dev/x";
     QTest::newRow("scan time-out out of range") << QStringList{"--scan-timeout", "5"} << "'5'";
 }
 

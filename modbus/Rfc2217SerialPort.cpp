@@ -1,0 +1,134 @@
+#include "Rfc2217SerialPort.h"
+
+#include "Descriptors.h"
+#include "Rfc2217.h"
+
+#include <algorithm>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Escaped bytes held back before Write reports no room.
+constexpr std::size_t kUnsentLimit = 4096;
+
+} // namespace
+
+TComHandle TRfc2217SerialPort::Open(const QString& path, QString& error) {
+    bool reused = false;
+    const int fd = Connect(path, error, reused);
+    if (fd < 0)
+        return ComHandleInvalid;
+    const TComHandle handle = TComHandle(fd);
+    if (reused)
+        return handle;
+    TLink& link = FLinks[handle];
+    link.DataReady = MoveAboveStdio(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    link.Incoming = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(link.Incoming.get(), &QSocketNotifier::activated,
+                     [this, handle] { Pump(handle); });
+    TDataByte hello;
+    link.Negotiation.Start(hello);
+    Transmit(handle, hello);
+    return handle;
+}
+
+TRfc2217SerialPort::~TRfc2217SerialPort() {
+    for (const auto& [handle, link] : FLinks)
+        ::close(link.DataReady);
+}
+
+bool TRfc2217SerialPort::Apply(TComHandle handle, const TLineSettings& settings, QString& error) {
+    if (settings.BaudRate == 0) {
+        error = QStringLiteral("no speed to set");
+        return false;
+    }
+    if (!Transmit(handle, ComPortSettings(settings))) {
+        error = QStringLiteral("connection to the serial server lost");
+        return false;
+    }
+    return true;
+}
+
+void TRfc2217SerialPort::Purge(TComHandle handle, bool input, bool output) {
+    quint8 discard[256];
+    while (input && Read(handle, discard, sizeof discard) > 0) {
+    }
+    Transmit(handle, ComPortPurge(input, output));
+}
+
+quint32 TRfc2217SerialPort::OutQueue(TComHandle handle) {
+    return quint32(FLinks[handle].Unsent.size()) + TTcpSerialPort::OutQueue(handle);
+}
+
+void TRfc2217SerialPort::Pump(TComHandle handle) {
+    TLink& link = FLinks[handle];
+    quint8 buffer[512];
+    qint64 n = 0;
+    while ((n = Receive(handle, buffer, sizeof buffer)) > 0) {
+        std::vector<TTelnetRequest> requests;
+        const qint64 data = link.Reader.Decode(buffer, n, requests);
+        link.Received.insert(link.Received.end(), buffer, buffer + data);
+        TDataByte answers;
+        for (const TTelnetRequest& request : requests)
+            link.Negotiation.Answer(request, answers);
+        Transmit(handle, answers);
+    }
+    // A closed socket stays readable: it has said all it will.
+    if (Lost(handle) && link.Incoming)
+        link.Incoming->setEnabled(false);
+    const quint64 one = 1;
+    if (!link.Received.empty())
+        ::write(link.DataReady, &one, sizeof one);
+}
+
+qint64 TRfc2217SerialPort::Read(TComHandle handle, quint8* buffer, qint64 size) {
+    Pump(handle);
+    TLink& link = FLinks[handle];
+    if (link.Received.empty())
+        return -1;
+    const qint64 n = std::min<qint64>(size, qint64(link.Received.size()));
+    std::copy_n(link.Received.begin(), n, buffer);
+    link.Received.erase(link.Received.begin(), link.Received.begin() + n);
+    quint64 signalled = 0;
+    if (link.Received.empty())
+        ::read(link.DataReady, &signalled, sizeof signalled);
+    return n;
+}
+
+qint64 TRfc2217SerialPort::Write(TComHandle handle, const quint8* data, qint64 count) {
+    if (FLinks[handle].Unsent.size() >= kUnsentLimit)
+        return 0;
+    TDataByte escaped;
+    TelnetEscape(data, count, escaped);
+    return Transmit(handle, escaped) ? count : -1;
+}
+
+void TRfc2217SerialPort::WaitForRoom(TComHandle handle, int ms) {
+    TTcpSerialPort::WaitForRoom(handle, ms);
+    Transmit(handle, {});
+}
+
+int TRfc2217SerialPort::Descriptor(TComHandle handle) {
+    return FLinks[handle].DataReady;
+}
+
+void TRfc2217SerialPort::Forget(TComHandle handle) {
+    const auto link = FLinks.find(handle);
+    if (link == FLinks.end())
+        return;
+    ::close(link->second.DataReady);
+    FLinks.erase(link);
+}
+
+bool TRfc2217SerialPort::Transmit(TComHandle handle, const TDataByte& bytes) {
+    TDataByte& unsent = FLinks[handle].Unsent;
+    unsent.insert(unsent.end(), bytes.begin(), bytes.end());
+    if (unsent.empty())
+        return true;
+    const qint64 sent = TTcpSerialPort::Send(handle, unsent.data(), qint64(unsent.size()));
+    if (sent < 0)
+        return false;
+    unsent.erase(unsent.begin(), unsent.begin() + sent);
+    return true;
+}

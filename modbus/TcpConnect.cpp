@@ -1,0 +1,105 @@
+#include "TcpConnect.h"
+
+#include "Descriptors.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using TAddresses = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+
+QString ErrnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Turns the event loop until the socket is writable (its connect has ended either way)
+// or the deadline passes; false on the deadline.
+bool AwaitConnected(int fd, const QDeadlineTimer& deadline) {
+    QEventLoop loop;
+    QSocketNotifier notifier(fd, QSocketNotifier::Write);
+    bool ended = false;
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(int(deadline.remainingTime()));
+    loop.exec();
+    return ended;
+}
+
+// 0 once connected, otherwise the errno of the failure (ETIMEDOUT on the deadline).
+int ConnectOne(int fd, const addrinfo& address, const QDeadlineTimer& deadline) {
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
+        return 0;
+    if (errno != EINPROGRESS)
+        return errno;
+    if (!AwaitConnected(fd, deadline))
+        return ETIMEDOUT;
+    int failure = 0;
+    socklen_t size = sizeof failure;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) != 0)
+        return errno;
+    return failure;
+}
+
+int OpenSocket(const addrinfo& address) {
+    const int fd = MoveAboveStdio(::socket(address.ai_family,
+                                           address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                           address.ai_protocol));
+    // A request is a few bytes that the slave waits for: send each at once.
+    const int on = 1;
+    if (fd >= 0)
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+} // namespace
+
+int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
+    const QDeadlineTimer deadline(limitMs);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int lookup = getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
+                                   &hints, &found);
+    if (lookup != 0) {
+        error = QStringLiteral("cannot resolve %1: %2")
+                    .arg(host, QString::fromLocal8Bit(gai_strerror(lookup)));
+        return -1;
+    }
+    const TAddresses addresses(found, &freeaddrinfo);
+    int failure = EADDRNOTAVAIL;
+    for (const addrinfo* a = addresses.get(); a && !deadline.hasExpired(); a = a->ai_next) {
+        const int fd = OpenSocket(*a);
+        failure = fd < 0 ? errno : ConnectOne(fd, *a, deadline);
+        if (failure == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    error = failure == ETIMEDOUT ? QStringLiteral("no connection to %1:%2 within %3 s")
+                                       .arg(host)
+                                       .arg(port)
+                                       .arg(limitMs / 1000.0)
+                                 : QStringLiteral("cannot connect to %1:%2: %3")
+                                       .arg(host)
+                                       .arg(port)
+                                       .arg(ErrnoText(failure));
+    return -1;
+}

@@ -1,0 +1,114 @@
+#include "SimListener.h"
+
+#include "SimBus.h"
+
+#include <QHostInfo>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+namespace {
+
+bool ParseWhere(const QString& where, QHostAddress& host, quint16& port, QString& error) {
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(?:\\[([0-9A-Fa-f:.]+)\\]|([^][:\\s]+)):)?([0-9]{1,5})$"));
+    const QRegularExpressionMatch match = form.match(where);
+    const int number = match.captured(3).toInt();
+    if (!match.hasMatch() || number > 65535) {
+        error = QStringLiteral("'%1': expected [HOST:]PORT with PORT 0..65535").arg(where);
+        return false;
+    }
+    port = quint16(number);
+    const QString name = match.captured(1) + match.captured(2);
+    if (name.isEmpty()) {
+        host = QHostAddress(QHostAddress::LocalHost);
+        return true;
+    }
+    if (host.setAddress(name))
+        return true;
+    const QList<QHostAddress> found = QHostInfo::fromName(name).addresses();
+    if (found.isEmpty()) {
+        error = QStringLiteral("'%1': cannot resolve %2").arg(where, name);
+        return false;
+    }
+    host = found.first();
+    return true;
+}
+
+} // namespace
+
+SimListener::SimListener(SimBus& bus, QObject* parent)
+    : QObject(parent), FBus(bus), FFramer([this](const TDataByte& frame) {
+          const QPointer<QTcpSocket> client = FClient;
+          FBus.Serve(frame, [client](const TDataByte& bytes) {
+              if (client)
+                  client->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+          });
+      }) {
+    connect(&FServer, &QTcpServer::newConnection, this, &SimListener::Accept);
+}
+
+// The server deletes its client, which reports itself disconnected: not to a half-gone listener.
+SimListener::~SimListener() {
+    if (FClient)
+        FClient->disconnect(this);
+}
+
+bool SimListener::Listen(const QString& where, QString& error) {
+    QHostAddress host;
+    quint16 port = 0;
+    if (!ParseWhere(where, host, port, error))
+        return false;
+    if (!FServer.listen(host, port)) {
+        error = QStringLiteral("cannot listen on %1: %2").arg(where, FServer.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString SimListener::Url() const {
+    const QHostAddress host = FServer.serverAddress();
+    const QString name = host.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QStringLiteral("[%1]").arg(host.toString())
+                             : host.toString();
+    return QStringLiteral("tcp://%1:%2").arg(name).arg(FServer.serverPort());
+}
+
+void SimListener::Accept() {
+    while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        if (FClient && ClientGone())
+            DropClient();
+        if (FClient) {
+            qWarning("orvik-sim: refused %s: one client at a time",
+                     qPrintable(socket->peerAddress().toString()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        FClient = socket;
+        connect(socket, &QTcpSocket::readyRead, this, &SimListener::ReadClient);
+        connect(socket, &QTcpSocket::disconnected, this, &SimListener::DropClient);
+    }
+}
+
+// A master that closed and connected again at once may be seen connecting before its
+// old connection is seen closing.
+bool SimListener::ClientGone() const {
+    char byte;
+    return ::recv(int(FClient->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void SimListener::ReadClient() {
+    const QByteArray bytes = FClient->readAll();
+    FFramer.Push(reinterpret_cast<const quint8*>(bytes.constData()), bytes.size());
+}
+
+void SimListener::DropClient() {
+    if (!FClient)
+        return;
+    FFramer.Reset();
+    FClient->disconnect(this);
+    FClient->deleteLater();
+    FClient = nullptr;
+}
