@@ -2,16 +2,20 @@
 
 #include "PortNames.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 
 // What the window benchmarks share: orvik-sim in a process of its own, so that its work is not
-// counted, and the CPU time of this process.
+// counted, the CPU time and memory of this process, and a plain wait in the event loop.
 
 // CPU time used so far, user and system, in ms.
 inline double CpuMs() {
@@ -19,6 +23,25 @@ inline double CpuMs() {
     getrusage(RUSAGE_SELF, &Usage);
     const auto Ms = [](const timeval& T) { return T.tv_sec * 1e3 + T.tv_usec / 1e3; };
     return Ms(Usage.ru_utime) + Ms(Usage.ru_stime);
+}
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
+inline long StatusKb(const char* Field) {
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& Line : Status.readAll().split('\n'))
+        if (Line.startsWith(Field))
+            return Line.mid(qsizetype(strlen(Field)) + 1).trimmed().split(' ')[0].toLong();
+    return -1;
+}
+
+// Runs the event loop for Ms: a plain loop, as QTest::qWait wakes every 10 ms and would be
+// measured too.
+inline void RunEventLoopFor(int Ms) {
+    QEventLoop Loop;
+    QTimer::singleShot(Ms, &Loop, &QEventLoop::quit);
+    Loop.exec();
 }
 
 // Starts orvik-sim with kind 3 at address 1 behind a link in Dir and makes COM1 that link;

@@ -37,10 +37,7 @@ double CpuShare(int Seconds) {
     const double Cpu = CpuMs();
     QElapsedTimer Wall;
     Wall.start();
-    // A plain event loop: QTest::qWait wakes every 10 ms and would be measured instead.
-    QEventLoop Loop;
-    QTimer::singleShot(Seconds * 1000, &Loop, &QEventLoop::quit);
-    Loop.exec();
+    RunEventLoopFor(Seconds * 1000);
     return 100.0 * (CpuMs() - Cpu) / Wall.elapsed();
 }
 

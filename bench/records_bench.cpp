@@ -27,25 +27,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-long RssKb() {
-    QFile Statm(QStringLiteral("/proc/self/statm"));
-    if (!Statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> Pages = Statm.readAll().split(' ');
-    return Pages.size() > 1 ? Pages[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
-// Runs the event loop for Ms; a plain loop, as QTest::qWait would wake every 10 ms.
-void RunFor(int Ms) {
-    QEventLoop Loop;
-    QTimer::singleShot(Ms, &Loop, &QEventLoop::quit);
-    Loop.exec();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
     const int Minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1;
@@ -66,17 +47,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "records_bench: %s\n", qPrintable(Error));
         return 1;
     }
-    RunFor(1000); // start-up settled
+    RunEventLoopFor(1000); // start-up settled
 
-    const long RssStart = RssKb();
+    const long RssStart = StatusKb("VmRSS:");
     const double CpuStart = CpuMs();
     QElapsedTimer Wall;
     Wall.start();
     Form.BoxAuto->click();
     for (int Minute = 1; Minute <= Minutes; ++Minute) {
-        RunFor(60 * 1000);
+        RunEventLoopFor(60 * 1000);
         std::printf("minute %d: %d reads, RSS %ld kB, monitor rows %d\n", Minute, Form.FRxCount,
-                    RssKb(), Records->Monitor->Model()->rowCount());
+                    StatusKb("VmRSS:"), Records->Monitor->Model()->rowCount());
         std::fflush(stdout);
     }
     Form.BoxAuto->click();
@@ -90,7 +71,7 @@ int main(int argc, char** argv) {
     std::printf("reads: %d sent, %d answered, %d failed\n", Form.FTxCount, Reads, Form.FErrCount);
     std::printf("CPU: %.1f ms in all, %.2f ms per read, %.3f %% of a core\n", Cpu,
                 Reads ? Cpu / Reads : 0.0, WallMs > 0 ? 100.0 * Cpu / WallMs : 0.0);
-    std::printf("RSS: %ld kB at start, %ld kB at end\n", RssStart, RssKb());
+    std::printf("RSS: %ld kB at start, %ld kB at end\n", RssStart, StatusKb("VmRSS:"));
     std::printf("monitor rows %d, trend points %d, log %lld bytes\n",
                 Records->Monitor->Model()->rowCount(), Records->Trend->PointCount(1),
                 QFileInfo(LogPath).size());

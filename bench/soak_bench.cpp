@@ -12,6 +12,7 @@
 #include "MsgBox.h"
 #include "OrvikApp.h"
 #include "PortNames.h"
+#include "SimOnCom1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,23 +51,6 @@ constexpr quint32 kSerialBase = 26300000; // kind 3, the window's kind at start
 constexpr int kSerialLow = 5;
 constexpr int kSerialHigh = 6;
 constexpr long kAllowedGrowthKb = 1024;
-
-long StatusKb(const char* Field) {
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& Line : Status.readAll().split('\n'))
-        if (Line.startsWith(Field))
-            return Line.mid(qsizetype(strlen(Field)) + 1).trimmed().split(' ')[0].toLong();
-    return -1;
-}
-
-double CpuSeconds() {
-    rusage Usage;
-    getrusage(RUSAGE_SELF, &Usage);
-    const auto S = [](const timeval& T) { return double(T.tv_sec) + T.tv_usec / 1e6; };
-    return S(Usage.ru_utime) + S(Usage.ru_stime);
-}
 
 struct TFigures {
     int Exchanges = 0;
@@ -118,16 +102,13 @@ public:
         }
         QElapsedTimer Wall;
         Wall.start();
-        const double Cpu = CpuSeconds();
+        const double Cpu = CpuMs();
         FFig.RssStartKb = StatusKb("VmRSS:");
         FTick.start();
         FForm.BoxAuto->setChecked(true);
         QTimer::singleShot(kPollMs / 2, this, &TSoak::NextPhase);
         for (int Minute = 1; Minute <= Minutes; ++Minute) {
-            // A plain event loop: QTest::qWait wakes every 10 ms and would be measured too.
-            QEventLoop Loop;
-            QTimer::singleShot(60000, &Loop, &QEventLoop::quit);
-            Loop.exec();
+            RunEventLoopFor(60000);
             Progress(Minute);
         }
         FEnding = true;
@@ -138,7 +119,7 @@ public:
         FStopping = true;
         FSim.terminate();
         FSim.waitForFinished(5000);
-        return Report(100.0 * (CpuSeconds() - Cpu) / (Wall.elapsed() / 1e3));
+        return Report(100.0 * (CpuMs() - Cpu) / Wall.elapsed());
     }
 
 private:
