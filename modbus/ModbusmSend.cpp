@@ -72,11 +72,9 @@ bool TModbusM::Sending() const {
 
 void TModbusM::SendComplete(const TDataByte& Frame) {
     FSentFrame = Frame;
-    FEchoLeft = qint64(Frame.size());
     // A read's reply never equals its request, so only a read can reveal an echo.
     FEchoProbe = !LocalEcho() && FunctionCode >= 1 && FunctionCode <= 4;
-    if (!LocalEcho() && !FEchoProbe)
-        FEchoLeft = 0;
+    FEchoLeft = LocalEcho() || FEchoProbe ? qint64(Frame.size()) : 0;
     emit FrameSent(
         QByteArray(reinterpret_cast<const char*>(Frame.data()), qsizetype(Frame.size())));
     FTimeoutTimer->start();
