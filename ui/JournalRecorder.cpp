@@ -87,8 +87,10 @@ void TJournalRecorder::Finish() {
                          AppendCsv(FPath, JournalHeader(), {JournalFields(Record)}, &Error);
     if (!Written && Error.isEmpty())
         Error = QStringLiteral("%1: cannot create the folder").arg(FPath);
-    FFailure->setToolTip(Error);
-    FFailure->setVisible(!Written);
+    if (FFailure) {
+        FFailure->setToolTip(Error);
+        FFailure->setVisible(!Written);
+    }
     if (!Written)
         qWarning("journal: %s", qUtf8Printable(Error));
 }

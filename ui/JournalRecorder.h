@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -37,5 +38,7 @@ private:
     QString FPath;
     std::optional<TJournalRecord> FOpen;
     QHash<int, QString> FSerials; // serial number by address, from the last read
-    QLabel* FFailure;
+    // The status bar goes before this recorder when the window is deleted, and with it the
+    // label; the record still open then is written all the same.
+    QPointer<QLabel> FFailure;
 };

@@ -143,6 +143,8 @@ public:
     void BtZeroClick(QObject* Sender);
     void BtInitClick(QObject* Sender);
     void SBtGoClick(QObject* Sender);
+    // An operator command waits for the exchange on the line.
+    bool HasWaitingCommand() const { return bool(FWaitingCommand); }
     void BoxFixClick(QObject* Sender);
     void Box4Enter(QObject* Sender);
     void Box20Enter(QObject* Sender);

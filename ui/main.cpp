@@ -4,6 +4,7 @@
 #include "MForm.h"
 #include "OrvikApp.h"
 #include "OrvikVersion.h"
+#include "QuitOnSignal.h"
 #include "StartOptions.h"
 
 #include <QTextStream>
@@ -23,6 +24,12 @@ int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
     // The journal's folder is named after the program: $XDG_DATA_HOME/orvik-util.
     TOrvikApp::setApplicationName(QStringLiteral("orvik-util"));
+    // A session's end (log-out, shutdown, kill) closes the windows as the operator would, so
+    // that a box's loop ends first and the window's own close path runs.
+    QuitOnSignal Quit(nullptr, [] { QApplication::closeAllWindows(); });
+    QString Error;
+    if (!Quit.Install(Error))
+        qWarning("signals: %s", qUtf8Printable(Error));
     try {
         auto* MForm = new TMForm;
         MForm->FScanTimeout = Options.ScanTimeout;

@@ -6,7 +6,9 @@
 #include "RtuFrame.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 // What the master raised, with FBusy and FLastError as the handler saw them.
@@ -52,6 +54,22 @@ struct TMasterFixture {
     void LoadRead(quint16 quantity) { ::LoadRead(MB, quantity); }
 
     void Deliver(const TDataByte& bytes) { MB.Response(&MB, bytes.data(), qint32(bytes.size())); }
+
+    // Hands bytes to the master pieceSize at a time; false when an outcome or new read data
+    // came before the last piece.
+    bool DeliverInPieces(const TDataByte& bytes, std::size_t pieceSize) {
+        const TDataByte readBefore = MB.FReadData;
+        for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+            if (!Events.empty() || MB.FReadData != readBefore)
+                return false;
+            const std::size_t end = std::min(bytes.size(), at + pieceSize);
+            Deliver(TDataByte(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(end)));
+        }
+        return true;
+    }
+
+    // The time-out of the outstanding request, the master's first timer.
+    QTimer* TimeoutTimer() const { return MB.findChild<QTimer*>(); }
 };
 
 // Reply of slave 1 to a read of registers whose words are 0x0101, 0x0202, ...

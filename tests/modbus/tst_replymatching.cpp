@@ -69,13 +69,7 @@ void TstReplyMatching::foreignFrameDroppedWhileWaiting() {
     f.MB.FReadData = {0xEE};
     f.LoadRead(2);
     f.MB.Query();
-    const TDataByte bytes = Join(foreign, ReadReply(2));
-    for (std::size_t at = 0; at < bytes.size(); at += std::size_t(pieceSize)) {
-        QVERIFY(f.Events.empty());
-        QCOMPARE(f.MB.FReadData, TDataByte{0xEE});
-        const std::size_t end = std::min(bytes.size(), at + std::size_t(pieceSize));
-        f.Deliver(TDataByte(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(end)));
-    }
+    QVERIFY(f.DeliverInPieces(Join(foreign, ReadReply(2)), std::size_t(pieceSize)));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QVERIFY(!f.Events[0].Error);
     QCOMPARE(f.MB.FLastError, quint8(0));
@@ -199,12 +193,7 @@ void TstReplyMatching::declaredEchoDropped() {
         f.LoadRead(2);
     f.MB.Query();
     const TDataByte reply = write ? WriteReply() : ReadReply(2);
-    const TDataByte bytes = Join(f.Port->Written, reply);
-    for (std::size_t at = 0; at < bytes.size(); at += std::size_t(pieceSize)) {
-        QVERIFY(f.Events.empty());
-        const std::size_t end = std::min(bytes.size(), at + std::size_t(pieceSize));
-        f.Deliver(TDataByte(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(end)));
-    }
+    QVERIFY(f.DeliverInPieces(Join(f.Port->Written, reply), std::size_t(pieceSize)));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QVERIFY(!f.Events[0].Error);
     QCOMPARE(f.MB.FReadData, (write ? TDataByte{0x12, 0x34} : ReplyData(reply)));

@@ -271,9 +271,12 @@ void TstSerialLink::notifierReadsAtOnceAndNeverSpins() {
     QCOMPARE(::write(fds[1], "x", 1), ssize_t(1));
     QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
     QCOMPARE(eventsAtActivation.front(), std::size_t(1));
-    // The pipe stays readable: at most one activation a poll after the reply's.
+    // The pipe stays readable: at most one activation a poll after the reply's, however long
+    // the wait really took.
+    QElapsedTimer clock;
+    clock.start();
     QTest::qWait(350);
-    QVERIFY2(eventsAtActivation.size() <= 6,
+    QVERIFY2(eventsAtActivation.size() <= std::size_t(2 + clock.elapsed() / 100),
              qPrintable(QString::number(eventsAtActivation.size())));
     f.MB.Disconnect();
     ::close(fds[0]);

@@ -1,5 +1,6 @@
 #include "WindowOnSimBus.h"
 
+#include "CommandRegisters.h"
 #include "StringGrid.h"
 #include "Tag.h"
 #include "ValueEntry.h"
@@ -351,31 +352,36 @@ void TestCommands::radioFocusWritesNothingUntilFixed() {
 
 void TestCommands::calibrationEntryIsNoCommand_data() {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("range"); // the range kind 3 reports; 0: the simulated 50,00
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("written"); // -1: refused
 
-    // The simulated kind 3 reports a range of 50,00.
-    QTest::newRow("3: 480,59 is the zero code") << 3 << "480,59" << -1;
-    QTest::newRow("3: 655,35 is the reset code") << 3 << "655,35" << -1;
-    QTest::newRow("3: 0 is no gas") << 3 << "0" << -1;
-    QTest::newRow("3: above the range") << 3 << "50,01" << -1;
-    QTest::newRow("3: the range") << 3 << "50" << 5000;
-    QTest::newRow("3: 0,01") << 3 << "0,01" << 1;
+    // With the widest range it can report, only the command-code rule refuses the codes.
+    QTest::newRow("3: 480,59 is the zero code") << 3 << 0xFFFF << "480,59" << -1;
+    QTest::newRow("3: 655,35 is the reset code") << 3 << 0xFFFF << "655,35" << -1;
+    QTest::newRow("3: 480,58 in the widest range") << 3 << 0xFFFF << "480,58" << 48058;
+    QTest::newRow("3: 0 is no gas") << 3 << 0 << "0" << -1;
+    QTest::newRow("3: above the range") << 3 << 0 << "50,01" << -1;
+    QTest::newRow("3: the range") << 3 << 0 << "50" << 5000;
+    QTest::newRow("3: 0,01") << 3 << 0 << "0,01" << 1;
     // Kind 5 reports no range; only the codes and 0 are refused.
-    QTest::newRow("5: 480,59 is the zero code") << 5 << "480,59" << -1;
-    QTest::newRow("5: 655,35 is the reset code") << 5 << "655,35" << -1;
-    QTest::newRow("5: 0 is no gas") << 5 << "0" << -1;
-    QTest::newRow("5: 480,58") << 5 << "480,58" << 48058;
+    QTest::newRow("5: 480,59 is the zero code") << 5 << 0 << "480,59" << -1;
+    QTest::newRow("5: 655,35 is the reset code") << 5 << 0 << "655,35" << -1;
+    QTest::newRow("5: 0 is no gas") << 5 << 0 << "0" << -1;
+    QTest::newRow("5: 480,58") << 5 << 0 << "480,58" << 48058;
 }
 
 // A value typed in "Градуировка" calibrates; it never zeroes or resets the instrument. A
 // refused one resets the field and sends nothing.
 void TestCommands::calibrationEntryIsNoCommand() {
     QFETCH(int, kind);
+    QFETCH(int, range);
     QFETCH(QString, typed);
     QFETCH(int, written);
 
     TWindowOnSimBus F(kind);
+    if (range)
+        F.Device().SetRegister(kRangeRegister, quint16(range));
     QVERIFY(F.Read());
     const int Gas = kind <= 3 ? 2 : 5;
     const int Tx = F.Form->FTxCount;
@@ -489,19 +495,26 @@ void TestCommands::entryCheckedAgainstAddressedInstrument() {
 void TestCommands::entryOfNothingWritesZero_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refusedFirst");
 
-    QTest::newRow("ru -0,001") << QLocale(QLocale::Russian, QLocale::Russia) << "-0,001";
-    QTest::newRow("en -0.004") << QLocale(QLocale::English, QLocale::UnitedStates) << "-0.004";
-    // Not a number: the zero written back is confirmed as it stands.
-    QTest::newRow("ru zero written back") << QLocale(QLocale::Russian, QLocale::Russia) << "x";
-    QTest::newRow("ar-EG zero written back") << QLocale(QLocale::Arabic, QLocale::Egypt) << "x";
-    QTest::newRow("fa-IR zero written back") << QLocale(QLocale::Persian, QLocale::Iran) << "x";
+    // A sign in front of what rounds to 0 is 0, taken at once.
+    QTest::newRow("ru -0,001") << QLocale(QLocale::Russian, QLocale::Russia) << "-0,001" << false;
+    QTest::newRow("en -0.004") << QLocale(QLocale::English, QLocale::UnitedStates) << "-0.004"
+                               << false;
+    // Not a number: refused, and the zero written back is confirmed as it stands.
+    QTest::newRow("ru zero written back")
+        << QLocale(QLocale::Russian, QLocale::Russia) << "x" << true;
+    QTest::newRow("ar-EG zero written back") << QLocale(QLocale::Arabic, QLocale::Egypt) << "x"
+                                             << true;
+    QTest::newRow("fa-IR zero written back") << QLocale(QLocale::Persian, QLocale::Iran) << "x"
+                                             << true;
 }
 
 // What comes to 0 hundredths writes threshold 1 as 0, in every locale.
 void TestCommands::entryOfNothingWritesZero() {
     QFETCH(QLocale, locale);
     QFETCH(QString, typed);
+    QFETCH(bool, refusedFirst);
 
     TWindowOnSimBus F(3);
     QVERIFY(F.Read());
@@ -509,7 +522,8 @@ void TestCommands::entryOfNothingWritesZero() {
     F.Form->SBtWrLimit1->click();
     F.Dlg->MEdit->setText(typed);
     F.Dlg->OKBtn->click();
-    if (F.Dlg->isVisible()) {
+    QCOMPARE(F.Dlg->isVisible(), refusedFirst);
+    if (refusedFirst) {
         QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
         QVERIFY(F.Writes().empty());
         F.Dlg->OKBtn->click();

@@ -100,6 +100,7 @@ private slots:
     void journalRecordsEveryWrite();
     void journalOnlyAppends();
     void journalFailureLeavesCommandsWorking();
+    void journalRecordOpenWhenWindowGoes();
     void readingsLogMatchesTable();
     void readingsLogCancelledOrUnwritable();
     void trendTakesOnePointPerRead();
@@ -267,6 +268,22 @@ void TestRecords::journalFailureLeavesCommandsWorking() {
     QVERIFY(F.WaitWrites(2));
     QVERIFY(Failure->isHidden());
     QCOMPARE(F.Journal().size(), 2);
+}
+
+// The window deleted while a write waits for its outcome: the record is written without one.
+void TestRecords::journalRecordOpenWhenWindowGoes() {
+    TRecordsOnSimBus F(3);
+    QVERIFY(F.Read());
+    F.Bus.SetFault(1, {SimFault::Silence, 0});
+    F.Form->BtInit->click();
+    QVERIFY(QTest::qWaitFor([&] { return F.Writes().size() == 1; }, 2000));
+    QVERIFY(F.Form->MB->FBusy);
+    F.Dlg.reset();
+    F.Form.reset();
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 2);
+    QCOMPARE(Rows[1][6], QStringLiteral("Сброс"));
+    QCOMPARE(Rows[1].last(), QString());
 }
 
 // Each read adds the value column as shown; a change of kind starts a new header.

@@ -85,9 +85,13 @@ void TstScanReplies::quickScanStops() {
     QVERIFY(QTest::qWaitFor([&] { return F.Form->FScanAddr >= 3; }, 4000));
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(!F.Form->FScanning);
-    const int Sent = int(F.Requests.size());
-    QTest::qWait(200);
-    QCOMPARE(int(F.Requests.size()), Sent);
+    // Nothing is left to send a probe: no tick, no exchange, and the next-probe call already
+    // queued finds the scan over.
+    const int Sent = F.Form->FTxCount;
+    QVERIFY(!F.Form->TimerAuto->isActive());
+    QVERIFY(!F.Form->MB->FBusy);
+    QCoreApplication::processEvents();
+    QCOMPARE(F.Form->FTxCount, Sent);
     QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 1"));
     QCOMPARE(AddressItems(F), QStringList{"1"});
 }

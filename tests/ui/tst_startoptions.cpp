@@ -3,8 +3,12 @@
 #include "PortNames.h"
 #include "StartOptions.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 // Port number and the path it must map to afterwards.
 using TPaths = QMap<int, QString>;
@@ -27,6 +31,8 @@ private slots:
     void badCommandLineProcess();
     void helpProcess();
     void versionProcess();
+    void sessionSignalClosesWindow_data();
+    void sessionSignalClosesWindow();
 };
 
 void TstStartOptions::readOptions_data() {
@@ -180,6 +186,46 @@ void TstStartOptions::versionProcess() {
     QVERIFY2(Lines.value(1).startsWith(QStringLiteral("Qt %1 ").arg(qVersion())),
              qPrintable(Run.Out));
     QCOMPARE(Run.Err, QString());
+}
+
+namespace {
+
+// Whether the process has a handler of its own for the signal (its caught-signals mask).
+bool Catches(qint64 Pid, int Signal) {
+    QFile Status(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!Status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& Line : Status.readAll().split('\n'))
+        if (Line.startsWith("SigCgt:"))
+            return Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1) & 1;
+    return false;
+}
+
+} // namespace
+
+void TstStartOptions::sessionSignalClosesWindow_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A session's end closes the window and leaves with exit code 0, not killed by the signal.
+void TstStartOptions::sessionSignalClosesWindow() {
+    QFETCH(int, signal);
+    QTemporaryDir Data;
+    QProcess Process;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+    Process.setProcessEnvironment(Env);
+    Process.start(QStringLiteral(ORVIK_UTIL), {"--port", "COM1=/dev/null"});
+    QVERIFY(Process.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return Catches(Process.processId(), signal); }, 10000));
+    ::kill(pid_t(Process.processId()), signal);
+    QVERIFY(Process.waitForFinished(10000));
+    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstStartOptions)

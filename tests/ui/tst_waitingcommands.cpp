@@ -113,7 +113,7 @@ void TestWaitingCommands::newerCommandReplacesWaitingOne() {
     F.Form->BtZero->click();
     QVERIFY(QTest::qWaitFor([&] { return F.Requests.size() == 2; }, 2000));
     QVERIFY(F.WaitIdle());
-    QTest::qWait(50);
+    QVERIFY(!F.Form->HasWaitingCommand());
     QCOMPARE(Seen(F), (QStringList{"3@1:1", "6@1:5"}));
 }
 
@@ -123,8 +123,8 @@ void TestWaitingCommands::pollTickSkipped() {
     QVERIFY(StartSlowRead(F));
 
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QVERIFY(!F.Form->HasWaitingCommand());
     QVERIFY(F.WaitOutcome());
-    QTest::qWait(50);
     QCOMPARE(Seen(F), QStringList{"3@1:1"});
 }
 

@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include <map>
+#include <vector>
 
 // Event dispatcher under which no timer fires by itself: the test fires one when it wants
 // that time to have passed, so a run depends on its input only.
@@ -18,6 +19,14 @@ public:
         QTimerEvent e(timerId);
         QCoreApplication::sendEvent(it->second.Object, &e);
         return true;
+    }
+    // Lets every running timer's time pass once, in the order they were started.
+    void FireAll() {
+        std::vector<int> ids;
+        for (const auto& entry : FTimers)
+            ids.push_back(entry.first);
+        for (int id : ids)
+            Fire(id);
     }
     // A running timer of another object than `except`, or 0.
     int OtherTimer(const QObject* except) const {
