@@ -26,7 +26,6 @@ TJournalRecorder::TJournalRecorder(TMForm* Form, const QString& Path)
     connect(Form, &TMForm::WriteSent, this, &TJournalRecorder::Begin);
     connect(Form, &TMForm::ExchangeEnded, this, &TJournalRecorder::End);
     connect(Form, &TMForm::PortFailed, this, &TJournalRecorder::EndWithoutPort);
-    connect(Form, &TMForm::ReadShown, this, &TJournalRecorder::NoteSerial);
 }
 
 TJournalRecorder::~TJournalRecorder() {
@@ -52,12 +51,14 @@ void TJournalRecorder::Begin(quint8 Address, quint8 Register, quint16 Word) {
     R.PortPath = PortPath(Port);
     R.Address = Address;
     R.Kind = DevKind(Kind).Item.toString();
-    R.Serial = FSerials.value(Address);
-    R.Command = WriteCommandName(Kind, Register, Word, RegImage);
+    const TInstrument* Instrument = FForm->Instruments.Find(FForm->PortDevice(), Address);
+    R.Serial = Instrument ? Instrument->Serial : QString();
+    const TRegImage& Image = FForm->ImageOf(Address);
+    R.Command = WriteCommandName(Kind, Register, Word, Image);
     R.Register = Register;
     R.Word = Word;
-    R.Written = ShownWord(Kind, Register, Word, RegImage);
-    R.Before = Row < 0 ? QString() : FForm->Grid->Cells(1, Row);
+    R.Written = ShownWord(Kind, Register, Word, Image);
+    R.Before = Row < 0 ? QString() : FForm->ShownText(Address, Row);
     FOpen = R;
 }
 
@@ -93,8 +94,4 @@ void TJournalRecorder::Finish() {
     }
     if (!Written)
         qWarning("journal: %s", qUtf8Printable(Error));
-}
-
-void TJournalRecorder::NoteSerial(quint8 Address) {
-    FSerials[Address] = FForm->Grid->Cells(1, kSerialRow);
 }

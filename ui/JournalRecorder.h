@@ -2,14 +2,14 @@
 
 #include "JournalRecord.h"
 
-#include <QHash>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <optional>
 
-class QLabel;
+
 class TMForm;
 
 // The service journal: every write the window sends to an instrument becomes one record,
@@ -32,12 +32,10 @@ private:
     void End(quint8 Function, quint16 Register, quint8 Code);
     void EndWithoutPort();
     void Finish();
-    void NoteSerial(quint8 Address);
 
     TMForm* FForm;
     QString FPath;
     std::optional<TJournalRecord> FOpen;
-    QHash<int, QString> FSerials; // serial number by address, from the last read
     // The status bar goes before this recorder when the window is deleted, and with it the
     // label; the record still open then is written all the same.
     QPointer<QLabel> FFailure;

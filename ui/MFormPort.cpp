@@ -43,13 +43,17 @@ void TMForm::SetupEcho() {
 // the next change made while the port is closed.
 void TMForm::CBPortNumChange(QObject*) {
     MB->SetComPort(PortOfItem(CBPortNum->currentIndex()));
+    ShowAge();
 }
 
+// What the instruments of the line answered holds only for the settings they answered at.
 void TMForm::CBPortSpeedChange(QObject*) {
+    Instruments.ForgetLine(PortDevice());
     MB->SetComPortBaudRate(SpeedOfItem(CBPortSpeed->currentIndex()));
 }
 
 void TMForm::CBParityChange(QObject*) {
+    Instruments.ForgetLine(PortDevice());
     MB->SetComPortParity(ParityOfItem(CBParity->currentIndex()));
 }
 

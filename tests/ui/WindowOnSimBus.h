@@ -19,6 +19,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 // One request as it reached the line: slave, function, first register, and the quantity of a
 // read or the value of a write.
 struct TSeenRequest {
@@ -85,10 +89,11 @@ public:
         QLocale::setDefault(QLocale::c());
     }
 
-    // Waits until the outcome of the last request is handled. The re-read some writes schedule
-    // is dropped, so that each test decides when to read.
+    // Waits until the outcome of the last request is handled, with the kind probes and the
+    // command that waited for them. The re-read some writes schedule is dropped, so that each
+    // test decides when to read.
     bool WaitIdle() {
-        const bool Idle = QTest::qWaitFor([this] { return !Form->FPending; }, 2000);
+        const bool Idle = QTest::qWaitFor([this] { return Form->Settled(); }, 4000);
         Form->TimerOnes->stop();
         return Idle;
     }
@@ -123,6 +128,15 @@ public:
     }
 
     SimDevice& Device() { return *Bus.Device(1); }
+
+    // Another program holds the line's terminal, so that COM1 no longer opens; the descriptor
+    // to close when it lets go.
+    int HoldLine() const {
+        const int Fd = ::open(qPrintable(Bus.SlavePath()), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (Fd >= 0)
+            ::flock(Fd, LOCK_EX | LOCK_NB);
+        return Fd;
+    }
 
     QString Panel(int Index) const { return Form->StBar->PanelText(Index); }
 

@@ -9,32 +9,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
 
-// The instrument at address 1 as the window last knew it: status word, gas, range, thresholds,
-// calibration gas and output current, in the words of kinds 0..3 or of kind 5.
-void KnowInstrument(TWindowOnSimBus& F, int Kind, quint16 Status, quint16 Gas = 150) {
-    QByteArray Words;
-    const auto Put = [&](quint16 W) { Words.append(char(W >> 8)).append(char(W & 0xFF)); };
-    if (Kind <= 3) {
-        for (quint16 W : {Status, Gas, quint16(2150), quint16(5000), quint16(12), quint16(0),
-                          quint16(2500), quint16(1000), quint16(2000), quint16(400)})
-            Put(W);
-    } else {
-        for (quint16 W :
-             {Status, quint16(0), quint16(0), quint16(2150), Gas, quint16(1000), quint16(2000)})
-            Put(W);
-    }
-    RegImage.SetOwner(1, Kind);
-    RegImage.StoreReply(1, Words);
-    F.Form->FRxCount = 1;
-    F.Form->ShowValues();
+// The instrument at address 1 as the window comes to know it by a read: status word, gas,
+// range, thresholds, calibration gas and output current, in the words of kinds 0..3 or of
+// kind 5.
+bool KnowInstrument(TWindowOnSimBus& F, int Kind, quint16 Status, quint16 Gas = 150) {
+    const std::vector<quint16> Words =
+        Kind <= 3 ? std::vector<quint16>{Status, Gas, 2150, 5000, 12, 0, 2500, 1000, 2000, 400}
+                  : std::vector<quint16>{Status, 0, 0, 2150, Gas, 1000, 2000};
+    for (std::size_t At = 0; At < Words.size(); ++At)
+        F.Device().SetRegister(int(At) + 1, Words[At]);
+    return F.Read();
 }
 
 // What one command did: the write that reached the line, the dialog it opened, or nothing.
 QString EffectOf(TWindowOnSimBus& F, int TxBefore) {
+    if (!QTest::qWaitFor([&] { return F.Form->Settled(); }, 4000))
+        return QStringLiteral("not settled");
     if (F.Form->FTxCount != TxBefore) {
         if (!F.WaitWrites(1))
             return QStringLiteral("lost write");
@@ -109,7 +104,7 @@ void TestCommands::preconditions_data() {
     QTest::newRow("3 free magnet") << 3 << Free << "SBtWrMagnet"
                                    << "dialog 7 Газ магн. град-ки, %об|25,00";
     QTest::newRow("3 free current") << 3 << Free << "SBtWrCurrent"
-                                    << "dialog 10 Ток, мА|4,00";
+                                    << "dialog 10 Ток, мА|4,48";
     QTest::newRow("3 free calb") << 3 << Free << "BtCalb"
                                  << "dialog 2 Газ, %об.|1,50";
     QTest::newRow("3 free zero") << 3 << Free << "BtZero"
@@ -161,7 +156,7 @@ void TestCommands::preconditions() {
     TWindowOnSimBus F(kind);
     QVERIFY(F.Opened);
     if (known >= 0)
-        KnowInstrument(F, kind, quint16(known));
+        QVERIFY(KnowInstrument(F, kind, quint16(known)));
     auto* Button = F.Form->findChild<QAbstractButton*>(button);
     QVERIFY(Button && Button->isEnabled());
     const int Tx = F.Form->FTxCount;
@@ -174,7 +169,7 @@ void TestCommands::preconditions() {
 // On kind 5, with the dialog open for threshold 1, the threshold 2 button retargets it.
 void TestCommands::dialogRetargetedWhileOpen() {
     TWindowOnSimBus F(5);
-    KnowInstrument(F, 5, 0, 9999);
+    QVERIFY(KnowInstrument(F, 5, 0, 9999));
     F.Form->BtCalb->click();
     QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("270F"));
 
@@ -193,7 +188,7 @@ void TestCommands::dialogRetargetedWhileOpen() {
 // the address field when OK is pressed: the value is checked against that instrument's words.
 void TestCommands::dialogWritesTypedValueToTarget() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0001);
+    QVERIFY(KnowInstrument(F, 3, 0x0001));
     F.Bus.AddDevice(7, 3);
     F.Form->SBtWrLimit2->click();
     F.Form->CBAddr->setEditText(QStringLiteral("7"));
@@ -224,9 +219,9 @@ void TestCommands::fixAndRelease() {
     QFETCH(bool, fixing);
 
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, quint16(status));
-    F.Form->BoxFix->setChecked(!fixing); // as a read would have set it: no write
-    QCOMPARE(F.Form->FTxCount, 0);
+    QVERIFY(KnowInstrument(F, 3, quint16(status)));
+    QCOMPARE(F.Form->BoxFix->isChecked(), !fixing); // as the read set it: no write
+    QCOMPARE(F.Form->FTxCount, 1);
     QCOMPARE(F.Form->Box20->isEnabled(), !fixing);
     F.Form->Box20->setChecked(!fixing);
 
@@ -237,7 +232,7 @@ void TestCommands::fixAndRelease() {
     QCOMPARE(F.Form->Box4->isEnabled(), fixing);
     QCOMPARE(F.Form->Box20->isEnabled(), fixing);
     QVERIFY(F.Form->Box4->isChecked());
-    QCOMPARE(F.Form->FTxCount, 1);
+    QCOMPARE(F.Form->FTxCount, 2);
 }
 
 void TestCommands::fixBeforeFirstReplyUnticks() {
@@ -265,11 +260,12 @@ void TestCommands::failedFixPutsTickBack() {
     QFETCH(QString, failure);
 
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0001);
+    QVERIFY(KnowInstrument(F, 3, 0x0001));
     if (failure == "address")
         F.Form->CBAddr->setEditText(QStringLiteral("0"));
-    else if (failure == "port")
-        SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+    const int Held = failure == "port" ? F.HoldLine() : -1;
+    if (failure == "port")
+        QVERIFY(Held >= 0);
     else if (failure == "busy")
         F.Form->SBtReadClick(F.Form->SBtRead);
     else
@@ -287,29 +283,33 @@ void TestCommands::failedFixPutsTickBack() {
     QVERIFY(!F.Device().OutputFixed());
     QCOMPARE(F.Boxes.size(), failure == "port" ? 1 : 0);
     QCOMPARE(F.Writes().size(), size_t(failure == "exception" ? 1 : 0));
+    if (Held >= 0)
+        ::close(Held);
 }
 
 // A release that cannot be sent leaves the output fixed and its controls usable.
 void TestCommands::failedReleasePutsTickBack() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0401);
+    QVERIFY(KnowInstrument(F, 3, 0x0401));
     F.Form->BoxFix->setChecked(true);
     F.Form->Box20->setChecked(true);
-    SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+    const int Held = F.HoldLine();
+    QVERIFY(Held >= 0);
 
     F.Form->BoxFix->click();
+    ::close(Held);
     QVERIFY(F.Form->BoxFix->isChecked());
     QVERIFY(F.Form->Box4->isEnabled());
     QVERIFY(F.Form->Box20->isEnabled());
     QVERIFY(F.Form->Box20->isChecked());
-    QCOMPARE(F.Form->FTxCount, 0);
+    QCOMPARE(F.Form->FTxCount, 1);
 }
 
 // Focus entering a radio button drives the fixed output, also onto the one already selected;
 // the window becoming active again does not.
 void TestCommands::radioFocusDrivesFixedOutput() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0401);
+    QVERIFY(KnowInstrument(F, 3, 0x0401));
     F.Form->BoxFix->setChecked(true);
     F.Form->show();
     F.Form->activateWindow();
@@ -333,21 +333,21 @@ void TestCommands::radioFocusDrivesFixedOutput() {
     F.Form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(F.Form.get()));
     QCOMPARE(QApplication::focusWidget(), F.Form->Box4);
-    QCOMPARE(F.Form->FTxCount, 3);
+    QCOMPARE(F.Form->FTxCount, 4);
 }
 
 // While a fixing write is under way the tick shows the request but the image does not yet
 // count the output as fixed, so focus on a radio button writes nothing.
 void TestCommands::radioFocusWritesNothingUntilFixed() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0001);
+    QVERIFY(KnowInstrument(F, 3, 0x0001));
     {
         const QSignalBlocker Quiet(F.Form->BoxFix);
         F.Form->BoxFix->setChecked(true);
     }
     F.Form->Box20Enter(F.Form->Box20);
     F.Form->Box4Enter(F.Form->Box4);
-    QCOMPARE(F.Form->FTxCount, 0);
+    QCOMPARE(F.Form->FTxCount, 1);
 }
 
 void TestCommands::calibrationEntryIsNoCommand_data() {
@@ -408,7 +408,7 @@ void TestCommands::commandsWaitForAddressedInstrument_data() {
     QTest::addColumn<QString>("before"); // the effect before that instrument answered
     QTest::addColumn<QString>("after");  // and once it has
 
-    for (const char* Change : {"address", "kind"}) {
+    for (const char* Change : {"address", "port"}) {
         QTest::addRow("%s limit1", Change) << Change << "SBtWrLimit1"
                                            << "dialog 8 Порог №1, %об|"
                                            << "dialog 8 Порог №1, %об|10,00";
@@ -430,8 +430,9 @@ void TestCommands::commandsWaitForAddressedInstrument_data() {
     }
 }
 
-// After the address or the kind changes, the words read before are another instrument's:
-// the commands act as before the first reply until the addressed instrument answers.
+// After the address or the port changes, the words read before are another instrument's:
+// the commands act as before the first reply until the addressed instrument answers. (COM2
+// reaches the same line by another name, as a second adapter on it would.)
 void TestCommands::commandsWaitForAddressedInstrument() {
     QFETCH(QString, change);
     QFETCH(QString, button);
@@ -443,11 +444,15 @@ void TestCommands::commandsWaitForAddressedInstrument() {
     for (int Address : {1, 2})
         F.Bus.Device(Address)->SetRegister(1, 0x0001);
     QVERIFY(F.Read());
+    const QTemporaryDir Dir;
     if (change == "address") {
         F.Form->CBAddr->setEditText(QStringLiteral("2"));
     } else {
-        F.Form->CBDev->setCurrentIndex(2);
-        F.Form->CBDevChange(F.Form->CBDev);
+        QString Error;
+        QVERIFY(F.Bus.CreateLink(Dir.filePath(QStringLiteral("com2")), Error));
+        SetPortPath(2, Dir.filePath(QStringLiteral("com2")));
+        F.Form->CBPortNum->setCurrentIndex(1);
+        F.Form->CBPortNumChange(F.Form->CBPortNum);
     }
     auto* Button = F.Form->findChild<QAbstractButton*>(button);
     QVERIFY(Button && Button->isEnabled());
