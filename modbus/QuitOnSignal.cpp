@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-
 class TMForm;
 
 // The service journal: every write the window sends to an instrument becomes one record,

@@ -51,8 +51,10 @@ void TMForm::SendKindProbe() {
     if (FKindQuery->Device != PortDevice())
         return FinishKindQuery(false);
     MB->Quantity = FKindQuery->Probe.NextWindow();
+    // A port that does not open has ended the question already.
     if (SendExchange(FKindQuery->Address, kReadFunction, kFirstRegister, TPurpose::KindProbe) !=
-        rrSent)
+            rrSent &&
+        FKindQuery)
         FinishKindQuery(false);
 }
 
@@ -99,7 +101,8 @@ void TMForm::ShowFound(const TKindQuery& Query, TInstrument& Instrument) {
     const QString Serial = ValueTexts(ShownKind, Image)[kSerialRow].value_or(QString());
     if (Index >= 0 && Instrument.Kind) {
         CBAddr->setItemData(Index, *Instrument.Kind, TFoundItemDelegate::KindRole);
-        const QString Detail = QStringLiteral("%1, № %2").arg(DevKind(*Instrument.Kind).Item, Serial);
+        const QString Detail =
+            QStringLiteral("%1, № %2").arg(DevKind(*Instrument.Kind).Item, Serial);
         CBAddr->setItemData(Index, Detail, TFoundItemDelegate::DetailRole);
         CBAddr->setItemData(Index, Detail, Qt::ToolTipRole);
     }

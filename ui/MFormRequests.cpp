@@ -52,10 +52,12 @@ bool TMForm::OpenPort() {
     }
     if (MB->Connected())
         return true;
-    // One box for a lasting failure: polling stops, and a command waiting for this exchange
-    // would only fail again.
-    BoxAuto->setChecked(false);
+    // One box for a lasting failure: polling stops (a scan that did not start leaves it be), and
+    // a kind question or a command waiting for this exchange would only fail again.
+    if (!FScanning)
+        BoxAuto->setChecked(false);
     FWaitingCommand = nullptr;
+    FKindQuery.reset();
     StBar->SetPanelText(3, QStringLiteral("COM%1: Не могу открыть порт!").arg(MB->ComPort() + 1));
     FShownFailed = true;
     ShowAge();

@@ -27,8 +27,7 @@ const TRegImage& TMForm::ImageOf(quint8 Address) const {
     if (Address == 0)
         Address = ParseSlaveAddress(CBAddr->currentText()).value_or(0);
     const TInstrument* Instrument = InstrumentAt(Address);
-    return Instrument && Instrument->Image.BelongsTo(Address, FDevKind) ? Instrument->Image
-                                                                        : Empty;
+    return Instrument && Instrument->Image.BelongsTo(Address, FDevKind) ? Instrument->Image : Empty;
 }
 
 // A reply of the instrument that the port, the address field and the kind name.
@@ -40,8 +39,8 @@ bool TMForm::ReplyReceived() const {
 QString TMForm::ShownText(quint8 Address, int Row) const {
     if (Address == 0)
         Address = ParseSlaveAddress(CBAddr->currentText()).value_or(0);
-    const bool Shown = FShown.Address == Address && FShown.Kind == FDevKind &&
-                       FShown.Device == PortDevice();
+    const bool Shown =
+        FShown.Address == Address && FShown.Kind == FDevKind && FShown.Device == PortDevice();
     return Shown ? Grid->Cells(1, Row) : QString();
 }
 
@@ -78,7 +77,8 @@ void TMForm::ShowAge() {
         return;
     }
     const QDateTime When = Shown->LastReply;
-    const QString Format = When.date() == QDate::currentDate() ? QStringLiteral("hh:mm:ss")
-                                                               : QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    const QString Format = When.date() == QDate::currentDate()
+                               ? QStringLiteral("hh:mm:ss")
+                               : QStringLiteral("dd.MM.yyyy hh:mm:ss");
     LabelAge->setText(QStringLiteral("Показания от %1").arg(When.toString(Format)));
 }

@@ -46,8 +46,7 @@ void TStringGrid::SetCells(int Col, int Row, const QString& Text) {
 }
 
 void TStringGrid::SetColGreyed(int Col, bool Greyed) {
-    const QBrush Brush =
-        Greyed ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    const QBrush Brush = Greyed ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
     for (int Row = 0; Row < rowCount(); ++Row)
         item(Row, Col)->setForeground(Brush);
 }

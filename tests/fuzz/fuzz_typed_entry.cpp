@@ -142,7 +142,8 @@ void CalibrationRule(TFuzzBytes& in) {
     TRegImage image;
     const quint8 rangeBytes[] = {quint8(range >> 8), quint8(range)};
     image.StoreReply(4, rangeBytes, 2);
-    const bool want = value >= 1 && value != 48059 && value != 65535 && (kind > 3 || value <= range);
+    const bool want =
+        value >= 1 && value != 48059 && value != 65535 && (kind > 3 || value <= range);
     FUZZ_CHECK(IsEntryAccepted(kind, GasRegister(kind), value, image) == want);
 }
 

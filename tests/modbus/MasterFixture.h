@@ -6,8 +6,8 @@
 #include "RtuFrame.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 

@@ -64,7 +64,6 @@ public:
         Opened = Bus.Open(Error);
         if (Line == TSimLine::Tcp)
             Opened = Opened && Listener.Listen(QStringLiteral("0"), Error);
-        Bus.AddDevice(1, Kind);
         SetPortPath(1, Line == TSimLine::Tcp ? Listener.Url() : Bus.SlavePath());
         MsgBox::Hook = [this](const TMsgBoxRequest& Request) {
             Boxes << Request.Text;
@@ -79,9 +78,11 @@ public:
         Dlg = Form->CreateDlgForm();
         Form->CBDev->setCurrentIndex(Kind);
         Form->CBDevChange(Form->CBDev);
+        AddDevice(1, Kind);
     }
 
     ~TWindowOnSimBus() {
+        LetGo();
         Dlg.reset();
         Form.reset();
         MsgBox::Hook = nullptr;
@@ -98,10 +99,11 @@ public:
         return Idle;
     }
 
-    // Waits until the outcome of the last request is handled, keeping any re-read. An exchange
-    // that the instrument keeps open with exception 5 ends only at its time-out.
+    // Waits until the outcome of the last request is handled, with the kind probes and the
+    // command that waited for them, keeping any re-read. An exchange that the instrument keeps
+    // open with exception 5 ends only at its time-out.
     bool WaitOutcome() const {
-        return QTest::qWaitFor([this] { return !Form->FPending && !Form->MB->FBusy; }, 2000);
+        return QTest::qWaitFor([this] { return Form->Settled() && !Form->MB->FBusy; }, 4000);
     }
 
     // Reads the instrument once, as "Читать" does, and waits for the table.
@@ -129,13 +131,35 @@ public:
 
     SimDevice& Device() { return *Bus.Device(1); }
 
-    // Another program holds the line's terminal, so that COM1 no longer opens; the descriptor
-    // to close when it lets go.
-    int HoldLine() const {
-        const int Fd = ::open(qPrintable(Bus.SlavePath()), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (Fd >= 0)
-            ::flock(Fd, LOCK_EX | LOCK_NB);
-        return Fd;
+    // Puts an instrument on the line that the window has met before and knows the kind of, so
+    // that a test of one exchange sees that exchange alone, without the kind probes of a first
+    // contact.
+    SimDevice& AddDevice(int Address, int Kind) {
+        Meet(Address, Kind);
+        return Bus.AddDevice(Address, Kind);
+    }
+    // The window has met the instrument at Address on COM1 as it now stands, of that kind.
+    void Meet(int Address, int Kind) {
+        TInstrument& Met = Form->Instruments.At(Form->PortDevice(), quint8(Address));
+        Met.KindAsked = true;
+        Met.Kind = Kind;
+    }
+    // The window met the instrument but could not tell its kind: the operator's choice stands.
+    void KindUntold(int Address) {
+        Form->Instruments.At(Form->PortDevice(), quint8(Address)).Kind.reset();
+    }
+    // As at the first contact: the window knows nothing of the instrument.
+    void Forget(int Address) { Form->Instruments.Forget(Form->PortDevice(), quint8(Address)); }
+
+    // Another program holds the line's terminal, so that COM1 no longer opens, until LetGo.
+    bool HoldLine() {
+        Held = ::open(qPrintable(Bus.SlavePath()), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return Held >= 0 && ::flock(Held, LOCK_EX | LOCK_NB) == 0;
+    }
+    void LetGo() {
+        if (Held >= 0)
+            ::close(Held);
+        Held = -1;
     }
 
     QString Panel(int Index) const { return Form->StBar->PanelText(Index); }
@@ -148,6 +172,7 @@ public:
     std::vector<TSeenRequest> Requests; // every request frame that reached the line
     QStringList Boxes;
     QStringList BoxDetails;
+    int Held = -1; // the line's terminal, held as another program would
 
 private:
     static int Word(const QByteArray& Frame, int At) {

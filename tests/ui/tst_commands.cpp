@@ -189,7 +189,7 @@ void TestCommands::dialogRetargetedWhileOpen() {
 void TestCommands::dialogWritesTypedValueToTarget() {
     TWindowOnSimBus F(3);
     QVERIFY(KnowInstrument(F, 3, 0x0001));
-    F.Bus.AddDevice(7, 3);
+    F.AddDevice(7, 3);
     F.Form->SBtWrLimit2->click();
     F.Form->CBAddr->setEditText(QStringLiteral("7"));
     QVERIFY(F.Read());
@@ -263,9 +263,8 @@ void TestCommands::failedFixPutsTickBack() {
     QVERIFY(KnowInstrument(F, 3, 0x0001));
     if (failure == "address")
         F.Form->CBAddr->setEditText(QStringLiteral("0"));
-    const int Held = failure == "port" ? F.HoldLine() : -1;
     if (failure == "port")
-        QVERIFY(Held >= 0);
+        QVERIFY(F.HoldLine());
     else if (failure == "busy")
         F.Form->SBtReadClick(F.Form->SBtRead);
     else
@@ -283,8 +282,6 @@ void TestCommands::failedFixPutsTickBack() {
     QVERIFY(!F.Device().OutputFixed());
     QCOMPARE(F.Boxes.size(), failure == "port" ? 1 : 0);
     QCOMPARE(F.Writes().size(), size_t(failure == "exception" ? 1 : 0));
-    if (Held >= 0)
-        ::close(Held);
 }
 
 // A release that cannot be sent leaves the output fixed and its controls usable.
@@ -293,11 +290,9 @@ void TestCommands::failedReleasePutsTickBack() {
     QVERIFY(KnowInstrument(F, 3, 0x0401));
     F.Form->BoxFix->setChecked(true);
     F.Form->Box20->setChecked(true);
-    const int Held = F.HoldLine();
-    QVERIFY(Held >= 0);
+    QVERIFY(F.HoldLine());
 
     F.Form->BoxFix->click();
-    ::close(Held);
     QVERIFY(F.Form->BoxFix->isChecked());
     QVERIFY(F.Form->Box4->isEnabled());
     QVERIFY(F.Form->Box20->isEnabled());
@@ -440,7 +435,7 @@ void TestCommands::commandsWaitForAddressedInstrument() {
     QFETCH(QString, after);
 
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(2, 3);
+    F.AddDevice(2, 3);
     for (int Address : {1, 2})
         F.Bus.Device(Address)->SetRegister(1, 0x0001);
     QVERIFY(F.Read());
@@ -478,7 +473,7 @@ void TestCommands::commandsWaitForAddressedInstrument() {
 // A typed threshold is checked against the words of the instrument it goes to.
 void TestCommands::entryCheckedAgainstAddressedInstrument() {
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(2, 3);
+    F.AddDevice(2, 3);
     F.Bus.Device(2)->SetRegister(4, 10000); // range 100,00, where instrument 1 has 50,00
     QVERIFY(F.Read());
     F.Form->SBtWrLimit2->click();
@@ -509,10 +504,10 @@ void TestCommands::entryOfNothingWritesZero_data() {
     // Not a number: refused, and the zero written back is confirmed as it stands.
     QTest::newRow("ru zero written back")
         << QLocale(QLocale::Russian, QLocale::Russia) << "x" << true;
-    QTest::newRow("ar-EG zero written back") << QLocale(QLocale::Arabic, QLocale::Egypt) << "x"
-                                             << true;
-    QTest::newRow("fa-IR zero written back") << QLocale(QLocale::Persian, QLocale::Iran) << "x"
-                                             << true;
+    QTest::newRow("ar-EG zero written back")
+        << QLocale(QLocale::Arabic, QLocale::Egypt) << "x" << true;
+    QTest::newRow("fa-IR zero written back")
+        << QLocale(QLocale::Persian, QLocale::Iran) << "x" << true;
 }
 
 // What comes to 0 hundredths writes threshold 1 as 0, in every locale.

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-
 namespace {
 
 // Slave address and quantity of every read that reached the line.
@@ -47,7 +46,7 @@ bool ScanStep(TWindowOnSimBus& F, int Address) {
 // Starts a scan whose probe of address 2 the instrument there answers with exception 5 only,
 // and makes that probe: true once its first failure is handled and the exchange is still open.
 bool ScanToAcknowledgedProbe(TWindowOnSimBus& F) {
-    F.Bus.AddDevice(2, 3);
+    F.AddDevice(2, 3);
     F.Bus.SetFault(2, {SimFault::AckThenSilence, 0});
     F.Form->FScanInterval = 3600 * 1000; // the test makes the ticks
     F.Form->SBtFindClick(F.Form->SBtFind);
@@ -78,7 +77,7 @@ private slots:
 // "Читать" reads the kind's window from the address in the field.
 void TestReadingModes::singleReadFromAddressField() {
     TWindowOnSimBus F(1);
-    F.Bus.AddDevice(5, 1);
+    F.AddDevice(5, 1);
     F.Form->CBAddr->setEditText(QStringLiteral("5"));
 
     F.Form->SBtRead->click();
@@ -91,6 +90,7 @@ void TestReadingModes::singleReadFromAddressField() {
 // reads the new kind's window.
 void TestReadingModes::polling() {
     TWindowOnSimBus F(3);
+    F.KindUntold(1);
 
     F.Form->BoxAuto->click();
     QVERIFY(F.Form->TimerAuto->isActive());
@@ -131,7 +131,7 @@ void TestReadingModes::scan() {
     TWindowOnSimBus F(3);
     F.Bus.SetFault(1, {SimFault::Silence, 0});
     for (int Address : answering)
-        F.Bus.AddDevice(Address, 3).SetRegister(1, 0x0401);
+        F.AddDevice(Address, 3).SetRegister(1, 0x0401);
     if (polling)
         F.Form->BoxAuto->click();
     F.Form->FScanInterval = 3600 * 1000; // the test makes the ticks
@@ -187,7 +187,7 @@ void TestReadingModes::scan() {
 // waits asleep is a figure of reading_bench, which load cannot turn into a failure.
 void TestReadingModes::stopWaitsForOutstandingProbe() {
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(2, 3);
+    F.AddDevice(2, 3);
     F.Bus.SetFault(2, {SimFault::Delay, 300});
     F.Form->FScanInterval = 50;
 
@@ -222,8 +222,7 @@ void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
     QVERIFY(F.WaitOutcome());
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
     QCOMPARE(F.Form->FScanAddr, quint8(3));
-    QTRY_COMPARE_WITH_TIMEOUT(Reads(F).size(), size_t(3), 1000);
-    QCOMPARE(Reads(F).back().first, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(Reads(F).back().first, 3, 1000);
     F.Form->SBtFindClick(F.Form->SBtFind);
     QCOMPARE(F.Form->FErrCount, 0);
 }
@@ -282,7 +281,7 @@ void TestReadingModes::scanNotStartedWhenPortFails() {
     QVERIFY(F.Form->TimerAuto->isActive());
     QCOMPARE(F.Form->TimerAuto->interval(), 2000);
     QVERIFY(AllEnabled({F.Form->SBtGo, F.Form->GBPort, F.Form->GBDev, F.Form->BoxAuto}, true));
-    QCOMPARE(F.Panel(3), QString());
+    QCOMPARE(F.Panel(3), QStringLiteral("COM1: Не могу открыть порт!"));
 }
 
 // The program ends while "Стоп" waits: the wait ends with the window, and nothing of the

@@ -70,7 +70,7 @@ void Fail(TWindowOnSimBus& F, const QString& Failure) {
     else if (Failure == "ack reply")
         F.Bus.SetFault(1, {SimFault::AckThenReply, 200});
     else if (Failure == "port")
-        SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+        F.HoldLine();
 }
 
 std::array<QString, kRowCount> ValueColumn(const TMForm& Form) {
@@ -220,7 +220,7 @@ void TestRecords::journalOnlyAppends() {
         Old.close();
         QVERIFY(F.Read());
         // Address 7 has not answered yet: its serial number is not known.
-        F.Bus.AddDevice(7, 3);
+        F.AddDevice(7, 3);
         F.Form->CBAddr->setEditText(QStringLiteral("7"));
         F.Form->SBtGo->click();
         QVERIFY(F.WaitWrites(1));
@@ -289,6 +289,8 @@ void TestRecords::journalRecordOpenWhenWindowGoes() {
 // Each read adds the value column as shown; a change of kind starts a new header.
 void TestRecords::readingsLogMatchesTable() {
     TRecordsOnSimBus F(3);
+    F.KindUntold(1); // read under two kinds
+
     QTemporaryDir Dir;
     F.Answer = Dir.filePath(QStringLiteral("log.csv"));
     QFile Stale(F.Answer);
@@ -365,7 +367,7 @@ void TestRecords::trendTakesOnePointPerRead() {
     QCOMPARE(Trend->PointCount(1), 4);
     QCOMPARE(Trend->SegmentCount(1), 2);
 
-    F.Bus.AddDevice(7, 3);
+    F.AddDevice(7, 3);
     F.Form->CBAddr->setEditText(QStringLiteral("7"));
     QVERIFY(F.Read());
     QCOMPARE(Trend->PointCount(7), 1);

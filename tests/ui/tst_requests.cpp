@@ -67,7 +67,7 @@ void TestRequests::addressField() {
     QFETCH(int, result);
 
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(247, 3);
+    F.AddDevice(247, 3);
     const QColor Normal = AddressColour(F);
     F.Form->CBAddr->setEditText(text);
 
@@ -95,7 +95,7 @@ void TestRequests::addressField() {
 // The scan probes by explicit address while the field holds anything.
 void TestRequests::explicitAddressLeavesFieldAlone() {
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(5, 3);
+    F.AddDevice(5, 3);
     const QColor Normal = AddressColour(F);
     F.Form->CBAddr->setEditText(QStringLiteral("abc"));
 
@@ -163,7 +163,7 @@ void TestRequests::readOutcome() {
     QFETCH(QList<int>, codes);
 
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(5, 3);
+    F.AddDevice(5, 3);
     F.Bus.SetFault(5, {SimFault::TKind(fault), arg});
     QList<int> Seen;
     F.Form->MB->OnError = [&](QObject* Sender, const QString& Msg) {
@@ -499,7 +499,7 @@ void TestRequests::portErrorBoxesNeverPileUp() {
     };
 
     F.Form->SBtReadClick(F.Form->SBtRead);
-    QVERIFY(Came);
+    QTRY_VERIFY_WITH_TIMEOUT(Came, 4000);
     QCOMPARE(Shown, 1);
     QCOMPARE(MostOpen, 1);
     QVERIFY(!F.Form->TimerOnes->isActive());
@@ -507,9 +507,10 @@ void TestRequests::portErrorBoxesNeverPileUp() {
     QCOMPARE(F.Form->SBtFind->text(), QStringLiteral("Найти"));
     QCOMPARE(F.Form->FTxCount, 0);
 
-    // With the box closed, the next failure shows one again.
+    // With the box closed, the next failure shows one again (the port fails as the kind is
+    // asked, first thing).
     F.Form->SBtReadClick(F.Form->SBtRead);
-    QCOMPARE(Shown, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown, 2, 2000);
 }
 
 QTEST_MAIN(TestRequests)

@@ -126,7 +126,7 @@ void TestSerialServers::writeOverTcp() {
 // Instruments at 1 and 3; the probe of 2 goes unanswered. The test makes the ticks.
 void TestSerialServers::scanOverTcp() {
     TWindowOnSimBus F(3, TSimLine::Tcp);
-    F.Bus.AddDevice(3, 3);
+    F.AddDevice(3, 3);
     F.Form->FScanInterval = 3600 * 1000;
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(F.WaitOutcome());

@@ -101,7 +101,8 @@ void TestWaitingCommands::scanStartsAfterOutstandingExchange() {
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(!F.Form->FScanning);
     QCOMPARE(F.Form->FFoundCount, 1);
-    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1"}));
+    // The scan's probe, then the two that ask the kind of what it found.
+    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1", "3@1:1", "3@1:1"}));
 }
 
 // One command waits: "Читать" and then "Уст. 0" during the same exchange send only the zero.
@@ -139,7 +140,8 @@ void TestWaitingCommands::waitsThroughAcknowledgedExchange() {
     F.Bus.SetFault(1, {});
     QVERIFY(QTest::qWaitFor([&] { return F.Form->FRxCount == 1; }, 2000));
     QCOMPARE(F.Form->FErrCount, 2);
-    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1"}));
+    // The time-out makes the next contact a first one: two probes ask the kind before the read.
+    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1", "3@1:1", "3@1:1"}));
     QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
 }
 
