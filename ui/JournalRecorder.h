@@ -3,13 +3,13 @@
 #include "JournalRecord.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <optional>
 
-class QLabel;
 class TMForm;
 
 // The service journal: every write the window sends to an instrument becomes one record,
