@@ -100,6 +100,8 @@ signals:
 
 private:
     TLineSettings LineSettings() const;
+    void OpenListed(int number, QString& path, QString& error);
+    void OpenPath(const QString& path, QString& error);
     void StartPoll();
     void StopPoll();
     void RaiseError(quint8 code);
