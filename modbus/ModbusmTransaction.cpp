@@ -130,7 +130,8 @@ void TModbusM::JudgeFrame(const TDataByte& frame) {
         emit FrameReceived(bytes, false);
         return;
     }
-    // Noise after a held frame does not answer the request: the held frame did.
+    // The next frame settles a held one: a frame for the request makes it the echo, noise the
+    // answer.
     if (!FHeldFrame.empty())
         SettleHeld(belongs);
     if (belongs && HoldEcho(frame))
