@@ -26,7 +26,9 @@ std::optional<int> PortNumber(const QString& digits, const QString& text, QStrin
 bool SetPortMapping(const QString& mapping, QString* error);
 // Empty when COMn maps to nothing. Lists the ports present the first time one is needed.
 QString PortPath(int number);
-// The same from the ports present now, listed anew unless COMn is mapped: for an open that
+// The same among the ports `present` (PortsPresent).
+QString PortPathAmong(int number, const std::vector<TPortInfo>& present);
+// PortPath from the ports present now, listed anew unless COMn is mapped: for an open that
 // failed, as the adapter may have come or gone.
 QString FreshPortPath(int number);
 // Lists the ports present now and keeps the list for PortPath.
@@ -34,5 +36,3 @@ const std::vector<TPortInfo>& ListPorts();
 // Lists ports instead of the system (tests); an empty one gives the system's back. Either way
 // the list kept is dropped.
 void SetPortLister(std::function<std::vector<TPortInfo>()> lister);
-// The same among the ports `present` (PortsPresent).
-QString PortPathAmong(int number, const std::vector<TPortInfo>& present);
