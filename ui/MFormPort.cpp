@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "Modbusm.h"
+#include "PopupShown.h"
 #include "PortChoices.h"
 #include "PortEcho.h"
 #include "PortInfo.h"
@@ -22,6 +23,8 @@ void TMForm::CreateMB() {
     MB->RegisterDim = 2;
     MB->SetFTimeout(1000);
     SetupEcho();
+    // Listing the ports walks the system's devices: done when the list is opened, not per open.
+    OnPopupShown(CBPortNum, [this] { ShowPortDetails(); });
 }
 
 // Lines declared echoing on the command line; one the master finds by itself is noted once,

@@ -46,7 +46,6 @@ bool TMForm::OpenPort() {
         FOpening = true;
         MB->Connect();
         FOpening = false;
-        ShowPortDetails();
         if (FCloseWhenOpened)
             QTimer::singleShot(0, this, &QWidget::close);
     }

@@ -113,13 +113,15 @@ private:
         Outstanding = false;
     }
 
-    // An accepted frame answers the request asked: address, function and, for a read,
-    // the byte count and the words that reach FReadData.
+    // An accepted frame answers the request asked: address, function, for a write the
+    // register it starts at and, for a read, the byte count and the words that reach FReadData.
     void CheckAccepted() const {
         FUZZ_CHECK(FrameCRCValid(Judged) && Judged[0] == MB.SlaveId &&
                    Judged[1] == MB.FunctionCode);
-        if (MB.FunctionCode != 3)
+        if (MB.FunctionCode != 3) {
+            FUZZ_CHECK(Judged.size() >= 4 && (Judged[2] << 8 | Judged[3]) == MB.Offset);
             return;
+        }
         const std::size_t bytes = MB.Quantity * 2u;
         FUZZ_CHECK(Judged.size() == bytes + 5 && Judged[2] == bytes);
         FUZZ_CHECK(MB.FReadData == TDataByte(Judged.begin() + 3, Judged.end() - 2));

@@ -71,3 +71,15 @@ private:
     };
     std::map<int, TTimer> FTimers;
 };
+
+// main() of a test whose timers fire only when it says so: the dispatcher, kept in `timers`,
+// has to be in place before the application is made. The test includes QtTest itself.
+#define MANUAL_TIMERS_TEST_MAIN(TestObject, timers)                                                \
+    int main(int argc, char** argv) {                                                              \
+        timers = new TManualTimers;                                                                \
+        QCoreApplication::setEventDispatcher(timers);                                              \
+        QCoreApplication app(argc, argv);                                                          \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

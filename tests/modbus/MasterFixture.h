@@ -38,6 +38,16 @@ inline void LoadRead(TModbusM& mb, quint16 quantity) {
     mb.RegisterDim = 2;
 }
 
+// Loads a write of 0x1234 into register 1 of slave 1.
+inline void LoadWrite(TModbusM& mb) {
+    mb.SlaveId = 1;
+    mb.FunctionCode = 6;
+    mb.Offset = 1;
+    mb.Quantity = 1;
+    mb.RegisterDim = 2;
+    mb.FWriteData = {0x12, 0x34};
+}
+
 // A master on a fake port, opened on COM2, with both events recorded.
 struct TMasterFixture {
     std::shared_ptr<TFakePortState> Port = std::make_shared<TFakePortState>();
@@ -79,6 +89,13 @@ inline TDataByte ReadReply(int registers) {
         frame.push_back(quint8(i));
         frame.push_back(quint8(i));
     }
+    AppendFrameCRC(frame);
+    return frame;
+}
+
+// Reply of slave 1 to LoadWrite's request: byte for byte that request.
+inline TDataByte WriteReply() {
+    TDataByte frame{1, 6, 0, 1, 0x12, 0x34};
     AppendFrameCRC(frame);
     return frame;
 }

@@ -343,12 +343,5 @@ void TstTransaction::traceLogsFramesWhenEnabled() {
                                       QStringLiteral("rx 01 03 02 01 01 78 14")}));
 }
 
-int main(int argc, char** argv) {
-    Timers = new TManualTimers;
-    QCoreApplication::setEventDispatcher(Timers);
-    QCoreApplication app(argc, argv);
-    TstTransaction test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MANUAL_TIMERS_TEST_MAIN(TstTransaction, Timers)
 #include "tst_transaction.moc"

@@ -1,12 +1,14 @@
 #include "WindowOnSimBus.h"
 
 #include "ErrText.h"
+#include "PortInfo.h"
 #include "Requests.h"
 #include "StringGrid.h"
 #include "ValueTexts.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -42,6 +44,7 @@ private slots:
     void requestWhileOutstanding();
     void portErrorBox();
     void portErrorBoxesNeverPileUp();
+    void portsListedOnlyWhenNeeded();
 };
 
 void TestRequests::addressField_data() {
@@ -511,6 +514,28 @@ void TestRequests::portErrorBoxesNeverPileUp() {
     // asked, first thing).
     F.Form->SBtReadClick(F.Form->SBtRead);
     QTRY_COMPARE_WITH_TIMEOUT(Shown, 2, 2000);
+}
+
+// Listing the ports walks the system's devices: exchanges do not, the list opened and an open
+// that failed do.
+void TestRequests::portsListedOnlyWhenNeeded() {
+    TWindowOnSimBus F(3);
+    int Listings = 0;
+    SetPortLister([&] {
+        ++Listings;
+        return std::vector<TPortInfo>{};
+    });
+    const auto Restore = qScopeGuard([] { SetPortLister({}); });
+    for (int Round = 0; Round < 3; ++Round)
+        QVERIFY(F.Read());
+    QCOMPARE(Listings, 0);
+    F.Form->CBPortNum->showPopup();
+    F.Form->CBPortNum->hidePopup();
+    QCOMPARE(Listings, 1);
+    ClearPortPaths();
+    QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrPortFailed));
+    QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrPortFailed));
+    QCOMPARE(Listings, 3);
 }
 
 QTEST_MAIN(TestRequests)
