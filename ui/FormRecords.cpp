@@ -11,8 +11,8 @@
 #include "StringGrid.h"
 #include "TrafficMonitor.h"
 
-TFormRecords::TFormRecords(TMForm* Form, const QString& JournalPath)
-    : QObject(Form), Journal(new TJournalRecorder(Form, JournalPath)), Log(new TReadingsLog(Form)),
+TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
+    : QObject(Form), Journal(new TJournalRecorder(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
       Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)), FForm(Form) {
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);

@@ -17,7 +17,7 @@ class TTrafficMonitor;
 class TFormRecords : public QObject {
     Q_OBJECT
 public:
-    TFormRecords(TMForm* Form, const QString& JournalPath);
+    TFormRecords(TMForm* Form, const QString& DatabasePath);
 
     TJournalRecorder* Journal;
     TReadingsLog* Log;

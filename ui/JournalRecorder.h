@@ -1,6 +1,8 @@
 #pragma once
 
 #include "JournalRecord.h"
+#include "JournalTable.h"
+#include "RecordsDb.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,19 +13,18 @@
 class QLabel;
 class TMForm;
 
-// The service journal: every write the window sends to an instrument becomes one record,
-// appended to a CSV file once its outcome is known. A file that cannot be written leaves the
-// commands working and says so at the right of the status bar.
+// The service journal: every write the window sends to an instrument becomes one record in the
+// records database, committed before the request leaves and finished with the outcome. A
+// record that cannot be written leaves the commands working and says so at the right of the
+// status bar.
 class TJournalRecorder : public QObject {
     Q_OBJECT
 public:
-    TJournalRecorder(TMForm* Form, const QString& Path);
-    // Writes a record still waiting for a final outcome.
+    TJournalRecorder(TMForm* Form, const QString& DatabasePath);
+    // A record that was only acknowledged keeps that; one without any outcome stays open.
     ~TJournalRecorder() override;
 
-    // $XDG_DATA_HOME/orvik-util/journal.csv
-    static QString DefaultPath();
-    QString Path() const { return FPath; }
+    QString Path() const { return FDb.Path(); }
     QLabel* FailureLabel() const { return FFailure; }
 
 private:
@@ -32,10 +33,13 @@ private:
     void EndWithoutPort();
     void Finish();
     void NoteSerial(quint8 Address);
+    void ShowWritten(bool Written, const QString& Error);
 
     TMForm* FForm;
-    QString FPath;
+    TRecordsDb FDb;
+    TJournalTable FTable;
     std::optional<TJournalRecord> FOpen;
-    QHash<int, QString> FSerials; // serial number by address, from the last read
+    std::optional<qint64> FOpenId; // FOpen as committed, when it could be
+    QHash<int, QString> FSerials;  // serial number by address, from the last read
     QLabel* FFailure;
 };

@@ -1,9 +1,9 @@
 #include "DlgForm.h"
 #include "FormRecords.h"
-#include "JournalRecorder.h"
 #include "MForm.h"
 #include "OrvikApp.h"
 #include "OrvikVersion.h"
+#include "RecordsDb.h"
 #include "StartOptions.h"
 
 #include <QTextStream>
@@ -21,13 +21,13 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
-    // The journal's folder is named after the program: $XDG_DATA_HOME/orvik-util.
+    // The records' folder is named after the program: $XDG_DATA_HOME/orvik-util.
     TOrvikApp::setApplicationName(QStringLiteral("orvik-util"));
     try {
         auto* MForm = new TMForm;
         MForm->FScanTimeout = Options.ScanTimeout;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
-        new TFormRecords(MForm, TJournalRecorder::DefaultPath());
+        new TFormRecords(MForm, TRecordsDb::DefaultPath());
         // Closing the main window ends the program, also while the dialog is open.
         MForm->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);

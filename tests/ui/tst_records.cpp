@@ -98,7 +98,7 @@ class TestRecords : public QObject {
 private slots:
     void journalRecordsEveryWrite_data();
     void journalRecordsEveryWrite();
-    void journalOnlyAppends();
+    void oldJournalImportedOnce();
     void journalFailureLeavesCommandsWorking();
     void readingsLogMatchesTable();
     void readingsLogCancelledOrUnwritable();
@@ -206,52 +206,62 @@ void TestRecords::journalRecordsEveryWrite() {
                                           "0x" + Hex(quint16(Word)), written, Before, outcome}));
 }
 
-// Records go to the end of the file; what is there stays byte for byte.
-void TestRecords::journalOnlyAppends() {
-    QByteArray Earlier;
-    {
-        TRecordsOnSimBus F(3);
-        QDir().mkpath(QFileInfo(F.JournalPath()).path());
-        QFile Old(F.JournalPath());
-        QVERIFY(Old.open(QIODevice::WriteOnly));
-        Old.write("\xEF\xBB\xBF"
-                  "earlier;records\r\n");
-        Old.close();
-        QVERIFY(F.Read());
-        // Address 7 has not answered yet: its serial number is not known.
-        F.Bus.AddDevice(7, 3);
-        F.Form->CBAddr->setEditText(QStringLiteral("7"));
-        F.Form->SBtGo->click();
-        QVERIFY(F.WaitWrites(1));
-        QFile File(F.JournalPath());
-        QVERIFY(File.open(QIODevice::ReadOnly));
-        Earlier = File.readAll();
-        QVERIFY(Earlier.startsWith("\xEF\xBB\xBF"
-                                   "earlier;records\r\n"));
-        F.Form->CBAddr->setEditText(QStringLiteral("1"));
-        QVERIFY(F.Read());
-        F.Form->BtInit->click();
-        QVERIFY(F.WaitWrites(2));
-        QFile Again(F.JournalPath());
-        QVERIFY(Again.open(QIODevice::ReadOnly));
-        const QByteArray Now = Again.readAll();
-        QVERIFY(Now.startsWith(Earlier));
-        const QList<QStringList> Rows = F.Journal();
-        QCOMPARE(Rows.size(), 3);
-        QCOMPARE(Rows[1][3], QStringLiteral("7"));
-        QCOMPARE(Rows[1][5], QString());
-        QCOMPARE(Rows[2][6], QStringLiteral("Сброс"));
-        QCOMPARE(Rows[2][5], QString::number(kSerial1));
-    }
+// The earlier program's CSV journal comes in once at start, each record as it was (runs in
+// either kind of locale), and stays on the disk; new records follow it.
+void TestRecords::oldJournalImportedOnce() {
+    const QByteArray Old =
+        "\xEF\xBB\xBF" + (CsvLine(JournalHeader(), u';') +
+                          "2026-01-05T10:00:00+03:00;COM1;/dev/ttyUSB0;1;K;26300001;Сброс;2;0xFFFF;"
+                          "FFFF;0,50;Ok\r\n"
+                          "2026-01-06T11:00:00+00:00,COM2,/dev/ttyS0,2,K,,Limit,8,0x04D2,"
+                          "\"12,34\",\"a\"\"b\r\nc\",\"Ошибка 05; Ok\"\r\n")
+                             .toUtf8();
+    const auto PutOld = [&](const QDir& Data) {
+        QVERIFY(Data.mkpath(QStringLiteral("orvik-util")));
+        QFile File(Data.filePath(QStringLiteral("orvik-util/journal.csv")));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Old);
+    };
+    TRecordsOnSimBus F(3, PutOld);
+    const QList<QStringList> Imported{
+        {"2026-01-05T10:00:00+03:00", "COM1", "/dev/ttyUSB0", "1", "K", "26300001", "Сброс", "2",
+         "0xFFFF", "FFFF", "0,50", "Ok"},
+        {"2026-01-06T11:00:00+00:00", "COM2", "/dev/ttyS0", "2", "K", "", "Limit", "8", "0x04D2",
+         "12,34", "a\"b\r\nc", "Ошибка 05; Ok"}};
+    QCOMPARE(F.Journal().mid(1), Imported);
+
+    // Address 7 has not answered yet: its serial number is not known.
+    F.Bus.AddDevice(7, 3);
+    F.Form->CBAddr->setEditText(QStringLiteral("7"));
+    F.Form->SBtGo->click();
+    QVERIFY(F.WaitWrites(1));
+    F.Form->CBAddr->setEditText(QStringLiteral("1"));
+    QVERIFY(F.Read());
+    F.Form->BtInit->click();
+    QVERIFY(F.WaitWrites(2));
+
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 5);
+    QCOMPARE(Rows.mid(1, 2), Imported);
+    QCOMPARE(Rows[3][3], QStringLiteral("7"));
+    QCOMPARE(Rows[3][5], QString());
+    QCOMPARE(Rows[4][6], QStringLiteral("Сброс"));
+    QCOMPARE(Rows[4][5], QString::number(kSerial1));
+    QFile File(F.Data.filePath(QStringLiteral("orvik-util/journal.csv")));
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll(), Old);
 }
 
+// A journal that cannot be written shows at the right of the status bar with the cause in
+// Russian; the commands work all the same, and the first record after it is whole.
 void TestRecords::journalFailureLeavesCommandsWorking() {
-    TRecordsOnSimBus F(3);
+    // A file where the records' folder should be.
+    const QString Blocker = QStringLiteral("orvik-util");
+    TRecordsOnSimBus F(3, [&](const QDir& Data) {
+        QFile File(Data.filePath(Blocker));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+    });
     QVERIFY(F.Read());
-    // A file where the journal's folder should be.
-    QFile Blocker(F.Data.filePath(QStringLiteral("orvik-util")));
-    QVERIFY(Blocker.open(QIODevice::WriteOnly));
-    Blocker.close();
     QLabel* Failure = F.Records->Journal->FailureLabel();
     QVERIFY(Failure->isHidden());
 
@@ -260,13 +270,17 @@ void TestRecords::journalFailureLeavesCommandsWorking() {
     QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
     QCOMPARE(F.Device().Register(2), quint16(0));
     QVERIFY(!Failure->isHidden());
-    QVERIFY(!Failure->toolTip().isEmpty());
+    QCOMPARE(Failure->text(), QStringLiteral("Журнал не записан!"));
+    QCOMPARE(Failure->toolTip(), F.Data.filePath(Blocker) + ": не могу создать папку");
 
-    QVERIFY(Blocker.remove());
+    QVERIFY(QFile::remove(F.Data.filePath(Blocker)));
     F.Form->BtInit->click();
     QVERIFY(F.WaitWrites(2));
     QVERIFY(Failure->isHidden());
-    QCOMPARE(F.Journal().size(), 2);
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 2);
+    QCOMPARE(Rows[1][6], QStringLiteral("Сброс"));
+    QCOMPARE(Rows[1][11], QStringLiteral("Ok"));
 }
 
 // Each read adds the value column as shown; a change of kind starts a new header.
