@@ -23,10 +23,14 @@ QString NewConnectionName() {
     return QStringLiteral("orvik-records-%1").arg(++Count);
 }
 
+// A statement left open would keep its read snapshot, and the write lock that follows could
+// not be had while another program writes.
 int UserVersion(QSqlQuery& Query) {
-    if (!Query.exec(QStringLiteral("PRAGMA user_version")) || !Query.next())
-        return -1;
-    return Query.value(0).toInt();
+    const int Version = Query.exec(QStringLiteral("PRAGMA user_version")) && Query.next()
+                            ? Query.value(0).toInt()
+                            : -1;
+    Query.finish();
+    return Version;
 }
 
 } // namespace

@@ -98,6 +98,7 @@ class TestRecords : public QObject {
 private slots:
     void journalRecordsEveryWrite_data();
     void journalRecordsEveryWrite();
+    void journalCommittedBeforeWire();
     void oldJournalImportedOnce();
     void journalFailureLeavesCommandsWorking();
     void readingsLogMatchesTable();
@@ -204,6 +205,27 @@ void TestRecords::journalRecordsEveryWrite() {
     QCOMPARE(Rows[1].mid(1), (QStringList{"COM1", PortPath(1), "1", "ОРВИК-X-X1 MB4",
                                           QString::number(kSerial1), name, QString::number(reg),
                                           "0x" + Hex(quint16(Word)), written, Before, outcome}));
+}
+
+// When the write reaches the line its record is committed already, without an outcome, as
+// another program reading the database sees it; the outcome follows.
+void TestRecords::journalCommittedBeforeWire() {
+    TRecordsOnSimBus F(3);
+    QVERIFY(F.Read());
+    QList<TJournalRecord> Seen;
+    QObject::connect(&F.Bus, &SimBus::RequestReceived, &F.Bus, [&](const QByteArray& Frame) {
+        if (Frame.size() < 2 || Frame[1] != 6)
+            return;
+        TRecordsDb Other(F.DatabasePath());
+        QString Error;
+        Seen = TJournalTable(Other).Select({}, &Error).value_or(QList<TJournalRecord>());
+    });
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(Seen.size(), 1);
+    QCOMPARE(Seen[0].Command, QStringLiteral("Уст. 0"));
+    QVERIFY(!Seen[0].Finished);
+    QCOMPARE(F.Journal().value(1).value(11), QStringLiteral("Ok"));
 }
 
 // The earlier program's CSV journal comes in once at start, each record as it was (runs in
