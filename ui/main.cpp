@@ -1,11 +1,14 @@
+#include "CsvFormat.h"
 #include "DlgForm.h"
 #include "FormRecords.h"
+#include "JournalExport.h"
 #include "MForm.h"
 #include "OrvikApp.h"
 #include "OrvikVersion.h"
 #include "RecordsDb.h"
 #include "StartOptions.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -19,10 +22,23 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return Args;
 }
 
+// The records' folder is named after the program: $XDG_DATA_HOME/orvik-util.
+const QString kProgram = QStringLiteral("orvik-util");
+
+int RunExport(int& argc, char** argv, const TStartOptions& Options, QTextStream& Err) {
+    QCoreApplication App(argc, argv);
+    QCoreApplication::setApplicationName(kProgram);
+    TRecordsDb Db(TRecordsDb::DefaultPath());
+    QString Error;
+    if (ExportJournal(Db, Options.ExportFilter, Options.ExportJournal, CsvSeparator(), &Error))
+        return 0;
+    Err << "orvik-util: journal not exported: " << Error << '\n';
+    return 1;
+}
+
 int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
-    // The records' folder is named after the program: $XDG_DATA_HOME/orvik-util.
-    TOrvikApp::setApplicationName(QStringLiteral("orvik-util"));
+    TOrvikApp::setApplicationName(kProgram);
     try {
         auto* MForm = new TMForm;
         MForm->FScanTimeout = Options.ScanTimeout;
@@ -64,5 +80,7 @@ int main(int argc, char** argv) {
         Out << PortListText();
         return 0;
     }
+    if (!Options->ExportJournal.isEmpty())
+        return RunExport(argc, argv, *Options, Err);
     return RunWindow(argc, argv, *Options);
 }
