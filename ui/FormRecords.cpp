@@ -3,6 +3,7 @@
 #include "GasReading.h"
 #include "GasTrend.h"
 #include "JournalRecorder.h"
+#include "JournalView.h"
 #include "MForm.h"
 #include "MenuBar.h"
 #include "Modbusm.h"
@@ -12,10 +13,15 @@
 #include "TrafficMonitor.h"
 
 TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
-    : QObject(Form), Journal(new TJournalRecorder(Form, DatabasePath)), Log(new TReadingsLog(Form)),
+    : QObject(Form), Journal(new TJournalRecorder(Form, DatabasePath)),
+      JournalView(new TJournalView(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
       Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)), FForm(Form) {
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
+    connect(Journal, &TJournalRecorder::Written, JournalView, [this] {
+        if (JournalView->isVisible())
+            JournalView->Refresh();
+    });
     connect(Form->MB, &TModbusM::FrameSent, Monitor, &TTrafficMonitor::AddSent);
     connect(Form->MB, &TModbusM::FrameReceived, Monitor, &TTrafficMonitor::AddReceived);
     connect(Form->MB, &TModbusM::Outcome, Monitor, &TTrafficMonitor::SetOutcome);

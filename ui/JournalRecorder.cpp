@@ -98,10 +98,12 @@ void TJournalRecorder::Finish() {
                 Error);
 }
 
-void TJournalRecorder::ShowWritten(bool Written, const QString& Error) {
+void TJournalRecorder::ShowWritten(bool Done, const QString& Error) {
     FFailure->setToolTip(Error);
-    FFailure->setVisible(!Written);
-    if (!Written)
+    FFailure->setVisible(!Done);
+    if (Done)
+        emit Written();
+    else
         qWarning("journal: %s", qUtf8Printable(Error));
 }
 

@@ -27,13 +27,17 @@ public:
     QString Path() const { return FDb.Path(); }
     QLabel* FailureLabel() const { return FFailure; }
 
+signals:
+    // A record was added or finished.
+    void Written();
+
 private:
     void Begin(quint8 Address, quint8 Register, quint16 Word);
     void End(quint8 Function, quint16 Register, quint8 Code);
     void EndWithoutPort();
     void Finish();
     void NoteSerial(quint8 Address);
-    void ShowWritten(bool Written, const QString& Error);
+    void ShowWritten(bool Done, const QString& Error);
 
     TMForm* FForm;
     TRecordsDb FDb;

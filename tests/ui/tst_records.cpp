@@ -2,6 +2,7 @@
 
 #include "GasTrend.h"
 #include "JournalRecord.h"
+#include "JournalView.h"
 #include "MenuBar.h"
 #include "ReadingsLog.h"
 #include "ReadingsRow.h"
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -101,6 +104,7 @@ private slots:
     void journalCommittedBeforeWire();
     void oldJournalImportedOnce();
     void journalFailureLeavesCommandsWorking();
+    void journalViewFiltersCopiesExports();
     void readingsLogMatchesTable();
     void readingsLogCancelledOrUnwritable();
     void trendTakesOnePointPerRead();
@@ -303,6 +307,86 @@ void TestRecords::journalFailureLeavesCommandsWorking() {
     QCOMPARE(Rows.size(), 2);
     QCOMPARE(Rows[1][6], QStringLiteral("Сброс"));
     QCOMPARE(Rows[1][11], QStringLiteral("Ok"));
+}
+
+// The view shows the records newest first, the open one marked, narrows them by each filter,
+// copies and exports what it shows, and follows the window's writes while open.
+void TestRecords::journalViewFiltersCopiesExports() {
+    TRecordsOnSimBus F(3);
+    {
+        TRecordsDb Db(F.DatabasePath());
+        TJournalTable Table(Db);
+        QString Error;
+        const char* Rows[][5] = {{"2026-01-01T10:00:00+03:00", "1", "26300001", "Уст. 0", "Ok"},
+                                 {"2026-01-02T10:00:00+03:00", "7", "26300007", "Сброс", "Ok"},
+                                 {"2026-01-03T10:00:00+03:00", "1", "26300001", "Сброс", ""}};
+        for (const auto& Row : Rows) {
+            TJournalRecord R;
+            R.Time = Row[0];
+            R.Address = QString(Row[1]).toInt();
+            R.Serial = Row[2];
+            R.Command = Row[3];
+            R.Outcome = Row[4];
+            R.Finished = !R.Outcome.isEmpty();
+            QVERIFY2(Table.Add(R, &Error), qPrintable(Error));
+        }
+    }
+    F.Records->Menu->ActJournal->trigger();
+    TJournalView* View = F.Records->JournalView;
+    QVERIFY(View->isVisible());
+    const auto Shown = [View] {
+        QStringList Column; // the time of each row shown
+        for (int Row = 0; Row < View->Table->rowCount(); ++Row)
+            Column << View->Table->item(Row, 0)->text().left(10);
+        return Column;
+    };
+    QCOMPARE(Shown(), (QStringList{"2026-01-03", "2026-01-02", "2026-01-01"}));
+    QCOMPARE(View->Table->item(0, 11)->text(), QStringLiteral("Результат неизвестен"));
+    QCOMPARE(View->Table->item(0, 11)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(View->Table->item(1, 11)->foreground().color() == QColor(Qt::red), false);
+
+    View->Serial->setText("26300001");
+    QCOMPARE(Shown(), (QStringList{"2026-01-03", "2026-01-01"}));
+    View->Serial->clear();
+    View->Address->setText("7");
+    QCOMPARE(Shown(), QStringList{"2026-01-02"});
+    View->Address->clear();
+    View->Command->setCurrentText("Сброс");
+    QCOMPARE(Shown(), (QStringList{"2026-01-03", "2026-01-02"}));
+    View->Outcome->setCurrentText("Результат неизвестен");
+    QCOMPARE(Shown(), QStringList{"2026-01-03"});
+    View->Outcome->setCurrentIndex(0);
+    View->To->setDate(QDate(2026, 1, 2));
+    View->ToOn->setChecked(true);
+    QCOMPARE(Shown(), QStringList{"2026-01-02"});
+    View->From->setDate(QDate(2026, 1, 3));
+    View->FromOn->setChecked(true);
+    QCOMPARE(Shown(), QStringList());
+    View->ToOn->setChecked(false);
+    QCOMPARE(Shown(), QStringList{"2026-01-03"});
+    View->FromOn->setChecked(false);
+    View->Command->setCurrentIndex(0);
+
+    View->CopyShown();
+    QCOMPARE(QApplication::clipboard()->text().count('\n'), 2);
+    View->Table->selectRow(1);
+    View->CopyShown();
+    QVERIFY(QApplication::clipboard()->text().startsWith("2026-01-02T10:00:00+03:00\t"));
+    View->Serial->setText("26300001");
+    F.Answer = F.Data.filePath(QStringLiteral("shown.csv"));
+    View->findChild<QPushButton*>("BtExport")->click();
+    const QList<QStringList> Rows = ReadCsv(F.Answer, CsvSeparator()).Rows;
+    QCOMPARE(Rows.size(), 3);
+    QCOMPARE(Rows[0], JournalHeader());
+    QCOMPARE(Rows[1][0].left(10), QStringLiteral("2026-01-01"));
+    QCOMPARE(Rows[2][11], QStringLiteral("Результат неизвестен"));
+
+    QVERIFY(F.Read());
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(View->Table->rowCount(), 3);
+    QCOMPARE(View->Table->item(0, 11)->text(), QStringLiteral("Ok"));
+    QCOMPARE(View->Command->findText("Уст. 0") > 0, true);
 }
 
 // Each read adds the value column as shown; a change of kind starts a new header.
@@ -537,6 +621,9 @@ void TestRecords::menuBarAboveUnchangedLayout() {
     for (QAction* Action : Menu->actions())
         Titles << Action->text();
     QCOMPARE(Titles, (QStringList{"Файл", "Вид", "Справка"}));
+    QCOMPARE(Menu->ActExportJournal->text(), QStringLiteral("Экспорт журнала…"));
+    QCOMPARE(Menu->ActJournal->text(), QStringLiteral("Журнал…"));
+    QCOMPARE(Menu->ActJournal->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
     QCOMPARE(Menu->ActTraffic->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(Menu->ActTrend->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
 
