@@ -409,6 +409,8 @@ void TestRecords::readingsLogMatchesTable() {
         QVERIFY(F.Read());
         Shown << ValueColumn(*F.Form);
     }
+    // A locale writing decimal points from here on leaves the file's separator as it was.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     F.Form->CBDev->setCurrentIndex(1);
     F.Form->CBDevChange(F.Form->CBDev);
     QVERIFY(F.Read());
@@ -417,7 +419,7 @@ void TestRecords::readingsLogMatchesTable() {
     QVERIFY(!F.Records->Log->IsOn());
     QVERIFY(F.Read());
 
-    const TCsvFile Csv = ReadCsv(F.Answer, CsvSeparator());
+    const TCsvFile Csv = ReadCsv(F.Answer, u';');
     QVERIFY(Csv.HasBom);
     QCOMPARE(Csv.Rows.size(), 6);
     QCOMPARE(Csv.Rows[0], ReadingsHeader(3));
