@@ -101,6 +101,8 @@ std::optional<qint64> TJournalTable::Add(const TJournalRecord& Record, QString* 
     return Added ? std::optional<qint64>(Id) : std::nullopt;
 }
 
+// Without waiting for the disk: the next record's durable commit takes this one along, and a
+// power cut before it leaves the record open, which says no more than is known.
 bool TJournalTable::Finish(qint64 Id, const QString& Outcome, QString* Error) {
     return FDb.Write(
         [&](QSqlQuery& Query) {
@@ -109,7 +111,7 @@ bool TJournalTable::Finish(qint64 Id, const QString& Outcome, QString* Error) {
             Query.addBindValue(Id);
             return Query.exec();
         },
-        Error);
+        Error, TRecordsDb::TSync::Committed);
 }
 
 std::optional<QList<TJournalRecord>> TJournalTable::Select(const TJournalFilter& Filter,

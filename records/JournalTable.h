@@ -31,7 +31,7 @@ public:
     // Commits Record as it stands, open unless Finished; its id, or nothing with the cause in
     // Error.
     std::optional<qint64> Add(const TJournalRecord& Record, QString* Error);
-    // Gives the open record Id its outcome.
+    // Gives the open record Id its outcome. Committed, not waited for on the disk.
     bool Finish(qint64 Id, const QString& Outcome, QString* Error);
     // The records Filter takes, oldest first.
     std::optional<QList<TJournalRecord>> Select(const TJournalFilter& Filter, QString* Error);

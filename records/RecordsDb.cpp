@@ -67,13 +67,13 @@ bool TRecordsDb::Open(QString* Error) {
         *Error = DbFailureText(Db.lastError(), FPath);
         return false;
     }
-    // FULL: a committed record survives a pulled plug, as the journal did with fsync.
     QSqlQuery Query(Db);
     const bool Set = Query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) &&
                      Query.exec(QStringLiteral("PRAGMA synchronous = FULL")) &&
                      Query.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (!Set)
         *Error = FailureOf(Query);
+    FSync = TSync::Durable;
     FOpen = Set && Migrate(Query, Error);
     Query.finish();
     if (!FOpen)
@@ -105,8 +105,28 @@ bool TRecordsDb::Migrate(QSqlQuery& Query, QString* Error) {
         Error);
 }
 
-bool TRecordsDb::Write(const std::function<bool(QSqlQuery&)>& Work, QString* Error) {
-    return Open(Error) && Transaction(Work, Error);
+bool TRecordsDb::Write(const std::function<bool(QSqlQuery&)>& Work, QString* Error, TSync Sync) {
+    if (!Open(Error))
+        return false;
+    QSqlQuery Query(Connection());
+    if (!SetSync(Sync, Query)) {
+        *Error = FailureOf(Query);
+        return false;
+    }
+    return Transaction(Work, Error);
+}
+
+// FULL waits for the disk at each commit; NORMAL only at a checkpoint, so a commit since the
+// last durable one may be lost with the power but never half kept.
+bool TRecordsDb::SetSync(TSync Sync, QSqlQuery& Query) {
+    if (Sync == FSync)
+        return true;
+    const bool Set =
+        Query.exec(Sync == TSync::Durable ? QStringLiteral("PRAGMA synchronous = FULL")
+                                          : QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (Set)
+        FSync = Sync;
+    return Set;
 }
 
 bool TRecordsDb::Transaction(const std::function<bool(QSqlQuery&)>& Work, QString* Error) {
