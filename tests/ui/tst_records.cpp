@@ -102,6 +102,8 @@ private slots:
     void journalRecordsEveryWrite_data();
     void journalRecordsEveryWrite();
     void journalCommittedBeforeWire();
+    void journalWindowClosedMidExchange_data();
+    void journalWindowClosedMidExchange();
     void oldJournalImportedOnce();
     void journalFailureLeavesCommandsWorking();
     void journalViewFiltersCopiesExports();
@@ -230,6 +232,36 @@ void TestRecords::journalCommittedBeforeWire() {
     QCOMPARE(Seen[0].Command, QStringLiteral("Уст. 0"));
     QVERIFY(!Seen[0].Finished);
     QCOMPARE(F.Journal().value(1).value(11), QStringLiteral("Ok"));
+}
+
+void TestRecords::journalWindowClosedMidExchange_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("nothing came") << "silence"
+                                  << "Результат неизвестен";
+    QTest::newRow("acknowledged") << "ack"
+                                  << "Ошибка 05";
+}
+
+// The window closes while the write is out: the record keeps what is known of the outcome.
+void TestRecords::journalWindowClosedMidExchange() {
+    QFETCH(QString, failure);
+    QFETCH(QString, outcome);
+    TRecordsOnSimBus F(3);
+    QVERIFY(F.Read());
+    Fail(F, failure);
+    QSignalSpy Ended(F.Form.get(), &TMForm::ExchangeEnded);
+    F.Form->BoxFix->click();
+    QVERIFY(QTest::qWaitFor([&] { return F.Writes().size() == 1; }, 2000));
+    if (failure == "ack")
+        QVERIFY(Ended.wait(2000));
+    QVERIFY(F.Form->MB->FBusy);
+    F.Dlg.reset();
+    F.Form.reset();
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 2);
+    QCOMPARE(Rows[1][6], QStringLiteral("Фиксировать"));
+    QCOMPARE(Rows[1][11], outcome);
 }
 
 // The earlier program's CSV journal comes in once at start, each record as it was (runs in
