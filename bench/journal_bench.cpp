@@ -19,8 +19,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QToolButton>
 #include <QStandardPaths>
+#include <QToolButton>
 
 #include <cstdio>
 
