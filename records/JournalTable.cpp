@@ -121,8 +121,11 @@ std::optional<QList<TJournalRecord>> TJournalTable::Select(const TJournalFilter&
     QVariantList Values;
     QSqlQuery Query = FDb.Query();
     Query.setForwardOnly(true);
-    Query.prepare(QStringLiteral("SELECT %1 FROM journal%2 ORDER BY id")
-                      .arg(QLatin1String(kColumns), Conditions(Filter, Values)));
+    const QString Last =
+        Filter.Newest > 0 ? QStringLiteral(" DESC LIMIT %1").arg(Filter.Newest) : QString();
+    Query.prepare(QStringLiteral("SELECT %1 FROM (SELECT id, %1 FROM journal%2 ORDER BY id%3) "
+                                 "ORDER BY id")
+                      .arg(QLatin1String(kColumns), Conditions(Filter, Values), Last));
     for (const QVariant& Value : Values)
         Query.addBindValue(Value);
     if (!Query.exec()) {

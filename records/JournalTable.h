@@ -20,6 +20,7 @@ struct TJournalFilter {
     QString Outcome;  // UnknownOutcome() takes the records whose outcome never came
     QDateTime Since;  // from this moment on
     QDateTime Before; // up to, not including, this moment
+    int Newest = 0;   // only the last this many of those, when above 0
 };
 
 // The service journal's table: a write's record is added before the request leaves and

@@ -25,6 +25,8 @@
 namespace {
 
 const QString kAny = QStringLiteral("Все");
+// More rows would make the table slow to fill at every record; a filter finds older ones.
+constexpr int kMaxShown = 5000;
 
 template <typename T> T* Named(T* Widget, const char* Name) {
     Widget->setObjectName(QLatin1String(Name));
@@ -126,6 +128,7 @@ void TJournalView::Refresh() {
 
 TJournalFilter TJournalView::Filter() const {
     TJournalFilter F;
+    F.Newest = kMaxShown;
     F.Serial = Serial->text().trimmed();
     if (Address->hasAcceptableInput())
         F.Address = Address->text().toInt();
@@ -160,8 +163,13 @@ void TJournalView::ShowRecords() {
         }
     }
     Table->resizeColumnsToContents();
-    Status->setText(Records ? QStringLiteral("Записей: %1").arg(FShown.size())
-                            : QStringLiteral("Журнал не прочитан: %1").arg(Error));
+    if (!Records)
+        Status->setText(QStringLiteral("Журнал не прочитан: %1").arg(Error));
+    else if (FShown.size() < kMaxShown)
+        Status->setText(QStringLiteral("Записей: %1").arg(FShown.size()));
+    else
+        Status->setText(
+            QStringLiteral("Последние %1 записей; более ранние найдёт отбор").arg(kMaxShown));
 }
 
 void TJournalView::CopyShown() {

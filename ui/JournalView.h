@@ -15,7 +15,8 @@ class QLineEdit;
 class QTableWidget;
 
 // "Журнал": the service journal's records, newest first, filtered by serial number, address,
-// command, outcome and dates; a record whose outcome never came is marked. Copy puts the
+// command, outcome and dates, at most the last 5000 of them; a record whose outcome never came
+// is marked. Copy puts the
 // selected rows (all shown when none is) on the clipboard, tab-separated; export writes the
 // rows shown to a CSV file.
 class TJournalView : public QWidget {

@@ -121,6 +121,9 @@ void TestJournalDb::filtersPickRecords_data() {
     QTest::newRow("before") << TJournalFilter{{}, {}, {}, {}, {}, Jan2} << QList<int>{0};
     QTest::newRow("serial and since")
         << TJournalFilter{"26300001", {}, {}, {}, Jan2, {}} << QList<int>{2};
+    QTest::newRow("newest two") << TJournalFilter{{}, {}, {}, {}, {}, {}, 2} << QList<int>{2, 3};
+    QTest::newRow("newest of a serial")
+        << TJournalFilter{"26300001", {}, {}, {}, {}, {}, 1} << QList<int>{2};
 }
 
 // Times in other offsets are compared as moments: 23:30 UTC on the 1st is the 2nd in Moscow.

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 
 namespace {
@@ -107,6 +108,7 @@ private slots:
     void oldJournalImportedOnce();
     void journalFailureLeavesCommandsWorking();
     void journalViewFiltersCopiesExports();
+    void journalViewShowsTheLast5000();
     void readingsLogMatchesTable();
     void readingsLogCancelledOrUnwritable();
     void trendTakesOnePointPerRead();
@@ -419,6 +421,38 @@ void TestRecords::journalViewFiltersCopiesExports() {
     QCOMPARE(View->Table->rowCount(), 3);
     QCOMPARE(View->Table->item(0, 11)->text(), QStringLiteral("Ok"));
     QCOMPARE(View->Command->findText("Уст. 0") > 0, true);
+}
+
+// A long journal shows its last 5000 records and says so; a filter reaches the older ones.
+void TestRecords::journalViewShowsTheLast5000() {
+    TRecordsOnSimBus F(3);
+    {
+        TRecordsDb Db(F.DatabasePath());
+        QString Error;
+        QVERIFY2(Db.Write(
+                     [](QSqlQuery& Query) {
+                         TJournalRecord R;
+                         R.Finished = true;
+                         for (int Number = 1; Number <= 5001; ++Number) {
+                             R.Serial = QString::number(Number);
+                             if (!TJournalTable::Insert(Query, R))
+                                 return false;
+                         }
+                         return true;
+                     },
+                     &Error),
+                 qPrintable(Error));
+    }
+    F.Records->Menu->ActJournal->trigger();
+    TJournalView* View = F.Records->JournalView;
+    QCOMPARE(View->Table->rowCount(), 5000);
+    QCOMPARE(View->Table->item(0, 5)->text(), QStringLiteral("5001"));
+    QCOMPARE(View->Table->item(4999, 5)->text(), QStringLiteral("2"));
+    QCOMPARE(View->Status->text(),
+             QStringLiteral("Последние 5000 записей; более ранние найдёт отбор"));
+    View->Serial->setText("1");
+    QCOMPARE(View->Table->rowCount(), 1);
+    QCOMPARE(View->Status->text(), QStringLiteral("Записей: 1"));
 }
 
 // Each read adds the value column as shown; a change of kind starts a new header.
