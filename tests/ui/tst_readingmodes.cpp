@@ -28,7 +28,9 @@ QStringList AddressItems(const TWindowOnSimBus& F) {
 // The controls a scan locks.
 std::vector<QWidget*> ScanLocked(const TWindowOnSimBus& F) {
     const TMForm& W = *F.Form;
-    return {W.SBtGo, W.GBPort, W.GBDev, W.BoxAuto, W.SBtRead, W.BtInit, W.BtZero, W.BtCalb};
+    return {W.SBtGo,       W.GBPort,       W.GBDev,  W.BoxAuto,     W.SBtRead,
+            W.BtInit,      W.BtZero,       W.BtCalb, W.SBtWrLimit1, W.SBtWrLimit2,
+            W.SBtWrMagnet, W.SBtWrCurrent, W.GBCur};
 }
 
 bool AllEnabled(const std::vector<QWidget*>& Controls, bool Enabled) {
