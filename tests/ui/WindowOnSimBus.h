@@ -131,6 +131,15 @@ public:
 
     SimDevice& Device() { return *Bus.Device(1); }
 
+    // Slave address and quantity of every read that reached the line.
+    std::vector<std::pair<int, int>> Reads() const {
+        std::vector<std::pair<int, int>> Seen;
+        for (const TSeenRequest& R : Requests)
+            if (R.Function == 3)
+                Seen.emplace_back(R.Address, R.Word);
+        return Seen;
+    }
+
     // Puts an instrument on the line that the window has met before and knows the kind of, so
     // that a test of one exchange sees that exchange alone, without the kind probes of a first
     // contact.

@@ -14,20 +14,6 @@ QString SerialOf(int Kind, int Address) {
     return QString::number(26000000 + Kind * 100000 + Address);
 }
 
-// Reads of the first registers, as (address, window), in the order they reached the line.
-std::vector<std::pair<int, int>> Reads(const TWindowOnSimBus& F) {
-    std::vector<std::pair<int, int>> Seen;
-    for (const TSeenRequest& R : F.Requests)
-        if (R.Function == 3)
-            Seen.emplace_back(R.Address, R.Word);
-    return Seen;
-}
-
-void SelectKind(TWindowOnSimBus& F, int Kind) {
-    F.Form->CBDev->setCurrentIndex(Kind);
-    F.Form->CBDevChange(F.Form->CBDev);
-}
-
 } // namespace
 
 class TstInstruments : public QObject {
@@ -98,7 +84,7 @@ void TstInstruments::offeredKindTakenInOneClick() {
     F.Form->CBAddr->setEditText(QStringLiteral("5"));
     F.Form->SBtRead->click();
     QVERIFY(F.WaitOutcome());
-    const std::size_t Probes = Reads(F).size();
+    const std::size_t Probes = F.Reads().size();
 
     F.Form->BtKind->click();
     QVERIFY(F.WaitOutcome());
@@ -106,8 +92,8 @@ void TstInstruments::offeredKindTakenInOneClick() {
     QVERIFY(F.Form->BtKind->isHidden());
     QCOMPARE(F.Panel(3), QStringLiteral("№5: Ok"));
     // Known now: the read goes out at once, with the kind's window.
-    QCOMPARE(Reads(F).size(), Probes + 1);
-    QCOMPARE(Reads(F).back(), std::make_pair(5, 11));
+    QCOMPARE(F.Reads().size(), Probes + 1);
+    QCOMPARE(F.Reads().back(), std::make_pair(5, 11));
     QCOMPARE(F.Form->Grid->Cells(1, kSerialRow), SerialOf(5, 5));
 }
 

@@ -9,15 +9,6 @@
 
 namespace {
 
-// Slave address and quantity of every read that reached the line.
-std::vector<std::pair<int, int>> Reads(const TWindowOnSimBus& F) {
-    std::vector<std::pair<int, int>> Seen;
-    for (const TSeenRequest& R : F.Requests)
-        if (R.Function == 3)
-            Seen.emplace_back(R.Address, R.Word);
-    return Seen;
-}
-
 QStringList AddressItems(const TWindowOnSimBus& F) {
     QStringList Items;
     for (int i = 0; i < F.Form->CBAddr->count(); ++i)
@@ -84,7 +75,7 @@ void TestReadingModes::singleReadFromAddressField() {
 
     F.Form->SBtRead->click();
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(Reads(F), (std::vector<std::pair<int, int>>{{5, 9}}));
+    QCOMPARE(F.Reads(), (std::vector<std::pair<int, int>>{{5, 9}}));
     QCOMPARE(F.Panel(3), QStringLiteral("№5: Ok"));
 }
 
@@ -98,14 +89,14 @@ void TestReadingModes::polling() {
     QVERIFY(F.Form->TimerAuto->isActive());
     QCOMPARE(F.Form->TimerAuto->interval(), 2000);
     QVERIFY(!F.Form->SBtRead->isEnabled());
-    QVERIFY(Reads(F).empty());
+    QVERIFY(F.Reads().empty());
     QTRY_COMPARE_WITH_TIMEOUT(F.Form->FRxCount, 1, 3000);
 
     F.Form->CBDev->setCurrentIndex(5);
     F.Form->CBDevChange(F.Form->CBDev);
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
     QVERIFY(F.WaitOutcome());
-    QCOMPARE(Reads(F), (std::vector<std::pair<int, int>>{{1, 13}, {1, 11}}));
+    QCOMPARE(F.Reads(), (std::vector<std::pair<int, int>>{{1, 13}, {1, 11}}));
 
     F.Form->BoxAuto->click();
     QVERIFY(!F.Form->TimerAuto->isActive());
@@ -224,7 +215,7 @@ void TestReadingModes::scanProbesAgainWhileInstrumentAsksForTime() {
     QVERIFY(F.WaitOutcome());
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
     QCOMPARE(F.Form->FScanAddr, quint8(3));
-    QTRY_COMPARE_WITH_TIMEOUT(Reads(F).back().first, 3, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(F.Reads().back().first, 3, 1000);
     F.Form->SBtFindClick(F.Form->SBtFind);
     QCOMPARE(F.Form->FErrCount, 0);
 }
