@@ -38,9 +38,14 @@ bool TMForm::WithKnownKind(quint8 Address, std::function<void()> Command) {
     return true;
 }
 
-// The probes go out once the handler that started the question has returned.
+// The probes go out once the handler that started the question has returned. A scan's find
+// has answered the common window already.
 void TMForm::StartKindQuery(quint8 Address, bool Found) {
     FKindQuery = TKindQuery{PortDevice(), Address, TKindProbe(FDevKind), {}, Found};
+    if (Found) {
+        FKindQuery->Probe.Answered(kCommonWindow, true);
+        FKindQuery->Widest = MB->FReadData;
+    }
     QTimer::singleShot(0, this, Guarded([this] { SendKindProbe(); }));
 }
 
