@@ -220,8 +220,11 @@ private:
     void StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offset,
                     const TDataByte& Data);
     void NoteFailure();
-    // The instrument that the address field names on the selected port, if met.
-    const TInstrument* InstrumentAt(quint8 Address) const;
+    // Address, or the address field's when 0; 0 when the field holds no slave address.
+    quint8 TargetAddress(quint8 Address) const;
+    // The table shows the words of the instrument at Address (0: the address field's) on the
+    // selected port, under the kind selected.
+    bool TableShows(quint8 Address) const;
     // The table's values are current while its instrument is the one selected and its last
     // exchange did not fail.
     void ShowAge();
@@ -271,6 +274,7 @@ private:
     int FOfferedKind = -1;
     // The instrument whose values the table shows, and whether its last exchange failed.
     TSentTo FShown;
+    QDateTime FShownAt;
     bool FShownFailed = false;
 
 signals:

@@ -4,7 +4,6 @@
 #include "Guarded.h"
 #include "Modbusm.h"
 #include "Requests.h"
-#include "SlaveAddress.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "ValueTexts.h"
@@ -21,8 +20,7 @@
 // kind than the one selected is refused, and the window offers that kind.
 
 bool TMForm::WithKnownKind(quint8 Address, std::function<void()> Command) {
-    if (Address == 0)
-        Address = ParseSlaveAddress(CBAddr->currentText()).value_or(0);
+    Address = TargetAddress(Address);
     if (Address == 0)
         return false;
     const TInstrument* Instrument = Instruments.Find(PortDevice(), Address);

@@ -16,32 +16,30 @@ QString TMForm::PortDevice() const {
     return PortPath(MB->ComPort() + 1);
 }
 
-const TInstrument* TMForm::InstrumentAt(quint8 Address) const {
-    if (Address == 0)
-        Address = ParseSlaveAddress(CBAddr->currentText()).value_or(0);
-    return Instruments.Find(PortDevice(), Address);
+quint8 TMForm::TargetAddress(quint8 Address) const {
+    return Address != 0 ? Address : ParseSlaveAddress(CBAddr->currentText()).value_or(0);
 }
 
 const TRegImage& TMForm::ImageOf(quint8 Address) const {
     static const TRegImage Empty;
-    if (Address == 0)
-        Address = ParseSlaveAddress(CBAddr->currentText()).value_or(0);
-    const TInstrument* Instrument = InstrumentAt(Address);
+    Address = TargetAddress(Address);
+    const TInstrument* Instrument = Instruments.Find(PortDevice(), Address);
     return Instrument && Instrument->Image.BelongsTo(Address, FDevKind) ? Instrument->Image : Empty;
 }
 
 // A reply of the instrument that the port, the address field and the kind name.
 bool TMForm::ReplyReceived() const {
-    const std::optional<quint8> Address = ParseSlaveAddress(CBAddr->currentText());
-    return Address && ImageOf(*Address).BelongsTo(*Address, FDevKind);
+    const quint8 Address = TargetAddress(0);
+    return ImageOf(Address).BelongsTo(Address, FDevKind);
+}
+
+bool TMForm::TableShows(quint8 Address) const {
+    return FShown.Address != 0 && FShown.Address == TargetAddress(Address) &&
+           FShown.Kind == FDevKind && FShown.Device == PortDevice();
 }
 
 QString TMForm::ShownText(quint8 Address, int Row) const {
-    if (Address == 0)
-        Address = ParseSlaveAddress(CBAddr->currentText()).value_or(0);
-    const bool Shown =
-        FShown.Address == Address && FShown.Kind == FDevKind && FShown.Device == PortDevice();
-    return Shown ? Grid->Cells(1, Row) : QString();
+    return TableShows(Address) ? Grid->Cells(1, Row) : QString();
 }
 
 // An accepted reply: the instrument's words, and the table's from now on.
@@ -53,6 +51,7 @@ void TMForm::StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offs
     Instrument.Image.StoreReply(Offset, Data.data(), qsizetype(Data.size()));
     RegImage = Instrument.Image;
     FShown = To;
+    FShownAt = Instrument.LastReply;
     FShownFailed = false;
 }
 
@@ -67,18 +66,14 @@ void TMForm::NoteFailure() {
 }
 
 void TMForm::ShowAge() {
-    const bool Current = !FShownFailed && FShown.Address != 0 && FShown.Kind == FDevKind &&
-                         FShown.Device == PortDevice() &&
-                         ParseSlaveAddress(CBAddr->currentText()) == FShown.Address;
-    Grid->SetColGreyed(1, !Current && FShown.Address != 0);
-    const TInstrument* Shown = Instruments.Find(FShown.Device, FShown.Address);
-    if (Current || !Shown) {
+    const bool Stale = FShown.Address != 0 && (FShownFailed || !TableShows(0));
+    Grid->SetColGreyed(1, Stale);
+    if (!Stale) {
         LabelAge->clear();
         return;
     }
-    const QDateTime When = Shown->LastReply;
-    const QString Format = When.date() == QDate::currentDate()
+    const QString Format = FShownAt.date() == QDate::currentDate()
                                ? QStringLiteral("hh:mm:ss")
                                : QStringLiteral("dd.MM.yyyy hh:mm:ss");
-    LabelAge->setText(QStringLiteral("Показания от %1").arg(When.toString(Format)));
+    LabelAge->setText(QStringLiteral("Показания от %1").arg(FShownAt.toString(Format)));
 }

@@ -23,6 +23,7 @@ private slots:
     void firstContactAsksKind();
     void offeredKindTakenInOneClick();
     void scanFindsEveryKind();
+    void valuesSayHowOldTheyAre_data();
     void valuesSayHowOldTheyAre();
     void portFailureUnticksPolling();
     void waitingCommandGoesWherePressed();
@@ -133,9 +134,19 @@ void TstInstruments::scanFindsEveryKind() {
     QCOMPARE(F.Form->CBDev->currentIndex(), 5);
 }
 
+void TstInstruments::valuesSayHowOldTheyAre_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("arg");
+    QTest::newRow("exception 4") << int(SimFault::Exception) << 4;
+    // The instrument stopped answering: it is met anew, its kind asked again.
+    QTest::newRow("no answer") << int(SimFault::Silence) << 0;
+}
+
 // After a failed exchange the table's values are greyed and say when they were received; the
 // next accepted reply makes them current again.
 void TstInstruments::valuesSayHowOldTheyAre() {
+    QFETCH(int, fault);
+    QFETCH(int, arg);
     TWindowOnSimBus F(3);
     QVERIFY(F.Read());
     QVERIFY(!F.Form->Grid->ColGreyed(1));
@@ -143,7 +154,7 @@ void TstInstruments::valuesSayHowOldTheyAre() {
     const QString Received = F.Form->Instruments.Find(F.Form->PortDevice(), 1)
                                  ->LastReply.toString(QStringLiteral("hh:mm:ss"));
 
-    F.Bus.SetFault(1, {SimFault::Exception, 4});
+    F.Bus.SetFault(1, {SimFault::TKind(fault), arg});
     F.Form->SBtReadClick(F.Form->SBtRead);
     QVERIFY(F.WaitOutcome());
     QVERIFY(F.Form->Grid->ColGreyed(1));
