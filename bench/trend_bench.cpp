@@ -7,10 +7,11 @@
 //   trend_bench [HOURS]   (default 26, past the day kept; run with QT_QPA_PLATFORM=offscreen)
 
 #include "GasTrend.h"
-#include "SimOnCom1.h"
+#include "ProcessFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
