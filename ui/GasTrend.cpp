@@ -60,11 +60,15 @@ void TGasTrend::DropOlderThan(qint64 OldestMs) {
     for (TLine& Line : FLines) {
         while (!Line.Samples.empty() && Line.Samples.front().Ms < OldestMs) {
             Line.Samples.pop_front();
+            Line.Folded -= Line.Folded > 0 ? 1 : 0;
             if (Line.Samples.empty() || Line.Samples.front().StartsPiece)
                 --Line.Pieces;
             else
                 Line.Samples.front().StartsPiece = true;
         }
+        // A span partly out of the day stays until all of it is.
+        while (!Line.Spans.empty() && (Line.Spans.front().Index + 1) * Line.SpanMs <= OldestMs)
+            Line.Spans.pop_front();
     }
 }
 
@@ -84,10 +88,16 @@ void TGasTrend::Draw() {
         ToMs = Any ? qMax(ToMs, Line.Samples.back().Ms) : Line.Samples.back().Ms;
         Any = true;
     }
-    const qint64 SpanMs = (ToMs - FromMs) / kPointsShown + 1;
+    // Spans of a power of two milliseconds: the span changes only when the time shown has
+    // doubled or halved, and the spans averaged so far stay valid until then.
+    qint64 SpanMs = 1;
+    while ((ToMs - FromMs) / SpanMs >= kPointsShown)
+        SpanMs *= 2;
     qreal MaxGas = 0;
-    for (TLine& Line : FLines)
-        DrawLine(Line, FromMs, SpanMs, MaxGas);
+    for (TLine& Line : FLines) {
+        Fold(Line, SpanMs);
+        DrawLine(Line, MaxGas);
+    }
     if (!Any)
         return;
     FTime->setRange(QDateTime::fromMSecsSinceEpoch(FromMs),
@@ -95,33 +105,38 @@ void TGasTrend::Draw() {
     FGas->setRange(0, MaxGas > 0 ? MaxGas * 1.1 : 1.0);
 }
 
-// Samples are averaged over spans of SpanMs from FromMs. A gap is drawn where a whole span
-// lies between the samples around it; a shorter one is lost at this scale.
-void TGasTrend::DrawLine(TLine& Line, qint64 FromMs, qint64 SpanMs, qreal& MaxGas) {
-    std::vector<QList<QPointF>> Pieces(1);
-    qint64 Span = -1, Count = 0;
-    double SumMs = 0, SumGas = 0;
-    const auto Flush = [&] {
-        if (Count == 0)
-            return;
-        Pieces.back().append({SumMs / Count, SumGas / Count});
-        MaxGas = qMax(MaxGas, SumGas / Count);
-        Count = 0;
-        SumMs = SumGas = 0;
-    };
-    for (const TSample& S : Line.Samples) {
-        const qint64 At = (S.Ms - FromMs) / SpanMs;
-        if (At != Span) {
-            Flush();
-            if (S.StartsPiece && Span >= 0 && At > Span + 1)
-                Pieces.emplace_back();
-            Span = At;
-        }
-        SumMs += double(S.Ms);
-        SumGas += S.Gas;
-        ++Count;
+// Averages the samples not folded yet into the line's spans; all of them again when the span
+// changed. A gap starts a piece where a whole span lies between the samples around it; a
+// shorter one is lost at this scale.
+void TGasTrend::Fold(TLine& Line, qint64 SpanMs) {
+    if (Line.SpanMs != SpanMs) {
+        Line.Spans.clear();
+        Line.Folded = 0;
+        Line.SpanMs = SpanMs;
     }
-    Flush();
+    for (; Line.Folded < Line.Samples.size(); ++Line.Folded) {
+        const TSample& S = Line.Samples[Line.Folded];
+        const qint64 At = S.Ms / SpanMs;
+        if (Line.Spans.empty() || Line.Spans.back().Index != At) {
+            const bool Starts =
+                S.StartsPiece && !Line.Spans.empty() && At > Line.Spans.back().Index + 1;
+            Line.Spans.push_back({At, 0, 0, 0, Starts});
+        }
+        TSpan& Span = Line.Spans.back();
+        Span.SumMs += double(S.Ms);
+        Span.SumGas += S.Gas;
+        ++Span.Count;
+    }
+}
+
+void TGasTrend::DrawLine(TLine& Line, qreal& MaxGas) {
+    std::vector<QList<QPointF>> Pieces(1);
+    for (const TSpan& Span : Line.Spans) {
+        if (Span.StartsPiece)
+            Pieces.emplace_back();
+        Pieces.back().append({Span.SumMs / Span.Count, Span.SumGas / Span.Count});
+        MaxGas = qMax(MaxGas, Span.SumGas / Span.Count);
+    }
     while (Pieces.size() > std::size_t(kPiecesShown)) {
         Pieces[0].append(Pieces[1]);
         Pieces.erase(Pieces.begin() + 1);

@@ -20,7 +20,8 @@ class QValueAxis;
 // last 24 hours are kept. A reading only joins the kept samples; the chart is drawn from them
 // while the window is shown, at most once a second, averaged over a bounded number of spans
 // of time and with a bounded number of pieces per line, so that neither memory nor the cost
-// of a reading grows with the length of the run or with a reading that flickers.
+// of a reading grows with the length of the run or with a reading that flickers. The spans
+// are kept between drawings: a drawing averages only the samples that came since.
 class TGasTrend : public QWidget {
     Q_OBJECT
 public:
@@ -52,17 +53,30 @@ private:
         float Gas;
         bool StartsPiece; // a gap came before it
     };
+    // Samples averaged over one span of time, the spans counted from the epoch.
+    struct TSpan {
+        qint64 Index;
+        double SumMs;
+        double SumGas;
+        int Count;
+        bool StartsPiece; // a gap and at least one empty span came before it
+    };
     struct TLine {
         QString Name;
         std::deque<TSample> Samples;
         int Pieces = 0;
         bool Broken = true; // the next sample starts a piece
+        // The samples as drawn: the first Folded of them averaged over spans of SpanMs.
+        std::deque<TSpan> Spans;
+        qint64 SpanMs = 0;
+        std::size_t Folded = 0;
         std::vector<QLineSeries*> Shown;
     };
 
     void DropOlderThan(qint64 OldestMs);
     void Draw();
-    void DrawLine(TLine& Line, qint64 FromMs, qint64 SpanMs, qreal& MaxGas);
+    static void Fold(TLine& Line, qint64 SpanMs);
+    void DrawLine(TLine& Line, qreal& MaxGas);
     QLineSeries* ShownSeries(TLine& Line, std::size_t Index);
     void Save();
 
