@@ -8,7 +8,11 @@
 #include "StallWatch.h"
 #include "Telnet.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 #include <atomic>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -79,6 +83,23 @@ private:
     std::thread FThread;
 };
 
+// Waits in a plain event loop, as the window runs: QTest's waits sleep between turns of the
+// loop, which would count as stalls.
+bool WaitInLoop(const std::function<bool()>& Done, int Ms) {
+    QEventLoop Loop;
+    QElapsedTimer Clock;
+    Clock.start();
+    QTimer Check;
+    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
+        if (Done() || Clock.hasExpired(Ms))
+            Loop.quit();
+    });
+    Check.start(5);
+    if (!Done())
+        Loop.exec();
+    return Done();
+}
+
 QByteArray Bytes(std::initializer_list<quint8> List) {
     return QByteArray(reinterpret_cast<const char*>(std::data(List)), qsizetype(List.size()));
 }
@@ -127,15 +148,19 @@ void TestHostileServers::windowStaysLive() {
     const QString Good = F.Listener.Url();
     THostileServer Bad(opening, repeated);
     const QString BadUrl = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(Bad.Port);
+    const auto Idle = [&] { return !F.Form->FPending && !F.Form->MB->FBusy; };
     // One read against the bad server, a moment for it to misbehave, then one on the good.
     const auto Round = [&] {
         SetPortPath(1, BadUrl);
         QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrSent));
-        QVERIFY(F.WaitOutcome());
+        QVERIFY(WaitInLoop(Idle, 3000));
         QVERIFY(F.Panel(3) != QStringLiteral("№1: Ok"));
-        QTest::qWait(300);
+        WaitInLoop([] { return false; }, 300);
         SetPortPath(1, Good);
-        QVERIFY(F.Read());
+        const int Rx = F.Form->FRxCount;
+        QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrSent));
+        QVERIFY(WaitInLoop(Idle, 3000));
+        QCOMPARE(F.Form->FRxCount, Rx + 1);
         QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
     };
     Round(); // what is made once and kept is not growth
@@ -145,6 +170,7 @@ void TestHostileServers::windowStaysLive() {
     for (int i = 0; i < 3 && !QTest::currentTestFailed(); ++i)
         Round();
     const long Grown = StatusKb("VmRSS:") - RssBefore;
+    qInfo("longest stall %.1f ms, memory grown %ld kB", Watch.WorstMs(), Grown);
     QVERIFY2(Watch.WorstMs() < 50, qPrintable(QStringLiteral("%1 ms").arg(Watch.WorstMs())));
     QVERIFY2(Grown < 5 * 1024, qPrintable(QStringLiteral("%1 kB").arg(Grown)));
     QVERIFY(F.Boxes.isEmpty());
