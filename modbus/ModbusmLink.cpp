@@ -75,7 +75,11 @@ void TModbusM::Disconnect() {
             FTimeoutTimer->start();
     }
     StopPoll();
-    FPort->Close(FComHandle);
+    // What a server that let an exchange time out still sends would meet the next one.
+    if (FLastError == ModbusError::Timeout)
+        FPort->Abandon(FComHandle);
+    else
+        FPort->Close(FComHandle);
     FComHandle = ComHandleNone;
 }
 

@@ -47,6 +47,9 @@ SimListener::SimListener(SimBus& bus, QObject* parent)
           });
       }) {
     connect(&FServer, &QTcpServer::newConnection, this, &SimListener::Accept);
+    FIdle.setSingleShot(true);
+    FIdle.setInterval(kIdleMs);
+    connect(&FIdle, &QTimer::timeout, this, &SimListener::CloseIdleClient);
 }
 
 // The server deletes its client, which reports itself disconnected: not to a half-gone listener.
@@ -87,8 +90,18 @@ void SimListener::Accept() {
             continue;
         }
         FClient = socket;
-        connect(socket, &QTcpSocket::readyRead, this, &SimListener::ReadClient);
+        // A full read buffer stops reading from the socket until it is taken from; a small
+        // send buffer, as a serial line has, keeps the system from holding megabytes of
+        // answers for a client that does not read them.
+        socket->setReadBufferSize(kBufferBound);
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kBufferBound));
+        connect(socket, &QTcpSocket::readyRead, this, [this] {
+            FIdle.start();
+            ReadClient();
+        });
+        connect(socket, &QTcpSocket::bytesWritten, this, &SimListener::ReadClient);
         connect(socket, &QTcpSocket::disconnected, this, &SimListener::DropClient);
+        FIdle.start();
     }
 }
 
@@ -99,12 +112,25 @@ bool SimListener::ClientGone() const {
     return ::recv(int(FClient->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
+// Requests wait while the client leaves its answers unread.
 void SimListener::ReadClient() {
+    if (!FClient || FClient->bytesToWrite() > kBufferBound)
+        return;
     const QByteArray bytes = FClient->readAll();
     FFramer.Push(reinterpret_cast<const quint8*>(bytes.constData()), bytes.size());
 }
 
+void SimListener::CloseIdleClient() {
+    if (!FClient)
+        return;
+    qWarning("orvik-sim: closed %s: nothing received for %d s",
+             qPrintable(FClient->peerAddress().toString()), FIdle.interval() / 1000);
+    FClient->abort();
+    DropClient();
+}
+
 void SimListener::DropClient() {
+    FIdle.stop();
     if (!FClient)
         return;
     FFramer.Reset();

@@ -9,12 +9,13 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 TGasTrend::TGasTrend(QWidget* Parent)
     : QWidget(Parent, Qt::Window), FChart(new QChart), FView(new QChartView(FChart, this)),
-      FTime(new QDateTimeAxis), FGas(new QValueAxis) {
+      FTime(new QDateTimeAxis), FGas(new QValueAxis), FDrawTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("GasTrend"));
     setWindowTitle(QStringLiteral("График"));
     FTime->setFormat(QStringLiteral("HH:mm:ss"));
@@ -31,6 +32,9 @@ TGasTrend::TGasTrend(QWidget* Parent)
     Root->addWidget(FView);
     resize(720, 420);
     connect(SaveBtn, &QPushButton::clicked, this, &TGasTrend::Save);
+    FDrawTimer->setSingleShot(true);
+    FDrawTimer->setInterval(1000);
+    connect(FDrawTimer, &QTimer::timeout, this, &TGasTrend::Draw);
 }
 
 void TGasTrend::AddReading(int Address, const QString& Serial, const QDateTime& When,
@@ -40,86 +44,146 @@ void TGasTrend::AddReading(int Address, const QString& Serial, const QDateTime& 
         Line.Broken = true;
         return;
     }
-    QLineSeries* Series = Segment(Line);
-    Series->append(double(When.toMSecsSinceEpoch()), *Gas);
-    Line.Segments.front()->setName(QStringLiteral("№%1: %2").arg(Address).arg(Serial));
-    DropOlderThan(When.toMSecsSinceEpoch() - kKeptMs);
-    FitAxes();
-}
-
-// After a gap a new piece of the line begins, in the line's colour and without its own entry
-// in the legend.
-QLineSeries* TGasTrend::Segment(TLine& Line) {
-    if (!Line.Broken && !Line.Segments.empty())
-        return Line.Segments.back();
-    auto* Series = new QLineSeries(this);
-    FChart->addSeries(Series);
-    Series->attachAxis(FTime);
-    Series->attachAxis(FGas);
-    if (!Line.Segments.empty()) {
-        Series->setColor(Line.Segments.front()->color());
-        for (QLegendMarker* Marker : FChart->legend()->markers(Series))
-            Marker->setVisible(false);
-    }
-    Line.Segments.push_back(Series);
+    const qint64 Ms = When.toMSecsSinceEpoch();
+    const bool Starts = Line.Broken || Line.Samples.empty();
+    Line.Samples.push_back({Ms, float(*Gas), Starts});
+    Line.Pieces += Starts ? 1 : 0;
     Line.Broken = false;
-    return Series;
+    Line.Name = QStringLiteral("№%1: %2").arg(Address).arg(Serial);
+    DropOlderThan(Ms - kKeptMs);
+    if (isVisible() && !FDrawTimer->isActive())
+        FDrawTimer->start();
 }
 
+// The first sample kept always starts a piece.
 void TGasTrend::DropOlderThan(qint64 OldestMs) {
     for (TLine& Line : FLines) {
-        for (QLineSeries* Series : Line.Segments) {
-            int Old = 0;
-            while (Old < Series->count() && Series->at(Old).x() < OldestMs)
-                ++Old;
-            if (Old > 0)
-                Series->removePoints(0, Old);
+        while (!Line.Samples.empty() && Line.Samples.front().Ms < OldestMs) {
+            Line.Samples.pop_front();
+            Line.Folded -= Line.Folded > 0 ? 1 : 0;
+            if (Line.Samples.empty() || Line.Samples.front().StartsPiece)
+                --Line.Pieces;
+            else
+                Line.Samples.front().StartsPiece = true;
         }
-        // An empty first piece stays: it carries the line's name and colour.
-        while (Line.Segments.size() > 1 && Line.Segments[1]->count() == 0) {
-            FChart->removeSeries(Line.Segments[1]);
-            delete Line.Segments[1];
-            Line.Segments.erase(Line.Segments.begin() + 1);
-        }
+        // A span partly out of the day stays until all of it is.
+        while (!Line.Spans.empty() && (Line.Spans.front().Index + 1) * Line.SpanMs <= OldestMs)
+            Line.Spans.pop_front();
     }
 }
 
-void TGasTrend::FitAxes() {
-    qreal MinX = 0, MaxX = 0, MaxY = 0;
+void TGasTrend::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    Draw();
+}
+
+void TGasTrend::Draw() {
+    FDrawTimer->stop();
+    qint64 FromMs = 0, ToMs = 0;
     bool Any = false;
-    for (const TLine& Line : FLines)
-        for (const QLineSeries* Series : Line.Segments)
-            for (int i = 0; i < Series->count(); ++i) {
-                const QPointF& P = Series->at(i);
-                MinX = Any ? qMin(MinX, P.x()) : P.x();
-                MaxX = Any ? qMax(MaxX, P.x()) : P.x();
-                MaxY = qMax(MaxY, P.y());
-                Any = true;
-            }
+    for (const TLine& Line : FLines) {
+        if (Line.Samples.empty())
+            continue;
+        FromMs = Any ? qMin(FromMs, Line.Samples.front().Ms) : Line.Samples.front().Ms;
+        ToMs = Any ? qMax(ToMs, Line.Samples.back().Ms) : Line.Samples.back().Ms;
+        Any = true;
+    }
+    // Spans of a power of two milliseconds: the span changes only when the time shown has
+    // doubled or halved, and the spans averaged so far stay valid until then.
+    qint64 SpanMs = 1;
+    while ((ToMs - FromMs) / SpanMs >= kPointsShown)
+        SpanMs *= 2;
+    qreal MaxGas = 0;
+    for (TLine& Line : FLines) {
+        Fold(Line, SpanMs);
+        DrawLine(Line, MaxGas);
+    }
     if (!Any)
         return;
-    FTime->setRange(QDateTime::fromMSecsSinceEpoch(qint64(MinX)),
-                    QDateTime::fromMSecsSinceEpoch(qint64(qMax(MaxX, MinX + 1000))));
-    FGas->setRange(0, MaxY > 0 ? MaxY * 1.1 : 1.0);
+    FTime->setRange(QDateTime::fromMSecsSinceEpoch(FromMs),
+                    QDateTime::fromMSecsSinceEpoch(qMax(ToMs, FromMs + 1000)));
+    FGas->setRange(0, MaxGas > 0 ? MaxGas * 1.1 : 1.0);
+}
+
+// Averages the samples not folded yet into the line's spans; all of them again when the span
+// changed. A gap starts a piece where a whole span lies between the samples around it; a
+// shorter one is lost at this scale.
+void TGasTrend::Fold(TLine& Line, qint64 SpanMs) {
+    if (Line.SpanMs != SpanMs) {
+        Line.Spans.clear();
+        Line.Folded = 0;
+        Line.SpanMs = SpanMs;
+    }
+    for (; Line.Folded < Line.Samples.size(); ++Line.Folded) {
+        const TSample& S = Line.Samples[Line.Folded];
+        const qint64 At = S.Ms / SpanMs;
+        if (Line.Spans.empty() || Line.Spans.back().Index != At) {
+            const bool Starts =
+                S.StartsPiece && !Line.Spans.empty() && At > Line.Spans.back().Index + 1;
+            Line.Spans.push_back({At, 0, 0, 0, Starts});
+        }
+        TSpan& Span = Line.Spans.back();
+        Span.SumMs += double(S.Ms);
+        Span.SumGas += S.Gas;
+        ++Span.Count;
+    }
+}
+
+void TGasTrend::DrawLine(TLine& Line, qreal& MaxGas) {
+    std::vector<QList<QPointF>> Pieces(1);
+    for (const TSpan& Span : Line.Spans) {
+        if (Span.StartsPiece)
+            Pieces.emplace_back();
+        Pieces.back().append({Span.SumMs / Span.Count, Span.SumGas / Span.Count});
+        MaxGas = qMax(MaxGas, Span.SumGas / Span.Count);
+    }
+    while (Pieces.size() > std::size_t(kPiecesShown)) {
+        Pieces[0].append(Pieces[1]);
+        Pieces.erase(Pieces.begin() + 1);
+    }
+    for (std::size_t i = 0; i < Pieces.size(); ++i)
+        ShownSeries(Line, i)->replace(Pieces[i]);
+    for (std::size_t i = Pieces.size(); i < Line.Shown.size(); ++i)
+        Line.Shown[i]->clear();
+    Line.Shown.front()->setName(Line.Name);
+}
+
+// The pieces of a line after the first are in its colour and without an entry in the legend.
+// They stay once made, to be drawn again.
+QLineSeries* TGasTrend::ShownSeries(TLine& Line, std::size_t Index) {
+    while (Line.Shown.size() <= Index) {
+        auto* Series = new QLineSeries(this);
+        FChart->addSeries(Series);
+        Series->attachAxis(FTime);
+        Series->attachAxis(FGas);
+        if (!Line.Shown.empty()) {
+            Series->setColor(Line.Shown.front()->color());
+            for (QLegendMarker* Marker : FChart->legend()->markers(Series))
+                Marker->setVisible(false);
+        }
+        Line.Shown.push_back(Series);
+    }
+    return Line.Shown[Index];
 }
 
 int TGasTrend::PointCount(int Address) const {
-    int Count = 0;
-    for (const QLineSeries* Series : FLines.value(Address).Segments)
-        Count += Series->count();
-    return Count;
+    return int(FLines.value(Address).Samples.size());
 }
 
 int TGasTrend::SegmentCount(int Address) const {
-    return int(FLines.value(Address).Segments.size());
+    return FLines.value(Address).Pieces;
 }
 
 QString TGasTrend::LineName(int Address) const {
-    const std::vector<QLineSeries*>& Segments = FLines.value(Address).Segments;
-    return Segments.empty() ? QString() : Segments.front()->name();
+    return FLines.value(Address).Name;
+}
+
+int TGasTrend::SeriesCount() const {
+    return int(FChart->series().size());
 }
 
 bool TGasTrend::SavePng(const QString& Path) {
+    Draw();
     return FView->grab().save(Path, "PNG");
 }
 

@@ -49,11 +49,11 @@ private:
 };
 
 // A fuzz run made of steps that read their choices from the input: steps until the input
-// is used up, then Finish, which checks how it ended.
-template <typename TRun>
-int RunSteps(const uint8_t* data, size_t size) {
+// is used up, then Finish, which checks how it ended. `args` go to the run's constructor.
+template <typename TRun, typename... TArgs>
+int RunSteps(const uint8_t* data, size_t size, TArgs... args) {
     TFuzzBytes in(data, size);
-    TRun run(in);
+    TRun run(in, args...);
     while (!in.AtEnd())
         run.Step();
     run.Finish();

@@ -1,22 +1,29 @@
 // The master's reply path: arbitrary bytes in arbitrary pieces reach the fake port and are
 // read by the poll, as the reply to an outstanding read or write and while idle. Every
 // accepted request must end in exactly one final outcome: the reply, or an error other
-// than the acknowledge (5), which keeps the request open.
+// than the acknowledge (5), which keeps the request open. Each input runs twice: on a port
+// without a descriptor, written at once, and on one with a descriptor, where the request is
+// written without blocking as the line makes room, taking part, nothing or failing.
 #include "FakeSerialPort.h"
 #include "FuzzLine.h"
 #include "ManualTimers.h"
 #include "Modbusm.h"
 #include "PortNames.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <sys/eventfd.h>
 
 namespace {
 
 TManualTimers* Timers = nullptr;
+int Descriptor = -1; // never readable: the manual dispatcher watches no descriptor
 
 class TRun {
 public:
-    explicit TRun(TFuzzBytes& in) : In(in) {
+    TRun(TFuzzBytes& in, bool nonBlocking) : In(in), NonBlocking(nonBlocking) {
+        Port->ReadableFd = nonBlocking ? Descriptor : -1;
         MB.OnResponseReady = [this](QObject*) { Outcome(false, 0); };
         MB.OnError = [this](QObject*, const QString&) { Outcome(true, MB.FLastError); };
         QObject::connect(&MB, &TModbusM::FrameReceived, [this](const QByteArray& f, bool belongs) {
@@ -24,8 +31,16 @@ public:
                 Judged = TDataByte(f.begin(), f.end());
         });
         MB.Connect();
-        Timeout = MB.findChild<QTimer*>();
-        FUZZ_CHECK(Timeout && MB.Connected());
+        // The time-out first, then the stall limit and the retry for room, as the master makes
+        // them.
+        const QList<QTimer*> timers = MB.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+        FUZZ_CHECK(timers.size() >= 3 && MB.Connected());
+        Timeout = timers[0];
+        Stall = timers[1];
+        for (QSocketNotifier* notifier : MB.findChildren<QSocketNotifier*>())
+            if (notifier->type() == QSocketNotifier::Write)
+                Writable = notifier;
+        FUZZ_CHECK(!NonBlocking || Writable);
     }
 
     void Step() {
@@ -47,10 +62,13 @@ public:
         }
     }
 
-    // The line falls silent: what is queued is read, then an open request times out.
+    // The line falls silent: what is queued is read, a write still under way stalls, then an
+    // open request times out.
     void Finish() {
         while (!Port->Incoming.empty())
             Poll();
+        if (Stall->isActive())
+            Timers->Fire(Stall->timerId());
         Expire();
         FUZZ_CHECK(!Outstanding && !MB.FBusy);
     }
@@ -62,6 +80,8 @@ private:
         MB.Quantity = 1 + In.Byte() % 16;
         MB.FunctionCode = read ? 3 : (In.Byte() % 2 ? 6 : 16);
         MB.FWriteData.assign(MB.Quantity * 2u, 0x5A);
+        if (NonBlocking)
+            LineTakes(In.Byte());
         const bool wasOutstanding = Outstanding;
         QueryErrors = 0;
         InQuery = true;
@@ -85,8 +105,26 @@ private:
         Port->Incoming.push_back(LinePiece(In, head, 40, crc));
     }
 
+    // How the line takes the request: all of it, some bytes per write, up to a budget and
+    // then nothing, no room in its queue for a while, or a failing write.
+    void LineTakes(quint8 choice) {
+        Port->WriteLimit = choice % 8 == 0 ? -1 : choice % 8;
+        Port->WriteBudget = choice & 0x08 ? choice >> 4 : -1;
+        Port->OutQueued = choice & 0x80 ? 0xFFFF : 0;
+        Port->WriteFails = choice == 0xFF;
+    }
+
+    // Time passes for one of the master's timers other than the time-out, and the line may
+    // have room again.
     void Poll() {
         Timers->Fire(Timers->OtherTimer(Timeout));
+        if (NonBlocking) {
+            Port->OutQueued = 0;
+            Port->WriteBudget = -1;
+            QEvent room(QEvent::SockAct);
+            if (Writable->isEnabled())
+                QCoreApplication::sendEvent(Writable, &room);
+        }
         Invariants();
     }
 
@@ -127,17 +165,21 @@ private:
         FUZZ_CHECK(MB.FReadData == TDataByte(Judged.begin() + 3, Judged.end() - 2));
     }
 
-    // Between events the master is busy exactly while a request is open, and only then
-    // does a time-out run.
+    // Between events the master is busy exactly while a request is open, and only then is
+    // it being written (its stall limit runs) or awaiting its reply (its time-out runs).
     void Invariants() const {
         FUZZ_CHECK(MB.FBusy == Outstanding);
-        FUZZ_CHECK(Timeout->isActive() == Outstanding);
+        FUZZ_CHECK((Timeout->isActive() || Stall->isActive()) == Outstanding);
+        FUZZ_CHECK(!(Timeout->isActive() && Stall->isActive()));
     }
 
     TFuzzBytes& In;
+    const bool NonBlocking;
     std::shared_ptr<TFakePortState> Port = std::make_shared<TFakePortState>();
     TModbusM MB{nullptr, std::make_unique<TFakeSerialPort>(Port)};
     QTimer* Timeout = nullptr;
+    QTimer* Stall = nullptr;
+    QSocketNotifier* Writable = nullptr;
     TDataByte Judged; // the last frame the master took as belonging to its request
     bool Outstanding = false;
     bool InQuery = false;
@@ -151,9 +193,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     QCoreApplication::setEventDispatcher(Timers);
     new QCoreApplication(*argc, *argv);
     SetPortPath(2, QStringLiteral("/fake/com2"));
+    Descriptor = eventfd(0, EFD_CLOEXEC);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return RunSteps<TRun>(data, size);
+    RunSteps<TRun>(data, size, false);
+    return RunSteps<TRun>(data, size, true);
 }

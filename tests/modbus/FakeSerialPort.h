@@ -18,6 +18,7 @@ struct TFakePortState {
     int ReadableFd = -1; // the port's descriptor, for its read notifier
     QStringList OpenedPaths;
     int Closes = 0;
+    int Abandons = 0;
     std::vector<TLineSettings> Applied;
     std::vector<std::pair<bool, bool>> Purges;
     TDataByte Written;
@@ -79,6 +80,7 @@ public:
         S->Tick += quint32(ms);
     }
     void Close(TComHandle) override { ++S->Closes; }
+    void Abandon(TComHandle) override { ++S->Abandons; }
     quint32 TickCount() override { return S->Tick; }
     int Descriptor(TComHandle) override { return S->ReadableFd; }
 

@@ -27,6 +27,8 @@ private slots:
     void notifierReadsAtOnceAndNeverSpins();
     void failedReadWaitsForTimeout();
     void disconnectDuringTransactionTimesOut();
+    void unansweredExchangeAbandonsThePort_data();
+    void unansweredExchangeAbandonsThePort();
     void setComHandle();
 };
 
@@ -268,6 +270,30 @@ void TstSerialLink::disconnectDuringTransactionTimesOut() {
     QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
     QCOMPARE(f.Events[0].Code, 7);
     QCOMPARE(f.Port->Incoming.size(), std::size_t(1));
+}
+
+void TstSerialLink::unansweredExchangeAbandonsThePort_data() {
+    QTest::addColumn<TDataByte>("reply"); // empty: none comes
+    QTest::addColumn<bool>("abandoned");
+    QTest::newRow("answered") << ReadReply(1) << false;
+    QTest::newRow("exception") << ExceptionReply(0x83, 2) << false;
+    QTest::newRow("timed out") << TDataByte{} << true;
+}
+
+// A connection on which an exchange went unanswered is not kept for the next one.
+void TstSerialLink::unansweredExchangeAbandonsThePort() {
+    QFETCH(TDataByte, reply);
+    QFETCH(bool, abandoned);
+    TMasterFixture f;
+    f.MB.SetFTimeout(50);
+    f.LoadRead(1);
+    f.MB.Query();
+    if (!reply.empty())
+        f.Deliver(reply);
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    f.MB.Disconnect();
+    QCOMPARE(f.Port->Abandons, abandoned ? 1 : 0);
+    QCOMPARE(f.Port->Closes, abandoned ? 0 : 1);
 }
 
 void TstSerialLink::setComHandle() {

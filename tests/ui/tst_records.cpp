@@ -113,6 +113,7 @@ private slots:
     void readingsLogCancelledOrUnwritable();
     void trendTakesOnePointPerRead();
     void trendKeepsOneDay();
+    void trendDrawingStaysBounded();
     void monitorRowsMatchLine();
     void ringKeepsLastFrames();
     void monitorSavesCopiesAndPauses();
@@ -568,6 +569,35 @@ void TestRecords::trendKeepsOneDay() {
     QCOMPARE(Trend.PointCount(1), 2);
     // The piece that emptied keeps the line's name.
     QCOMPARE(Trend.LineName(1), QStringLiteral("№1: 1"));
+}
+
+// A gap between readings is drawn. A day of readings that flicker to a hex mark, with
+// outages of 5 minutes every 10, keeps one day and draws it with a bounded number of series.
+void TestRecords::trendDrawingStaysBounded() {
+    TGasTrend Trend(nullptr);
+    Trend.show();
+    QTemporaryDir Dir;
+    const QString Png = Dir.filePath(QStringLiteral("trend.png"));
+    const QDateTime Start = QDateTime::currentDateTime().addSecs(-26 * 3600);
+    const auto Reading = [](int i) {
+        return i % 2 || (i / 150) % 2 ? std::nullopt : std::optional<double>(1.0);
+    };
+    for (int i = 0; i < 3; ++i)
+        Trend.AddReading(1, QStringLiteral("1"), Start.addSecs(2 * i), Reading(i));
+    QVERIFY(Trend.SavePng(Png));
+    QCOMPARE(Trend.SeriesCount(), 2);
+
+    // 26 hours of 2-second polls, the last one read.
+    const int Polls = 26 * 1800 + 1;
+    int Kept = 0;
+    for (int i = 3; i < Polls; ++i) {
+        Trend.AddReading(1, QStringLiteral("1"), Start.addSecs(2 * i), Reading(i));
+        Kept += Reading(i) && i >= Polls - 1 - 24 * 1800 ? 1 : 0;
+    }
+    QCOMPARE(Trend.PointCount(1), Kept);
+    QVERIFY(Trend.SavePng(Png));
+    QVERIFY2(Trend.SeriesCount() <= TGasTrend::kPiecesShown,
+             qPrintable(QString::number(Trend.SeriesCount())));
 }
 
 // What the monitor shows is what the simulator took off the line and put on it, frame for

@@ -201,20 +201,18 @@ void TestSerialServers::connectKeepsWindowLive() {
 void TestSerialServers::exchangeFails_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("cause"); // the warning naming the cause; empty for none
-    QTest::addColumn<bool>("reconnects");
-    QTest::newRow("never answers") << int(TRogueServer::Silent) << QString() << false;
+    QTest::newRow("never answers") << int(TRogueServer::Silent) << QString();
     QTest::newRow("drops mid-reply")
         << int(TRogueServer::DropMidReply)
-        << QStringLiteral("serial server connection lost: the server closed the connection")
-        << true;
+        << QStringLiteral("serial server connection lost: the server closed the connection");
 }
 
 // A server that takes the request but brings no whole reply fails that one exchange. The next
-// request takes the connection over while it is up, and connects again once it is lost.
+// request connects again: the connection is lost, or dropped because what the server may
+// still send would meet the next request.
 void TestSerialServers::exchangeFails() {
     QFETCH(int, mode);
     QFETCH(QString, cause);
-    QFETCH(bool, reconnects);
     TRogueServer Server{TRogueServer::TMode(mode)};
     TWindowOnSimBus F(3);
     SetPortPath(1, Server.Url());
@@ -225,7 +223,7 @@ void TestSerialServers::exchangeFails() {
         QVERIFY(F.WaitOutcome());
         QCOMPARE(F.Form->FErrCount, Round);
         QCOMPARE(F.Panel(3), QStringLiteral("№1: %1").arg(ErrText[ModbusError::Timeout]));
-        QCOMPARE(Server.Connections, reconnects ? Round : 1);
+        QCOMPARE(Server.Connections, Round);
     }
     QVERIFY(F.Boxes.isEmpty());
 }

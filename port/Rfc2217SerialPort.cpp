@@ -9,8 +9,12 @@
 
 namespace {
 
-// Escaped bytes held back before Write reports no room.
-constexpr std::size_t kUnsentLimit = 4096;
+// Escaped bytes held back before Write reports no room, and before the server counts as
+// one that does not read (negotiation answers and settings come on top of the data).
+constexpr std::size_t kUnsentLimit = kTcpBufferBound;
+constexpr std::size_t kUnsentBound = 2 * kUnsentLimit;
+// Bytes taken off the socket per activation, so that a flood cannot hold the event loop.
+constexpr qint64 kPumpSlice = 1024;
 
 } // namespace
 
@@ -51,9 +55,7 @@ bool TRfc2217SerialPort::Apply(TComHandle handle, const TLineSettings& settings,
 }
 
 void TRfc2217SerialPort::Purge(TComHandle handle, bool input, bool output) {
-    quint8 discard[256];
-    while (input && Read(handle, discard, sizeof discard) > 0) {
-    }
+    TTcpSerialPort::Purge(handle, input, output);
     Transmit(handle, ComPortPurge(input, output));
 }
 
@@ -63,17 +65,11 @@ quint32 TRfc2217SerialPort::OutQueue(TComHandle handle) {
 
 void TRfc2217SerialPort::Pump(TComHandle handle) {
     TLink& link = FLinks[handle];
-    quint8 buffer[512];
-    qint64 n = 0;
-    while ((n = Receive(handle, buffer, sizeof buffer)) > 0) {
-        std::vector<TTelnetRequest> requests;
-        const qint64 data = link.Reader.Decode(buffer, n, requests);
-        link.Received.insert(link.Received.end(), buffer, buffer + data);
-        TDataByte answers;
-        for (const TTelnetRequest& request : requests)
-            link.Negotiation.Answer(request, answers);
-        Transmit(handle, answers);
-    }
+    quint8 buffer[kPumpSlice];
+    const qint64 n = Receive(handle, buffer, sizeof buffer);
+    const QString past = n > 0 ? Take(handle, link, buffer, n) : QString();
+    if (!past.isEmpty())
+        Lose(handle, past);
     // A closed socket stays readable: it has said all it will.
     if (Lost(handle) && link.Incoming)
         link.Incoming->setEnabled(false);
@@ -82,9 +78,29 @@ void TRfc2217SerialPort::Pump(TComHandle handle) {
         ::write(link.DataReady, &one, sizeof one);
 }
 
+QString TRfc2217SerialPort::Take(TComHandle handle, TLink& link, quint8* bytes, qint64 count) {
+    std::vector<TTelnetRequest> requests;
+    const qint64 data = link.Reader.Decode(bytes, count, requests);
+    if (link.Reader.Overrun())
+        return QStringLiteral("a sub-negotiation longer than %1 bytes").arg(kTelnetSubLimit);
+    if (link.Received.size() + std::size_t(data) > kTcpBufferBound)
+        return QStringLiteral("more than %1 bytes sent that were not read").arg(kTcpBufferBound);
+    link.Received.insert(link.Received.end(), bytes, bytes + data);
+    TDataByte answers;
+    for (const TTelnetRequest& request : requests) {
+        if (!link.Negotiation.Answer(request, answers))
+            return QStringLiteral("the server refuses binary mode");
+    }
+    Transmit(handle, answers);
+    return {};
+}
+
+// The socket is taken from only once what was kept has been read, so that reading in small
+// pieces cannot pile up more than the bound.
 qint64 TRfc2217SerialPort::Read(TComHandle handle, quint8* buffer, qint64 size) {
-    Pump(handle);
     TLink& link = FLinks[handle];
+    if (link.Received.empty())
+        Pump(handle);
     if (link.Received.empty())
         return -1;
     const qint64 n = std::min<qint64>(size, qint64(link.Received.size()));
@@ -123,6 +139,10 @@ void TRfc2217SerialPort::Forget(TComHandle handle) {
 
 bool TRfc2217SerialPort::Transmit(TComHandle handle, const TDataByte& bytes) {
     TDataByte& unsent = FLinks[handle].Unsent;
+    if (unsent.size() + bytes.size() > kUnsentBound) {
+        Lose(handle, QStringLiteral("the server does not take what it is sent"));
+        return false;
+    }
     unsent.insert(unsent.end(), bytes.begin(), bytes.end());
     if (unsent.empty())
         return true;

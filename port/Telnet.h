@@ -25,6 +25,10 @@ constexpr quint8 ComPortOption = 44;
 
 using TTelnetRequest = std::pair<quint8, quint8>; // verb, option
 
+// Longest sub-negotiation taken: a serial server's notices are a few bytes, and one that
+// never ends would swallow the line's data for good.
+constexpr int kTelnetSubLimit = 256;
+
 // Appends `data` with every IAC byte doubled.
 void TelnetEscape(const quint8* data, qint64 count, TDataByte& out);
 
@@ -35,11 +39,14 @@ public:
     // Decodes in place (data never outgrows the stream): the number of data bytes now at
     // the start of `bytes`.
     qint64 Decode(quint8* bytes, qint64 count, std::vector<TTelnetRequest>& requests);
+    // A sub-negotiation ran past kTelnetSubLimit: nothing after it is data any more.
+    bool Overrun() const { return FState == Lost; }
 
 private:
-    enum TState { Data, Command, Option, Sub, SubIac };
+    enum TState { Data, Command, Option, Sub, SubIac, Lost };
     TState FState = Data;
     quint8 FVerb = 0;
+    int FSubLength = 0;
 };
 
 // The client's side of option negotiation: binary both ways, no go-ahead, and the COM
@@ -49,7 +56,9 @@ class TTelnetNegotiation {
 public:
     // What the client asks for on connecting.
     void Start(TDataByte& out);
-    void Answer(const TTelnetRequest& request, TDataByte& out);
+    // False when the server refuses binary mode, without which the line's bytes may be
+    // mangled.
+    bool Answer(const TTelnetRequest& request, TDataByte& out);
 
 private:
     void Say(quint8 verb, quint8 option, TDataByte& out);

@@ -42,10 +42,14 @@ int TTcpSerialPort::Connect(const QString& path, QString& error, bool& reused) {
     if (kept != ComHandleNone)
         Drop(kept);
     const std::optional<TPortUrl> url = ParsePortUrl(path, &error);
-    const int fd = url ? ConnectTcp(url->Host, url->Port, kTcpConnectLimitMs, error) : -1;
+    const int fd = url ? Dial(url->Host, url->Port, error) : -1;
     if (fd >= 0)
         FPaths[TComHandle(fd)] = path;
     return fd;
+}
+
+int TTcpSerialPort::Dial(const QString& host, quint16 port, QString& error) {
+    return ConnectTcp(host, port, kTcpConnectLimitMs, error);
 }
 
 TComHandle TTcpSerialPort::Open(const QString& path, QString& error) {
@@ -65,10 +69,15 @@ bool TTcpSerialPort::Apply(TComHandle, const TLineSettings&, QString&) {
     return true;
 }
 
-// Bytes already received are stale; what is on its way out can no longer be held back.
+// Bytes already received are stale; what is on its way out can no longer be held back. A
+// server that keeps sending is not followed: what comes past the bound is judged as it is.
 void TTcpSerialPort::Purge(TComHandle handle, bool input, bool /*output*/) {
     quint8 discard[256];
-    while (input && Receive(handle, discard, sizeof discard) > 0) {
+    for (std::size_t taken = 0; input && taken < kTcpBufferBound;) {
+        const qint64 n = Read(handle, discard, sizeof discard);
+        if (n <= 0)
+            break;
+        taken += std::size_t(n);
     }
 }
 
@@ -131,6 +140,10 @@ void TTcpSerialPort::Close(TComHandle handle) {
     DropKept();
     FKept = handle;
     FKeepTimer.start();
+}
+
+void TTcpSerialPort::Abandon(TComHandle handle) {
+    Drop(handle);
 }
 
 void TTcpSerialPort::Drop(TComHandle handle) {

@@ -37,6 +37,7 @@ qint64 TTelnetReader::Decode(quint8* bytes, qint64 count, std::vector<TTelnetReq
         case Command:
             FVerb = b;
             FState = b == Iac ? Data : b == Sb ? Sub : b >= Will ? Option : Data;
+            FSubLength = 0;
             if (b == Iac)
                 bytes[kept++] = b;
             break;
@@ -45,12 +46,16 @@ qint64 TTelnetReader::Decode(quint8* bytes, qint64 count, std::vector<TTelnetReq
             FState = Data;
             break;
         case Sub:
-            if (b == Iac)
+            if (++FSubLength > kTelnetSubLimit)
+                FState = Lost;
+            else if (b == Iac)
                 FState = SubIac;
             break;
         case SubIac:
             FState = b == Se ? Data : Sub;
             break;
+        case Lost:
+            return kept;
         }
     }
     return kept;
@@ -63,12 +68,13 @@ void TTelnetNegotiation::Start(TDataByte& out) {
         Say(Do, option, out);
 }
 
-void TTelnetNegotiation::Answer(const TTelnetRequest& request, TDataByte& out) {
+bool TTelnetNegotiation::Answer(const TTelnetRequest& request, TDataByte& out) {
     const auto [verb, option] = request;
     // A DO or DONT asks about this side; the answer is WILL or WONT.
     const bool thisSide = verb == Do || verb == Dont;
     const bool agree = (verb == Do || verb == Will) && Wanted(option, thisSide);
     Say(thisSide ? (agree ? Will : Wont) : (agree ? Do : Dont), option, out);
+    return option != Binary || verb == Do || verb == Will;
 }
 
 void TTelnetNegotiation::Say(quint8 verb, quint8 option, TDataByte& out) {

@@ -20,6 +20,7 @@ public:
     qint64 Write(TComHandle handle, const quint8* data, qint64 count) override;
     void WaitForRoom(TComHandle handle, int ms) override;
     void Close(TComHandle handle) override;
+    void Abandon(TComHandle handle) override;
     quint32 TickCount() override;
     int Descriptor(TComHandle handle) override;
 

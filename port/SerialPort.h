@@ -39,6 +39,9 @@ public:
     virtual void WaitForRoom(TComHandle handle, int ms) = 0;
     // Closes the handle, restoring what Open changed.
     virtual void Close(TComHandle handle) = 0;
+    // Closes the handle after an exchange on it went unanswered: a connection in an unknown
+    // state is not kept for the next one.
+    virtual void Abandon(TComHandle handle) { Close(handle); }
     // Milliseconds counter that wraps around at 32 bits.
     virtual quint32 TickCount() = 0;
     // A descriptor that turns readable when bytes arrive, so that they are read at once;

@@ -59,6 +59,12 @@ void TSchemeSerialPort::Close(TComHandle handle) {
     port.Close(handle);
 }
 
+void TSchemeSerialPort::Abandon(TComHandle handle) {
+    TSerialPort& port = PortOf(handle);
+    FOpenedBy.erase(handle);
+    port.Abandon(handle);
+}
+
 quint32 TSchemeSerialPort::TickCount() {
     return FDevice->TickCount();
 }

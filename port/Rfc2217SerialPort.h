@@ -13,7 +13,9 @@
 // waits for the server's acknowledgements: servers leave some unanswered. The socket is
 // read as bytes arrive and the data kept for Read; the descriptor handed out turns readable
 // only while data is kept, since the server's commands alone must not look like a line that
-// is readable with nothing to read.
+// is readable with nothing to read. Each activation takes a bounded slice of the socket; a
+// server that floods, never reads, never ends a sub-negotiation or refuses binary mode is
+// dropped with the cause on standard error.
 class TRfc2217SerialPort : public TTcpSerialPort {
 public:
     ~TRfc2217SerialPort() override;
@@ -42,6 +44,8 @@ private:
 
     // Takes what the socket holds: data kept, negotiation answered, other commands dropped.
     void Pump(TComHandle handle);
+    // Decodes what was taken off the socket: the bound the server went past, else empty.
+    QString Take(TComHandle handle, TLink& link, quint8* bytes, qint64 count);
     // Queues `bytes` and sends what the socket takes; false when the connection is gone.
     bool Transmit(TComHandle handle, const TDataByte& bytes);
 

@@ -1,0 +1,102 @@
+// The simulator's TCP listener against clients that go quiet or never read their answers.
+#include "SimBus.h"
+#include "SimListener.h"
+#include "SimTestFrames.h"
+
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A read of the 13 registers of the instrument at address 1.
+const QByteArray kRead = Bytes(WithCrc({1, 3, 0, 0, 0, 13}));
+
+// A bus with one instrument behind a listener on a free loopback port.
+struct TListening {
+    SimBus Bus;
+    SimListener Listener{Bus};
+    int Served = 0;
+
+    TListening() {
+        Bus.AddDevice(1, 3);
+        QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this] { ++Served; });
+    }
+    bool Listen() {
+        QString error;
+        return Listener.Listen(QStringLiteral("0"), error);
+    }
+    quint16 Port() const { return quint16(Listener.Url().section(QLatin1Char(':'), -1).toInt()); }
+};
+
+// A client that never reads: a plain socket with a small receive buffer, connected to `port`.
+int DeafClient(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return fd;
+}
+
+} // namespace
+
+class TstSimListener : public QObject {
+    Q_OBJECT
+private slots:
+    void quietClientClosed();
+    void deafClientNotServed();
+};
+
+// A client that keeps asking stays; one that goes quiet is closed after the idle time.
+void TstSimListener::quietClientClosed() {
+    TListening L;
+    L.Listener.SetIdleMs(300);
+    QVERIFY(L.Listen());
+    QTcpSocket Client;
+    Client.connectToHost(QHostAddress::LocalHost, L.Port());
+    QVERIFY(Client.waitForConnected(3000));
+    for (int i = 0; i < 6; ++i) {
+        Client.write(kRead);
+        QTRY_COMPARE_WITH_TIMEOUT(L.Served, i + 1, 3000);
+        QTest::qWait(100);
+        Client.readAll();
+    }
+    QCOMPARE(Client.state(), QAbstractSocket::ConnectedState);
+    QTest::ignoreMessage(QtWarningMsg, "orvik-sim: closed 127.0.0.1: nothing received for 0 s");
+    QTRY_COMPARE_WITH_TIMEOUT(Client.state(), QAbstractSocket::UnconnectedState, 5000);
+}
+
+// Requests from a client that leaves its answers unread wait: what is served stays within
+// what the buffers of both sides hold, however much it sends.
+void TstSimListener::deafClientNotServed() {
+    TListening L;
+    QVERIFY(L.Listen());
+    const int Client = DeafClient(L.Port());
+    QVERIFY(Client >= 0);
+    QByteArray Requests;
+    for (int i = 0; i < 1000; ++i)
+        Requests += kRead;
+    qint64 Sent = 0;
+    for (int Round = 0; Round < 200; ++Round) {
+        const ssize_t n = ::send(Client, Requests.constData(), size_t(Requests.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        Sent += n > 0 ? n : 0;
+        QTest::qWait(10);
+    }
+    const qint64 Answers = qint64(L.Served) * 31;
+    ::close(Client);
+    QVERIFY2(
+        Answers < 256 * 1024 && L.Served < Sent / kRead.size(),
+        qPrintable(
+            QStringLiteral("%1 of %2 requests served").arg(L.Served).arg(Sent / kRead.size())));
+}
+
+QTEST_GUILESS_MAIN(TstSimListener)
+#include "tst_sim_listener.moc"
