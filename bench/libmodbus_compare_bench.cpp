@@ -1,7 +1,7 @@
 // Figures of our master beside a libmodbus master, both reading 13 registers from the same
 // libmodbus RTU slave over pseudo-terminals, taking turns exchange by exchange; then the time
 // the main window takes to scan all 247 addresses of a simulated line with three instruments,
-// one probe a second and with the quick scan.
+// one probe a second and with the quick scan, with the quick scan's probe period on the line.
 //
 //   libmodbus_compare_bench [--no-slow-scan]
 //
@@ -36,6 +36,7 @@ constexpr quint16 kQuickScanTimeoutMs = 100;
 constexpr double kLastByteGoalMs = 2;
 constexpr double kP99GoalRatio = 1.5;
 constexpr double kScanGoalRatio = 1.0 / 8;
+constexpr double kProbePeriodGoalMs = 5;
 
 // One master over one pattern.
 struct TResult {
@@ -119,6 +120,7 @@ struct TScan {
     double Seconds = 0;
     int Found = 0;
     int Probes = 0;
+    TSpread PeriodMs; // from one probe reaching the line to the next
 };
 
 // A full scan by the main window of a simulated line, until the window says it is over.
@@ -137,6 +139,10 @@ TScan TimeFullScan(quint16 ScanTimeout) {
     Form.CBDevChange(Form.CBDev);
     Form.FScanTimeout = ScanTimeout;
     Form.show();
+    std::vector<double> ReachedMs;
+    QElapsedTimer Wall;
+    QObject::connect(&Bus, &SimBus::RequestReceived, &Bus,
+                     [&] { ReachedMs.push_back(Wall.nsecsElapsed() / 1e6); });
     QEventLoop Loop;
     // A plain event loop: waiting with QTest would hold every probe back by its sleeps.
     QTimer Watch;
@@ -145,17 +151,20 @@ TScan TimeFullScan(quint16 ScanTimeout) {
         if (!Form.FScanning)
             Loop.quit();
     });
-    QElapsedTimer Wall;
     Wall.start();
     Form.SBtFindClick(Form.SBtFind);
     Watch.start();
     Loop.exec();
-    return {Wall.nsecsElapsed() / 1e9, Form.FFoundCount, Form.FTxCount};
+    std::vector<double> Periods;
+    for (std::size_t N = 1; N < ReachedMs.size(); ++N)
+        Periods.push_back(ReachedMs[N] - ReachedMs[N - 1]);
+    return {Wall.nsecsElapsed() / 1e9, Form.FFoundCount, Form.FTxCount, TSpread::Of(Periods)};
 }
 
 void PrintScan(const char* Name, const TScan& Scan) {
-    std::printf("  %-36s %7.1f s, %d probes, %d found\n", Name, Scan.Seconds, Scan.Probes,
-                Scan.Found);
+    std::printf("  %-36s %7.1f s, %d probes, %d found; probe period on the line %.1f ms "
+                "(p99 %.1f)\n",
+                Name, Scan.Seconds, Scan.Probes, Scan.Found, Scan.PeriodMs.P50, Scan.PeriodMs.P99);
 }
 
 const char* Verdict(bool Met) {
@@ -173,6 +182,11 @@ void PrintGoals(const std::vector<TRow>& Rows, const TScan* Normal, const TScan&
                     Row.Theirs.LastByte.P99, P99Ratio, kP99GoalRatio,
                     Verdict(P99Ratio <= kP99GoalRatio));
     }
+    const double Over = Quick.PeriodMs.P50 - kQuickScanTimeoutMs;
+    std::printf("  quick scan probe period %.1f ms for a time-out of %d ms, %.1f ms over (<= %.0f) "
+                "%s\n",
+                Quick.PeriodMs.P50, kQuickScanTimeoutMs, Over, kProbePeriodGoalMs,
+                Verdict(Over <= kProbePeriodGoalMs));
     if (!Normal)
         return;
     const double ScanRatio = Ratio(Quick.Seconds, Normal->Seconds);

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         return 1;
 
     TMForm Form;
-    auto* Records = new TFormRecords(&Form, Dir.filePath(QStringLiteral("journal.csv")));
+    auto* Records = new TFormRecords(&Form, Dir.filePath(QStringLiteral("records.sqlite")));
     Form.show();
     Records->Menu->ActTraffic->trigger();
     Records->Menu->ActTrend->trigger();

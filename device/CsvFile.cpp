@@ -10,8 +10,7 @@ namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-QByteArray CsvBytes(const QList<QStringList>& Rows) {
-    const QChar Separator = CsvSeparator();
+QByteArray CsvBytes(const QList<QStringList>& Rows, QChar Separator) {
     QString Text;
     for (const QStringList& Row : Rows)
         Text += CsvLine(Row, Separator);
@@ -37,23 +36,29 @@ bool OpenCsv(QFile& File, QIODevice::OpenMode Mode, QString* Error) {
 
 } // namespace
 
-bool AppendCsv(const QString& Path, const QStringList& Header, const QList<QStringList>& Rows,
+bool AppendCsv(const QString& Path, const QList<QStringList>& Rows, QChar Separator,
                QString* Error) {
     QFile File(Path);
     if (!OpenCsv(File, QIODevice::WriteOnly | QIODevice::Append, Error))
         return false;
-    QByteArray Bytes;
-    if (File.size() == 0) {
-        Bytes = kUtf8Bom;
-        if (!Header.isEmpty())
-            Bytes += CsvBytes({Header});
-    }
-    return WriteDurably(File, Bytes + CsvBytes(Rows), Error);
+    const QByteArray Mark = File.size() == 0 ? kUtf8Bom : "";
+    return WriteDurably(File, Mark + CsvBytes(Rows, Separator), Error);
 }
 
-bool ReplaceCsv(const QString& Path, const QList<QStringList>& Rows, QString* Error) {
+bool ReplaceCsv(const QString& Path, const QList<QStringList>& Rows, QChar Separator,
+                QString* Error) {
     QFile File(Path);
     if (!OpenCsv(File, QIODevice::WriteOnly | QIODevice::Truncate, Error))
         return false;
-    return WriteDurably(File, kUtf8Bom + CsvBytes(Rows), Error);
+    return WriteDurably(File, kUtf8Bom + CsvBytes(Rows, Separator), Error);
+}
+
+std::optional<QString> ReadCsvText(const QString& Path, QString* Error) {
+    QFile File(Path);
+    if (!OpenCsv(File, QIODevice::ReadOnly, Error))
+        return std::nullopt;
+    QByteArray Bytes = File.readAll();
+    if (Bytes.startsWith(kUtf8Bom))
+        Bytes.remove(0, 3);
+    return QString::fromUtf8(Bytes);
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QChar>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// CSV files in UTF-8 with a byte order mark, fields separated as the default locale wants.
+#include <optional>
+
+// CSV files in UTF-8 with a byte order mark, every record of a file with the same separator.
 // Each call's records are on disk when it returns; false with the cause in Error.
 
-// Appends Rows, starting a new or empty file with its mark and Header (when not empty).
-bool AppendCsv(const QString& Path, const QStringList& Header, const QList<QStringList>& Rows,
+// Appends Rows, starting a new or empty file with its mark.
+bool AppendCsv(const QString& Path, const QList<QStringList>& Rows, QChar Separator,
                QString* Error);
 // Replaces the file by its mark and Rows.
-bool ReplaceCsv(const QString& Path, const QList<QStringList>& Rows, QString* Error);
+bool ReplaceCsv(const QString& Path, const QList<QStringList>& Rows, QChar Separator,
+                QString* Error);
+// The text of a file, without its mark; nothing with the cause in Error.
+std::optional<QString> ReadCsvText(const QString& Path, QString* Error);

@@ -25,3 +25,40 @@ QString CsvLine(const QStringList& Fields, QChar Separator) {
         Out << CsvField(Field, Separator);
     return Out.join(Separator) + QLatin1String("\r\n");
 }
+
+// A quote anywhere opens or closes quoting, as spreadsheets read it; a doubled quote inside
+// quotes is one quote.
+QStringList ReadCsvRecord(const QString& Text, qsizetype& At, QChar Separator) {
+    QStringList Row;
+    QString Field;
+    bool Quoted = false;
+    for (; At < Text.size(); ++At) {
+        const QChar C = Text[At];
+        const bool Next = At + 1 < Text.size();
+        if (Quoted && C == u'"' && Next && Text[At + 1] == u'"') {
+            Field += C;
+            ++At;
+        } else if (C == u'"') {
+            Quoted = !Quoted;
+        } else if (Quoted) {
+            Field += C;
+        } else if (C == Separator) {
+            Row << Field;
+            Field.clear();
+        } else if (C == u'\r' && Next && Text[At + 1] == u'\n') {
+            At += 2;
+            break;
+        } else {
+            Field += C;
+        }
+    }
+    return Row << Field;
+}
+
+QList<QStringList> ParseCsv(const QString& Text, QChar Separator) {
+    QList<QStringList> Rows;
+    qsizetype At = 0;
+    while (At < Text.size())
+        Rows << ReadCsvRecord(Text, At, Separator);
+    return Rows;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -12,3 +13,7 @@ QChar CsvSeparator(const QLocale& Locale = QLocale());
 // One record ending in CRLF; a field holding the separator, a quote or a line break is
 // quoted, its quotes doubled (RFC 4180).
 QString CsvLine(const QStringList& Fields, QChar Separator);
+// The record of Text that starts at At, read as CsvLine writes it; At moves past its CRLF.
+QStringList ReadCsvRecord(const QString& Text, qsizetype& At, QChar Separator);
+// Every record of Text.
+QList<QStringList> ParseCsv(const QString& Text, QChar Separator);

@@ -1,6 +1,24 @@
 #include "JournalRecord.h"
 
-#include "ValueFormat.h"
+namespace {
+
+enum TJournalColumn {
+    jcTime,
+    jcPort,
+    jcPortPath,
+    jcAddress,
+    jcKind,
+    jcSerial,
+    jcCommand,
+    jcRegister,
+    jcWord,
+    jcWritten,
+    jcBefore,
+    jcOutcome,
+    jcCount
+};
+
+} // namespace
 
 QStringList JournalHeader() {
     return {
@@ -11,18 +29,34 @@ QStringList JournalHeader() {
 }
 
 QStringList JournalFields(const TJournalRecord& R) {
-    return {LocalTimeText(R.When),
-            R.Port,
-            R.PortPath,
-            QString::number(R.Address),
-            R.Kind,
-            R.Serial,
-            R.Command,
-            QString::number(R.Register),
-            QStringLiteral("0x") + Hex(R.Word),
-            R.Written,
-            R.Before,
-            R.Outcome};
+    return {R.Time, R.Port,    R.PortPath, QString::number(R.Address),
+            R.Kind, R.Serial,  R.Command,  QString::number(R.Register),
+            R.Word, R.Written, R.Before,   R.Finished ? R.Outcome : UnknownOutcome()};
+}
+
+TJournalRecord JournalRecordOf(const QStringList& Fields) {
+    QStringList F = Fields.mid(0, jcCount);
+    while (F.size() < jcCount)
+        F << QString();
+    TJournalRecord R;
+    R.Time = F[jcTime];
+    R.Port = F[jcPort];
+    R.PortPath = F[jcPortPath];
+    R.Address = F[jcAddress].toInt();
+    R.Kind = F[jcKind];
+    R.Serial = F[jcSerial];
+    R.Command = F[jcCommand];
+    R.Register = F[jcRegister].toInt();
+    R.Word = F[jcWord];
+    R.Written = F[jcWritten];
+    R.Before = F[jcBefore];
+    R.Finished = true;
+    R.Outcome = F[jcOutcome];
+    return R;
+}
+
+QString UnknownOutcome() {
+    return QStringLiteral("Результат неизвестен");
 }
 
 // Always written as +HH:MM, also where local time is UTC, so that every record says its offset.

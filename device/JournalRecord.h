@@ -6,7 +6,7 @@
 
 // One write to an instrument as the service journal keeps it.
 struct TJournalRecord {
-    QDateTime When;
+    QString Time;     // LocalTimeText of when the write went out
     QString Port;     // COMn
     QString PortPath; // the device COMn stood for
     int Address = 0;
@@ -14,13 +14,18 @@ struct TJournalRecord {
     QString Serial; // from the instrument's last reply; empty before one
     QString Command;
     int Register = 0;
-    quint16 Word = 0;
-    QString Written; // Word as the table shows it
-    QString Before;  // what the table showed before the write
-    QString Outcome; // in the status bar's words
+    QString Word;          // the raw word as 0xHHHH
+    QString Written;       // Word as the table shows it
+    QString Before;        // what the table showed before the write
+    bool Finished = false; // the outcome came; a record left open says the program stopped
+    QString Outcome;       // in the status bar's words
 };
 
 QStringList JournalHeader();
 QStringList JournalFields(const TJournalRecord& Record);
+// A record of JournalFields' columns as it was written, the file's own outcome kept.
+TJournalRecord JournalRecordOf(const QStringList& Fields);
+// What an open record says in place of the outcome.
+QString UnknownOutcome();
 // Local date and time with its offset from UTC, to the second (ISO 8601).
 QString LocalTimeText(const QDateTime& When);

@@ -85,7 +85,8 @@ public:
     QString LastConnectError() const { return FConnectError; }
 
     // A line that returns every byte sent: the master drops its own request from what it
-    // receives. Found by itself when a read's reply begins with the request.
+    // receives. Found by itself when a read's reply begins with the request, or when a frame
+    // identical to a write request is followed by a second answer (EchoGapMs).
     void SetLocalEcho(TComPortNumber Port, bool On);
     bool LocalEcho() const { return FEchoPorts.contains(FComPort); }
 
@@ -99,14 +100,24 @@ signals:
 
 private:
     TLineSettings LineSettings() const;
+    void OpenListed(int number, QString& path, QString& error);
+    void OpenPath(const QString& path, QString& error);
     void StartPoll();
     void StopPoll();
     void RaiseError(quint8 code);
     void RaiseResponseReady();
     TRequest Request() const;
     bool DropEcho();
+    void FoundEcho();
+    void PassEcho(const quint8* Data, qint64 Count);
+    bool EchoKnown() const;
+    int EchoGapMs() const;
+    bool HoldEcho(const TDataByte& frame);
+    void SettleHeld(bool echo);
+    void EchoGapEnded();
     bool TakeFrame(TDataByte& frame);
     void JudgeFrame(const TDataByte& frame);
+    void JudgeOutcome(const TDataByte& frame);
     bool ApplyLine(QString& error);
     bool ReadPort();
     void SetupSending();
@@ -149,4 +160,8 @@ private:
     TDataByte FSentFrame;
     qint64 FEchoLeft = 0;
     bool FEchoProbe = false;
+    bool FProbeMissed = false; // the next frame judged is the first thing the probe heard
+    QSet<int> FPlainPorts;     // ports a read has shown not to echo
+    TDataByte FHeldFrame;      // a frame identical to the write request, echo or answer
+    QTimer* FEchoGapTimer = nullptr;
 };

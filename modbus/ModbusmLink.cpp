@@ -19,9 +19,9 @@ bool TModbusM::Connect() {
     if (Connected())
         return true;
     const int number = FComPort + 1;
-    const QString path = PortPath(number);
-    QString error = QStringLiteral("no serial port present");
-    FComHandle = path.isEmpty() ? ComHandleInvalid : FPort->Open(path, error);
+    QString path;
+    QString error;
+    OpenListed(number, path, error);
     if (!Connected()) {
         const QString port = QStringLiteral("COM%1").arg(number);
         FConnectError = (path.isEmpty() ? port : QStringLiteral("%1 (%2)").arg(port, path)) +
@@ -40,6 +40,25 @@ bool TModbusM::Connect() {
     FConnectError.clear();
     StartPoll();
     return true;
+}
+
+// Opens COMn at the path the ports listed give; the ports may have changed since they were
+// listed, so after a failure once more if those present now give another path.
+void TModbusM::OpenListed(int number, QString& path, QString& error) {
+    path = PortPath(number);
+    OpenPath(path, error);
+    if (Connected())
+        return;
+    const QString fresh = FreshPortPath(number);
+    if (fresh == path)
+        return;
+    path = fresh;
+    OpenPath(path, error);
+}
+
+void TModbusM::OpenPath(const QString& path, QString& error) {
+    error = QStringLiteral("no serial port present");
+    FComHandle = path.isEmpty() ? ComHandleInvalid : FPort->Open(path, error);
 }
 
 bool TModbusM::Connected() const {

@@ -7,7 +7,7 @@
 
 #include <QTimer>
 
-#include <algorithm>
+#include <utility>
 
 TModbusM::TModbusM(QObject* owner) : TModbusM(owner, std::make_unique<TSchemeSerialPort>()) {}
 
@@ -19,6 +19,10 @@ TModbusM::TModbusM(QObject* owner, std::unique_ptr<TSerialPort> port)
     FTimeoutTimer->setTimerType(Qt::PreciseTimer);
     FTimeoutTimer->setInterval(FTimeout);
     connect(FTimeoutTimer, &QTimer::timeout, this, [this] { OnTimeout(this); });
+    FEchoGapTimer = new QTimer(this);
+    FEchoGapTimer->setSingleShot(true);
+    FEchoGapTimer->setTimerType(Qt::PreciseTimer);
+    connect(FEchoGapTimer, &QTimer::timeout, this, [this] { EchoGapEnded(); });
     SetupSending();
 }
 
@@ -67,6 +71,9 @@ void TModbusM::Query() {
     FRxFrame.clear();
     FEchoLeft = 0;
     FEchoProbe = false;
+    FProbeMissed = false;
+    FHeldFrame.clear();
+    FEchoGapTimer->stop();
     TDataByte frame;
     const quint8 refused = BuildRequest(Request(), FWriteData, frame);
     if (refused != ModbusError::NoError) {
@@ -75,41 +82,6 @@ void TModbusM::Query() {
         return;
     }
     StartSend(frame);
-}
-
-void TModbusM::SetLocalEcho(TComPortNumber Port, bool On) {
-    if (On)
-        FEchoPorts.insert(Port);
-    else
-        FEchoPorts.remove(Port);
-}
-
-// Drops the echo of the request from the start of what was received. False while what is
-// there may still be (the rest of) the echo. A probe drops only a whole copy of the request.
-bool TModbusM::DropEcho() {
-    if (FEchoLeft == 0)
-        return true;
-    const auto echo = FSentFrame.end() - FEchoLeft;
-    const std::size_t n = std::min<std::size_t>(FRxFrame.size(), std::size_t(FEchoLeft));
-    if (!std::equal(FRxFrame.begin(), FRxFrame.begin() + qsizetype(n), echo)) {
-        // Not the echo: what came is judged as it is.
-        FEchoLeft = 0;
-        FEchoProbe = false;
-        return true;
-    }
-    if (FEchoProbe && n < std::size_t(FEchoLeft))
-        return false;
-    if (FEchoProbe) {
-        FEchoProbe = false;
-        SetLocalEcho(FComPort, true);
-        emit EchoDetected();
-    }
-    TraceFrame("echo", FRxFrame.data(), qint64(n));
-    emit FrameReceived(QByteArray(reinterpret_cast<const char*>(FRxFrame.data()), qsizetype(n)),
-                       false);
-    FRxFrame.erase(FRxFrame.begin(), FRxFrame.begin() + qsizetype(n));
-    FEchoLeft -= qint64(n);
-    return FEchoLeft == 0;
 }
 
 // Moves the frame at the front of FRxFrame into `frame`; false while a reply is still on the
@@ -146,16 +118,33 @@ void TModbusM::Response(QObject* /*Sender*/, const quint8* Data, qint32 Count) {
 
 void TModbusM::JudgeFrame(const TDataByte& frame) {
     const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+    const bool valid = FrameCRCValid(frame);
+    const bool belongs = valid && FBusy && ReplyBelongs(frame, Request());
+    // A read whose first frame answers it shows a line without echo.
+    if (std::exchange(FProbeMissed, false) && belongs)
+        FPlainPorts.insert(FComPort);
     // With no request out, a frame that passes the CRC answers nothing: a late reply to a request
     // that has had its outcome would be a second one.
-    if (FrameCRCValid(frame) && (!FBusy || !ReplyBelongs(frame, Request()))) {
+    if (valid && !belongs) {
         TraceFrame("foreign", frame.data(), qint64(frame.size()));
         emit FrameReceived(bytes, false);
         return;
     }
+    // The next frame settles a held one: a frame for the request makes it the echo, noise the
+    // answer.
+    if (!FHeldFrame.empty())
+        SettleHeld(belongs);
+    if (belongs && HoldEcho(frame))
+        return;
+    JudgeOutcome(frame);
+}
+
+void TModbusM::JudgeOutcome(const TDataByte& frame) {
     // Only the transaction outstanding now is ended here, not one a handler starts.
     const bool outstanding = FBusy;
-    emit FrameReceived(bytes, outstanding);
+    emit FrameReceived(
+        QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())),
+        outstanding);
     if (outstanding)
         FTimeoutTimer->stop();
     const quint8 code = JudgeReply(frame, Quantity, RegisterDim, FReadData);
@@ -179,6 +168,10 @@ void TModbusM::JudgeFrame(const TDataByte& frame) {
 }
 
 void TModbusM::OnTimeout(QObject* /*Sender*/) {
+    if (!FHeldFrame.empty()) {
+        SettleHeld(false);
+        return;
+    }
     FTimeoutTimer->stop();
     RaiseError(ModbusError::Timeout);
     FBusy = false;

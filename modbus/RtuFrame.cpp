@@ -210,6 +210,8 @@ bool ReplyBelongs(const TDataByte& frame, const TRequest& request) {
     case 4:
         return frame[2] == qint64(request.Quantity) * request.RegisterDim;
     default:
-        return true;
+        // A write's reply names where it wrote; the value it reports may be what the
+        // instrument kept, so only the address must match.
+        return frame.size() >= 4 && (frame[2] << 8 | frame[3]) == request.Offset;
     }
 }

@@ -48,7 +48,7 @@ constexpr qint64 kMaxRtuFrame = 256;
 qint64 ReplyFrameLength(const TDataByte& bytes, quint8 registerDim);
 
 // The frame answers `request`: same address, its function or that function's exception, and
-// for reads the byte count the request asks for.
+// for reads the byte count the request asks for, for writes the register or coil it starts at.
 bool ReplyBelongs(const TDataByte& frame, const TRequest& request);
 
 // Judges a whole received frame: CRC, then function byte, then length or

@@ -103,7 +103,7 @@ std::vector<TPortInfo> PortsPresent() {
 }
 
 std::vector<QStringList> PortDetails(int count) {
-    const std::vector<TPortInfo> present = PortsPresent();
+    const std::vector<TPortInfo> present = ListPorts();
     std::vector<QStringList> ports;
     for (int number = 1; number <= count; ++number) {
         const QString path = PortPathAmong(number, present);

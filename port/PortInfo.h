@@ -22,6 +22,6 @@ std::vector<TPortInfo> PortsPresent();
 std::vector<TPortInfo> InComOrder(std::vector<TPortInfo> ports, const QString& sysTtyDir);
 // The name in byIdDir whose link leads to `path`; empty when none does.
 QString ByIdName(const QString& path, const QString& byIdDir);
-// What the operator is told about COM1..COMcount, from one enumeration: each port's path
-// (or URL) first, then what is known of it; empty for a port that maps to nothing.
+// What the operator is told about COM1..COMcount, from one new listing (ListPorts): each port's
+// path (or URL) first, then what is known of it; empty for a port that maps to nothing.
 std::vector<QStringList> PortDetails(int count);

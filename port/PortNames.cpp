@@ -14,6 +14,16 @@ QMap<int, QString>& ExplicitPaths() {
     return paths;
 }
 
+struct TListedPorts {
+    std::function<std::vector<TPortInfo>()> Lister;
+    std::optional<std::vector<TPortInfo>> Ports;
+};
+
+TListedPorts& Listed() {
+    static TListedPorts listed;
+    return listed;
+}
+
 } // namespace
 
 void SetPortPath(int number, const QString& path) {
@@ -63,7 +73,26 @@ QString PortPathAmong(int number, const std::vector<TPortInfo>& present) {
     return number >= 1 && number <= int(present.size()) ? present.at(number - 1).Path : QString();
 }
 
+const std::vector<TPortInfo>& ListPorts() {
+    TListedPorts& listed = Listed();
+    listed.Ports = listed.Lister ? listed.Lister() : PortsPresent();
+    return *listed.Ports;
+}
+
+void SetPortLister(std::function<std::vector<TPortInfo>()> lister) {
+    Listed().Lister = std::move(lister);
+    Listed().Ports.reset();
+}
+
 QString PortPath(int number) {
-    return PortPathAmong(number, ExplicitPaths().contains(number) ? std::vector<TPortInfo>{}
-                                                                  : PortsPresent());
+    if (ExplicitPaths().contains(number))
+        return ExplicitPaths().value(number);
+    const std::optional<std::vector<TPortInfo>>& ports = Listed().Ports;
+    return PortPathAmong(number, ports ? *ports : ListPorts());
+}
+
+QString FreshPortPath(int number) {
+    if (ExplicitPaths().contains(number))
+        return ExplicitPaths().value(number);
+    return PortPathAmong(number, ListPorts());
 }

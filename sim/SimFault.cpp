@@ -34,8 +34,9 @@ const TFaultName kFaultNames[] = {
      "answer in two parts, MS ms apart (default 200)"},
     {"garbage", SimFault::Garbage, true, kDefaultGarbageBytes, 1, 256, "garbage[=N]",
      "N stray bytes before the answer (default 4)"},
-    {"echo", SimFault::Echo, false, 0, 0, 0, "echo",
-     "the request back first, as an echoing adapter returns it, then the answer"},
+    {"echo", SimFault::Echo, true, 0, 1, 255, "echo[=N]",
+     "the request back first, as an echoing adapter returns it, then the answer (or exception N "
+     "instead; not carried out)"},
 };
 
 const TFaultName* FindFault(const QString& name) {
@@ -110,7 +111,8 @@ std::vector<SimChunk> FaultyReply(const SimFault& fault, const TDataByte& reques
     case SimFault::Exception:
         return {{0, ExceptionReply(request[0], request[1], quint8(fault.Arg))}};
     case SimFault::Echo: {
-        const TDataByte reply = answer();
+        const TDataByte reply =
+            fault.Arg != 0 ? ExceptionReply(request[0], request[1], quint8(fault.Arg)) : answer();
         return reply.empty() ? std::vector<SimChunk>{{0, request}}
                              : std::vector<SimChunk>{{0, request}, {0, reply}};
     }

@@ -19,7 +19,8 @@ struct SimFault {
         AckThenReply,   // carried out; exception 5 (acknowledge), then the answer Arg ms later
         Split,          // the answer in two parts, Arg ms apart
         Garbage,        // Arg stray bytes before the answer
-        Echo,           // the request back first, as from an adapter that echoes, then the answer
+        Echo,           // the request back first, as from an adapter that echoes, then the answer,
+                        // or exception Arg (when not 0) instead; not carried out then
     };
     TKind Kind = None;
     int Arg = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CsvFile.h"
+#include "CsvFormat.h"
+
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -12,49 +15,13 @@ struct TCsvFile {
     QList<QStringList> Rows;
 };
 
-inline QList<QStringList> ParseCsv(const QString& Text, QChar Separator) {
-    QList<QStringList> Rows;
-    QStringList Row;
-    QString Field;
-    bool Quoted = false;
-    for (int i = 0; i < Text.size(); ++i) {
-        const QChar C = Text[i];
-        if (Quoted) {
-            if (C == u'"' && i + 1 < Text.size() && Text[i + 1] == u'"')
-                Field += Text[++i];
-            else if (C == u'"')
-                Quoted = false;
-            else
-                Field += C;
-        } else if (C == u'"') {
-            Quoted = true;
-        } else if (C == Separator) {
-            Row << Field;
-            Field.clear();
-        } else if (C == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') {
-            Row << Field;
-            Rows << Row;
-            Row.clear();
-            Field.clear();
-            ++i;
-        } else {
-            Field += C;
-        }
-    }
-    if (!Field.isEmpty() || !Row.isEmpty())
-        Rows << (Row << Field);
-    return Rows;
-}
-
 inline TCsvFile ReadCsv(const QString& Path, QChar Separator) {
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly))
         return {};
-    QByteArray Bytes = File.readAll();
     TCsvFile Csv;
-    Csv.HasBom = Bytes.startsWith("\xEF\xBB\xBF");
-    if (Csv.HasBom)
-        Bytes.remove(0, 3);
-    Csv.Rows = ParseCsv(QString::fromUtf8(Bytes), Separator);
+    Csv.HasBom = File.read(3) == "\xEF\xBB\xBF";
+    QString Error;
+    Csv.Rows = ParseCsv(ReadCsvText(Path, &Error).value_or(QString()), Separator);
     return Csv;
 }

@@ -3,6 +3,7 @@
 #include "GasReading.h"
 #include "GasTrend.h"
 #include "JournalRecorder.h"
+#include "JournalView.h"
 #include "MForm.h"
 #include "MenuBar.h"
 #include "Modbusm.h"
@@ -11,11 +12,16 @@
 #include "StringGrid.h"
 #include "TrafficMonitor.h"
 
-TFormRecords::TFormRecords(TMForm* Form, const QString& JournalPath)
-    : QObject(Form), Journal(new TJournalRecorder(Form, JournalPath)), Log(new TReadingsLog(Form)),
+TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
+    : QObject(Form), Journal(new TJournalRecorder(Form, DatabasePath)),
+      JournalView(new TJournalView(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
       Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)), FForm(Form) {
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
+    connect(Journal, &TJournalRecorder::Written, JournalView, [this] {
+        if (JournalView->isVisible())
+            JournalView->Refresh();
+    });
     connect(Form->MB, &TModbusM::FrameSent, Monitor, &TTrafficMonitor::AddSent);
     connect(Form->MB, &TModbusM::FrameReceived, Monitor, &TTrafficMonitor::AddReceived);
     connect(Form->MB, &TModbusM::Outcome, Monitor, &TTrafficMonitor::SetOutcome);

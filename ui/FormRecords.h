@@ -5,21 +5,23 @@
 
 class TGasTrend;
 class TJournalRecorder;
+class TJournalView;
 class TMForm;
 class TMenuBar;
 class TReadingsLog;
 class TScanProgress;
 class TTrafficMonitor;
 
-// The field records and views of a main window: the service journal, the readings log, the
-// traffic monitor, the gas trend, the scan progress and the menu bar that reaches them. They
-// observe the window and its master through signals and live as long as the window.
+// The field records and views of a main window: the service journal and its view, the readings
+// log, the traffic monitor, the gas trend, the scan progress and the menu bar that reaches them.
+// They observe the window and its master through signals and live as long as the window.
 class TFormRecords : public QObject {
     Q_OBJECT
 public:
-    TFormRecords(TMForm* Form, const QString& JournalPath);
+    TFormRecords(TMForm* Form, const QString& DatabasePath);
 
     TJournalRecorder* Journal;
+    TJournalView* JournalView;
     TReadingsLog* Log;
     TTrafficMonitor* Monitor;
     TGasTrend* Trend;

@@ -1,6 +1,5 @@
 #include "JournalRecorder.h"
 
-#include "CsvFile.h"
 #include "MForm.h"
 #include "Modbusm.h"
 #include "OutcomeWords.h"
@@ -8,15 +7,14 @@
 #include "Requests.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
+#include "ValueFormat.h"
 #include "WrittenValue.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QStandardPaths>
 
-TJournalRecorder::TJournalRecorder(TMForm* Form, const QString& Path)
-    : QObject(Form), FForm(Form), FPath(Path), FFailure(new QLabel(Form->StBar)) {
+TJournalRecorder::TJournalRecorder(TMForm* Form, const QString& DatabasePath)
+    : QObject(Form), FForm(Form), FDb(DatabasePath), FTable(FDb),
+      FFailure(new QLabel(Form->StBar)) {
     FFailure->setObjectName(QStringLiteral("JournalFailure"));
     FFailure->setText(QStringLiteral("Журнал не записан!"));
     FFailure->setStyleSheet(QStringLiteral("color: red"));
@@ -26,20 +24,24 @@ TJournalRecorder::TJournalRecorder(TMForm* Form, const QString& Path)
     connect(Form, &TMForm::WriteSent, this, &TJournalRecorder::Begin);
     connect(Form, &TMForm::ExchangeEnded, this, &TJournalRecorder::End);
     connect(Form, &TMForm::PortFailed, this, &TJournalRecorder::EndWithoutPort);
-    connect(Form, &TMForm::ReadShown, this, &TJournalRecorder::NoteSerial);
+    // At start, so that an earlier CSV journal comes in now; a failure shows at the first
+    // record, which tries again.
+    QString Error;
+    if (!FDb.Open(&Error))
+        qWarning("journal: %s", qUtf8Printable(Error));
 }
 
+// The status bar may be gone already: a failure here is only logged.
 TJournalRecorder::~TJournalRecorder() {
-    if (FOpen)
-        Finish();
+    QString Error;
+    if (FOpen && FOpenId && !FOpen->Outcome.isEmpty() &&
+        !FTable.Finish(*FOpenId, FOpen->Outcome, &Error))
+        qWarning("journal: %s", qUtf8Printable(Error));
 }
 
-QString TJournalRecorder::DefaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/journal.csv");
-}
-
-// Everything but the outcome is taken now, as the window stands before the write.
+// Everything but the outcome is taken now, as the window stands before the write, and
+// committed before the request leaves: a write the instrument may carry out always has its
+// record.
 void TJournalRecorder::Begin(quint8 Address, quint8 Register, quint16 Word) {
     if (FOpen)
         Finish();
@@ -47,18 +49,23 @@ void TJournalRecorder::Begin(quint8 Address, quint8 Register, quint16 Word) {
     const int Port = FForm->MB->ComPort() + 1;
     const int Row = RowOfRegister(Kind, Register);
     TJournalRecord R;
-    R.When = QDateTime::currentDateTime();
+    R.Time = LocalTimeText(QDateTime::currentDateTime());
     R.Port = QStringLiteral("COM%1").arg(Port);
     R.PortPath = PortPath(Port);
     R.Address = Address;
     R.Kind = DevKind(Kind).Item.toString();
-    R.Serial = FSerials.value(Address);
-    R.Command = WriteCommandName(Kind, Register, Word, RegImage);
+    const TInstrument* Instrument = FForm->Instruments.Find(FForm->PortDevice(), Address);
+    R.Serial = Instrument ? Instrument->Serial : QString();
+    const TRegImage& Image = FForm->ImageOf(Address);
+    R.Command = WriteCommandName(Kind, Register, Word, Image);
     R.Register = Register;
-    R.Word = Word;
-    R.Written = ShownWord(Kind, Register, Word, RegImage);
-    R.Before = Row < 0 ? QString() : FForm->Grid->Cells(1, Row);
+    R.Word = QStringLiteral("0x") + Hex(Word);
+    R.Written = ShownWord(Kind, Register, Word, Image);
+    R.Before = Row < 0 ? QString() : FForm->ShownText(Address, Row);
     FOpen = R;
+    QString Error;
+    FOpenId = FTable.Add(R, &Error);
+    ShowWritten(FOpenId.has_value(), Error);
 }
 
 // Exception 5 only says the instrument is still at work: the record waits for what follows.
@@ -79,20 +86,26 @@ void TJournalRecorder::EndWithoutPort() {
     Finish();
 }
 
+// A record that could not be committed before the write is added whole now, if it can be.
 void TJournalRecorder::Finish() {
-    const TJournalRecord Record = *FOpen;
+    TJournalRecord Record = *FOpen;
+    Record.Finished = true;
+    const std::optional<qint64> Id = FOpenId;
     FOpen.reset();
+    FOpenId.reset();
     QString Error;
-    const bool Written = QDir().mkpath(QFileInfo(FPath).path()) &&
-                         AppendCsv(FPath, JournalHeader(), {JournalFields(Record)}, &Error);
-    if (!Written && Error.isEmpty())
-        Error = QStringLiteral("%1: cannot create the folder").arg(FPath);
-    FFailure->setToolTip(Error);
-    FFailure->setVisible(!Written);
-    if (!Written)
-        qWarning("journal: %s", qUtf8Printable(Error));
+    ShowWritten(Id ? FTable.Finish(*Id, Record.Outcome, &Error)
+                   : FTable.Add(Record, &Error).has_value(),
+                Error);
 }
 
-void TJournalRecorder::NoteSerial(quint8 Address) {
-    FSerials[Address] = FForm->Grid->Cells(1, kSerialRow);
+void TJournalRecorder::ShowWritten(bool Done, const QString& Error) {
+    if (FFailure) {
+        FFailure->setToolTip(Error);
+        FFailure->setVisible(!Done);
+    }
+    if (Done)
+        emit Written();
+    else
+        qWarning("journal: %s", qUtf8Printable(Error));
 }

@@ -1,41 +1,49 @@
 #pragma once
 
 #include "JournalRecord.h"
+#include "JournalTable.h"
+#include "RecordsDb.h"
 
-#include <QHash>
+#include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
 
-class QLabel;
 class TMForm;
 
-// The service journal: every write the window sends to an instrument becomes one record,
-// appended to a CSV file once its outcome is known. A file that cannot be written leaves the
-// commands working and says so at the right of the status bar.
+// The service journal: every write the window sends to an instrument becomes one record in the
+// records database, committed before the request leaves and finished with the outcome. A
+// record that cannot be written leaves the commands working and says so at the right of the
+// status bar.
 class TJournalRecorder : public QObject {
     Q_OBJECT
 public:
-    TJournalRecorder(TMForm* Form, const QString& Path);
-    // Writes a record still waiting for a final outcome.
+    TJournalRecorder(TMForm* Form, const QString& DatabasePath);
+    // A record that was only acknowledged keeps that; one without any outcome stays open.
     ~TJournalRecorder() override;
 
-    // $XDG_DATA_HOME/orvik-util/journal.csv
-    static QString DefaultPath();
-    QString Path() const { return FPath; }
+    QString Path() const { return FDb.Path(); }
     QLabel* FailureLabel() const { return FFailure; }
+
+signals:
+    // A record was added or finished.
+    void Written();
 
 private:
     void Begin(quint8 Address, quint8 Register, quint16 Word);
     void End(quint8 Function, quint16 Register, quint8 Code);
     void EndWithoutPort();
     void Finish();
-    void NoteSerial(quint8 Address);
+    void ShowWritten(bool Done, const QString& Error);
 
     TMForm* FForm;
-    QString FPath;
+    TRecordsDb FDb;
+    TJournalTable FTable;
     std::optional<TJournalRecord> FOpen;
-    QHash<int, QString> FSerials; // serial number by address, from the last read
-    QLabel* FFailure;
+    std::optional<qint64> FOpenId; // FOpen as committed, when it could be
+    // The status bar goes before this recorder when the window is deleted, and with it the
+    // label.
+    QPointer<QLabel> FFailure;
 };

@@ -42,6 +42,11 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     CreateCurrentGroup();
     StBar = new TStatusBar(this);
     StBar->setObjectName(QStringLiteral("StBar"));
+    BtKind = new QPushButton(StBar);
+    BtKind->setObjectName(QStringLiteral("BtKind"));
+    BtKind->setMaximumHeight(StBar->PanelHeight());
+    BtKind->hide();
+    StBar->addPermanentWidget(BtKind);
     CreateTimers();
     CreateMB();
     ShowPortDetails();
@@ -81,6 +86,10 @@ void TMForm::ConnectHandlers() {
             Guarded([this] { CBPortSpeedChange(CBPortSpeed); }));
     connect(CBParity, &QComboBox::activated, this, Guarded([this] { CBParityChange(CBParity); }));
     connect(CBDev, &QComboBox::activated, this, Guarded([this] { CBDevChange(CBDev); }));
+    connect(CBAddr, &QComboBox::activated, this,
+            Guarded<int>([this](int Index) { FoundAddressChosen(Index); }));
+    connect(CBAddr, &QComboBox::editTextChanged, this, Guarded([this] { ShowAge(); }));
+    connect(BtKind, &QPushButton::clicked, this, Guarded([this] { TakeOfferedKind(); }));
 }
 
 // Closed while a connection is under way, the window would be deleted under the open.
@@ -112,6 +121,12 @@ void TMForm::CBDevChange(QObject*) {
     ApplyKind();
     for (int Row = 0; Row < kRowCount; ++Row)
         Grid->SetCells(1, Row, QString());
+    FShown = {};
+    ShowAge();
+    ApplyKindControls();
+}
+
+void TMForm::ApplyKindControls() {
     const TKindControls& Enabled = DevKind(FDevKind).Enabled;
     SBtWrLimit1->setEnabled(Enabled.SBtWrLimit1);
     SBtWrLimit2->setEnabled(Enabled.SBtWrLimit2);
@@ -125,4 +140,5 @@ void TMForm::ShowValues() {
     for (int Row = 0; Row < kRowCount; ++Row)
         if (Texts[Row])
             Grid->SetCells(1, Row, *Texts[Row]);
+    ShowAge();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DataByte.h"
 #include "DevKinds.h"
+#include "Instruments.h"
+#include "KindProbe.h"
 #include "RegImage.h"
 
 #include <QString>
@@ -24,8 +27,8 @@ class TModbusM;
 class TStatusBar;
 class TStringGrid;
 
-// Last known words of the instrument's registers, shared by the display, the write rules and
-// the commands; only accepted replies write it.
+// Last known words of the registers of the instrument the table shows; only accepted replies
+// write it. The write rules and the commands take each instrument's own (ImageOf).
 extern TRegImage RegImage;
 
 // The main window. Every control is a public member under its objectName, so handlers in
@@ -88,6 +91,10 @@ public:
     QRadioButton* Box20 = nullptr;
 
     TStatusBar* StBar = nullptr;
+    // Beside the table: when its values were received, once they are no longer current.
+    QLabel* LabelAge = nullptr;
+    // In the status bar: switches to the kind that the instrument addressed said it is.
+    QPushButton* BtKind = nullptr;
 
     QTimer* TimerEdit = nullptr;
     QTimer* TimerAuto = nullptr;
@@ -106,6 +113,19 @@ public:
     void CBDevChange(QObject* Sender);
     // Redraws the value column from RegImage for FDevKind.
     void ShowValues();
+
+    // Everything known of each instrument met, by its port's device and address.
+    TInstruments Instruments;
+    // The device (path or URL) that the selected port stands for.
+    QString PortDevice() const;
+    // The words of the instrument at Address (0: the address field's) on the selected port,
+    // read under the kind selected; none before such a reply.
+    const TRegImage& ImageOf(quint8 Address) const;
+    // The table's text of Row while the table shows the instrument at Address under the kind
+    // selected; empty otherwise.
+    QString ShownText(quint8 Address, int Row) const;
+    // No exchange, kind question or waiting command is left to run.
+    bool Settled() const;
 
     void FormClose(QObject* Sender);
 
@@ -126,6 +146,7 @@ private:
     void ArrangeTabOrder();
     void ConnectHandlers();
     void ApplyKind();
+    void ApplyKindControls();
     void ApplyTags(const TWriteTargets& Tags);
     void ShowCounters();
 
@@ -143,6 +164,8 @@ public:
     void BtZeroClick(QObject* Sender);
     void BtInitClick(QObject* Sender);
     void SBtGoClick(QObject* Sender);
+    // An operator command waits for the exchange on the line.
+    bool HasWaitingCommand() const { return bool(FWaitingCommand); }
     void BoxFixClick(QObject* Sender);
     void Box4Enter(QObject* Sender);
     void Box20Enter(QObject* Sender);
@@ -181,7 +204,10 @@ private:
     std::optional<quint8> WorkOutAddress(quint8 Address);
     bool OpenPort();
     bool ExchangeOutstanding() const;
+    // What a request was sent for; kind probes are the window's own and count in no panel.
+    enum class TPurpose { Operator, ScanProbe, KindProbe };
     int SendRequest(quint8 Slave, quint8 Function, quint8 Register);
+    int SendExchange(quint8 Slave, quint8 Function, quint8 Register, TPurpose Purpose);
     void EndOutcome();
     void StartScan();
     void StopScan();
@@ -190,17 +216,62 @@ private:
     bool WaitForOutcome();
     void FollowFailedWrite(bool Acknowledged);
     void PutBackFailedWrite();
-    const TRegImage& ImageOf(quint8 Address) const;
+    struct TSentTo;
+    void StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offset,
+                    const TDataByte& Data);
+    void NoteFailure();
+    // The instrument that the address field names on the selected port, if met.
+    const TInstrument* InstrumentAt(quint8 Address) const;
+    // The table's values are current while its instrument is the one selected and its last
+    // exchange did not fail.
+    void ShowAge();
     bool HoldWhileBusy(std::function<void()> Command);
     void RunWaitingCommandLater();
     void RunWaitingCommand();
+    // The fields that a command pressed now goes to.
+    QString Target() const;
+
+    // Which kind an instrument is (MFormKind.cpp): asked at the first contact, before a
+    // command runs; a command to an instrument of another kind is refused with an offer.
+    bool WithKnownKind(quint8 Address, std::function<void()> Command);
+    void StartKindQuery(quint8 Address, bool Found);
+    void SendKindProbe();
+    void KindProbeEnded(bool Accepted);
+    struct TKindQuery;
+    void FinishKindQuery(bool Asked);
+    void ShowFound(const TKindQuery& Query, TInstrument& Instrument);
+    void OfferKind(quint8 Address, int Kind);
+    void TakeOfferedKind();
+    void FoundAddressChosen(int Index);
 
     bool FPortBoxOpen = false;             // a port error box is on screen
     bool FOpening = false;                 // the port is being opened (a connection under way)
     bool FCloseWhenOpened = false;         // the window was closed meanwhile
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
-    int FRequestKind = 0;                  // the kind selected when the last request went out
     std::function<void()> FWaitingCommand; // an operator command waiting for the master
+    QString FWaitingTarget;                // the fields it was pressed for
+
+    // The request out: to which instrument, under which kind, and why.
+    struct TSentTo {
+        QString Device;
+        quint8 Address = 0;
+        int Kind = 0;
+        TPurpose Purpose = TPurpose::Operator;
+    };
+    TSentTo FSentTo;
+    // The instrument whose kind is being asked, the probes' answers and the widest reply.
+    struct TKindQuery {
+        QString Device;
+        quint8 Address;
+        TKindProbe Probe;
+        TDataByte Widest;
+        bool Found; // by a scan
+    };
+    std::optional<TKindQuery> FKindQuery;
+    int FOfferedKind = -1;
+    // The instrument whose values the table shows, and whether its last exchange failed.
+    TSentTo FShown;
+    bool FShownFailed = false;
 
 signals:
     // What happened, for the records and views that observe the window (FormRecords.h).

@@ -91,7 +91,7 @@ bool TMForm::CalibrationAllowed() const {
 
 // The table's value is offered only while it is the addressed instrument's.
 void TMForm::OpenValueDialog(int Row, const QObject* Button) {
-    DlgForm->ShowFor(Grid->Cells(0, Row), ReplyReceived() ? Grid->Cells(1, Row) : QString(),
+    DlgForm->ShowFor(Grid->Cells(0, Row), ReplyReceived() ? ShownText(0, Row) : QString(),
                      Tag(Button));
 }
 
@@ -120,7 +120,8 @@ void TMForm::BtCalbClick(QObject* Sender) {
 }
 
 void TMForm::WriteGasCommand(quint16 Code) {
-    if (CalibrationAllowed() && !HoldWhileBusy([this, Code] { WriteGasCommand(Code); }))
+    const auto Command = [this, Code] { WriteGasCommand(Code); };
+    if (CalibrationAllowed() && !HoldWhileBusy(Command) && !WithKnownKind(0, Command))
         WriteRegister(0, GasRegister(FDevKind), Code);
 }
 
@@ -133,7 +134,8 @@ void TMForm::BtInitClick(QObject*) {
 }
 
 void TMForm::SBtGoClick(QObject* Sender) {
-    if (!HoldWhileBusy([this, Sender] { SBtGoClick(Sender); }))
+    const auto Command = [this, Sender] { SBtGoClick(Sender); };
+    if (!HoldWhileBusy(Command) && !WithKnownKind(0, Command))
         WriteRegister(0, kServiceRegister, kServiceCode);
 }
 

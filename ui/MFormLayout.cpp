@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "ArrowsPicture.h"
+#include "FoundItemDelegate.h"
 #include "PortChoices.h"
 #include "RowLabels.h"
 #include "StatusBar.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -116,6 +118,9 @@ void TMForm::CreateDevGroup() {
     // Typing an address and pressing Enter selects it; the list holds only found instruments.
     CBAddr->setInsertPolicy(QComboBox::NoInsert);
     CBAddr->setMaximumWidth(61);
+    CBAddr->setItemDelegate(new TFoundItemDelegate(CBAddr));
+    // The list names each found address's kind and serial number beside it.
+    CBAddr->view()->setMinimumWidth(260);
     ArrangeFields(GBDev, {{LabelType, CBDev}, {LabelAddr, CBAddr}});
     SBtGo = NewSpeedButton(QStringLiteral("Переключить"), {81, 26}, "SBtGo", this);
     SBtGo->setCursor(Qt::PointingHandCursor);
@@ -124,6 +129,7 @@ void TMForm::CreateDevGroup() {
 
 void TMForm::CreateGrid() {
     Label4 = NewLabel(QStringLiteral("Показания:"), "Label4", this);
+    LabelAge = NewLabel(QString(), "LabelAge", this);
     Grid = Named(new TStringGrid(2, kRowCount, kRowHeight, this), "Grid");
     QStringList Labels;
     for (const auto& KindLabels : RowLabels)
@@ -218,6 +224,7 @@ void TMForm::ArrangeControls() {
     auto* Values = new QGridLayout;
     Values->setHorizontalSpacing(4);
     Values->addWidget(Label4, 0, 0);
+    Values->addWidget(LabelAge, 0, 0, Qt::AlignRight);
     // At the top of its cell, as the value buttons' offset counts from there.
     Values->addWidget(Grid, 1, 0, Qt::AlignTop);
     Values->addLayout(ValueButtons, 1, 1);

@@ -5,6 +5,7 @@
 #include "Modbusm.h"
 #include "Requests.h"
 #include "StatusBar.h"
+#include "StringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,13 +30,24 @@ void SetSelected(QRadioButton* Box, bool Selected) {
 
 void TMForm::MBResponseReady(QObject*) {
     MB->Disconnect();
+    if (FSentTo.Purpose == TPurpose::KindProbe)
+        return KindProbeEnded(true);
     ++FRxCount;
     StBar->SetPanelText(1, QStringLiteral("Rx: %1").arg(FRxCount));
     const quint8 Slave = MB->SlaveId;
     StBar->SetPanelText(3, QStringLiteral("№%1: Ok").arg(Slave));
     emit ExchangeEnded(MB->FunctionCode, MB->Offset, ModbusError::NoError);
-    RegImage.SetOwner(Slave, FRequestKind);
-    RegImage.StoreReply(MB->Offset, MB->FReadData.data(), qsizetype(MB->FReadData.size()));
+    // A scan's probe reads what every kind has; its words wait for the instrument's kind.
+    if (FSentTo.Purpose == TPurpose::ScanProbe) {
+        ++FFoundCount;
+        CBAddr->addItem(QString::number(Slave));
+        // Selects the item just added: the scan emptied the list when it started.
+        CBAddr->setCurrentIndex(CBAddr->count() - 1);
+        StartKindQuery(Slave, true);
+        EndOutcome();
+        return;
+    }
+    StoreReply(Instruments.At(FSentTo.Device, Slave), FSentTo, MB->Offset, MB->FReadData);
     if (MB->FunctionCode == kWriteFunction) {
         if (MB->Offset == kServiceRegister) {
             StBar->SetPanelText(3,
@@ -45,20 +57,15 @@ void TMForm::MBResponseReady(QObject*) {
         }
         if (!BoxAuto->isChecked() && RereadAfterWrite(FDevKind, MB->Offset))
             TimerOnes->start();
-    } else if (MB->FunctionCode == kReadFunction) {
-        if (FScanning) {
-            ++FFoundCount;
-            CBAddr->addItem(QString::number(Slave));
-            // Selects the item just added: the scan emptied the list when it started.
-            CBAddr->setCurrentIndex(CBAddr->count() - 1);
-        } else if (HasOutputFixedBit(FDevKind)) {
-            // Follows the instrument: BoxFixClick, run if the tick changes, finds nothing to write.
-            BoxFix->setChecked(OutputFixed());
-        }
+    } else if (MB->FunctionCode == kReadFunction && HasOutputFixedBit(FDevKind)) {
+        // Follows the instrument: BoxFixClick, run if the tick changes, finds nothing to write.
+        BoxFix->setChecked(OutputFixed());
     }
     ShowValues();
-    if (MB->FunctionCode == kReadFunction)
+    if (MB->FunctionCode == kReadFunction) {
+        Instruments.At(FSentTo.Device, Slave).Serial = Grid->Cells(1, kSerialRow);
         emit ReadShown(Slave);
+    }
     EndOutcome();
 }
 
@@ -68,6 +75,11 @@ void TMForm::MBError(QObject*, const QString&) {
     const bool Acknowledged = MB->FLastError == ModbusError::Acknowledge;
     if (!Acknowledged)
         MB->Disconnect();
+    if (FSentTo.Purpose == TPurpose::KindProbe) {
+        if (!Acknowledged)
+            KindProbeEnded(false);
+        return;
+    }
     ++FErrCount;
     StBar->SetPanelText(2, QStringLiteral("Err: %1").arg(FErrCount));
     const quint8 Slave = MB->SlaveId;
@@ -80,6 +92,8 @@ void TMForm::MBError(QObject*, const QString&) {
     if (MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind) &&
         (MB->Offset == kStatusRegister || MB->Offset == kCurrentSetRegister))
         FollowFailedWrite(Acknowledged);
+    if (!Acknowledged)
+        NoteFailure();
     EndOutcome();
 }
 

@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "Modbusm.h"
+#include "PopupShown.h"
 #include "PortChoices.h"
 #include "PortEcho.h"
 #include "PortInfo.h"
@@ -22,6 +23,8 @@ void TMForm::CreateMB() {
     MB->RegisterDim = 2;
     MB->SetFTimeout(1000);
     SetupEcho();
+    // Listing the ports walks the system's devices: done when the list is opened, not per open.
+    OnPopupShown(CBPortNum, [this] { ShowPortDetails(); });
 }
 
 // Lines declared echoing on the command line; one the master finds by itself is noted once,
@@ -43,13 +46,17 @@ void TMForm::SetupEcho() {
 // the next change made while the port is closed.
 void TMForm::CBPortNumChange(QObject*) {
     MB->SetComPort(PortOfItem(CBPortNum->currentIndex()));
+    ShowAge();
 }
 
+// What the instruments of the line answered holds only for the settings they answered at.
 void TMForm::CBPortSpeedChange(QObject*) {
+    Instruments.ForgetLine(PortDevice());
     MB->SetComPortBaudRate(SpeedOfItem(CBPortSpeed->currentIndex()));
 }
 
 void TMForm::CBParityChange(QObject*) {
+    Instruments.ForgetLine(PortDevice());
     MB->SetComPortParity(ParityOfItem(CBParity->currentIndex()));
 }
 

@@ -35,7 +35,10 @@ void TMForm::SetupReading() {
 }
 
 void TMForm::SBtReadClick(QObject* Sender) {
-    if (!HoldWhileBusy([this, Sender] { SBtReadClick(Sender); }))
+    if (FScanning)
+        return;
+    const auto Command = [this, Sender] { SBtReadClick(Sender); };
+    if (!HoldWhileBusy(Command) && !WithKnownKind(0, Command))
         ReadRegisters(0, FReadStart, FReadCount);
 }
 
@@ -52,7 +55,7 @@ void TMForm::BoxAutoClick(QObject*) {
 void TMForm::TimerAutoTimer(QObject*) {
     if (!FScanning) {
         // A poll that meets an outstanding exchange is skipped, not kept for later.
-        if (!MB->FBusy)
+        if (!ExchangeOutstanding())
             SBtReadClick(SBtRead);
         return;
     }
@@ -64,7 +67,7 @@ void TMForm::TimerAutoTimer(QObject*) {
     const quint8 Next = FScanAddr + 1;
     // An exchange is still out (a probe whose instrument asked for more time, or a write from
     // the value dialog): probe the same address at the next tick rather than skip it.
-    if (ReadRegisters(Next, FReadStart, FReadCount) == rrBusy)
+    if (ReadRegisters(Next, kFirstRegister, kCommonWindow) == rrBusy)
         return;
     FScanAddr = Next;
     StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
@@ -85,7 +88,7 @@ void TMForm::StartScan() {
     FScanAddr = kMinSlaveAddress;
     // Set first, so that the first probe gets the quick scan's time-out too.
     FScanning = true;
-    if (ReadRegisters(FScanAddr, FReadStart, FReadCount) != rrSent) {
+    if (ReadRegisters(FScanAddr, kFirstRegister, kCommonWindow) != rrSent) {
         FScanning = false;
         return;
     }
@@ -107,7 +110,7 @@ void TMForm::QuickScanNext() {
     if (!FScanning || FScanTimeout == 0)
         return;
     QTimer::singleShot(0, this, Guarded([this] {
-                           if (FScanning && !FOutcomeWait && !FPending && !MB->FBusy)
+                           if (FScanning && !FOutcomeWait && !FPending && !ExchangeOutstanding())
                                TimerAutoTimer(TimerAuto);
                        }));
 }
@@ -133,11 +136,15 @@ void TMForm::StopScan() {
     emit ScanEnded();
 }
 
-// The controls that a scan locks while it runs.
+// The controls that a scan locks while it runs: a scan is only probes, so every control that
+// writes is among them. Once it ends, the kind decides again which value controls work.
 void TMForm::EnableOutsideScan(bool Enabled) {
-    for (QWidget* Control : std::initializer_list<QWidget*>{BoxAuto, SBtGo, GBPort, GBDev, SBtRead,
-                                                            BtInit, BtZero, BtCalb})
+    for (QWidget* Control : std::initializer_list<QWidget*>{
+             BoxAuto, SBtGo, GBPort, GBDev, SBtRead, BtInit, BtZero, BtCalb, SBtWrLimit1,
+             SBtWrLimit2, SBtWrMagnet, SBtWrCurrent, GBCur})
         Control->setEnabled(Enabled);
+    if (Enabled)
+        ApplyKindControls();
 }
 
 // Sleeps in a nested event loop until the outstanding probe's reply or time-out is handled,
@@ -146,7 +153,7 @@ void TMForm::EnableOutsideScan(bool Enabled) {
 // away meanwhile.
 bool TMForm::WaitForOutcome() {
     const QPointer<TMForm> Alive(this);
-    while (FPending || MB->FBusy) {
+    while (FPending || MB->FBusy || FKindQuery) {
         QEventLoop Loop;
         connect(this, &QObject::destroyed, &Loop, &QEventLoop::quit);
         FOutcomeWait = &Loop;
@@ -158,8 +165,10 @@ bool TMForm::WaitForOutcome() {
     return true;
 }
 
+// The re-read after a write never takes the place of an operator's waiting command.
 void TMForm::TimerOnesTimer(QObject*) {
-    SBtReadClick(SBtRead);
+    if (!FWaitingCommand)
+        SBtReadClick(SBtRead);
     TimerOnes->stop();
 }
 

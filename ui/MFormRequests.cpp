@@ -8,7 +8,10 @@
 #include "StatusBar.h"
 #include "WriteRules.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -43,12 +46,20 @@ bool TMForm::OpenPort() {
         FOpening = true;
         MB->Connect();
         FOpening = false;
-        ShowPortDetails();
         if (FCloseWhenOpened)
             QTimer::singleShot(0, this, &QWidget::close);
     }
     if (MB->Connected())
         return true;
+    // One box for a lasting failure: polling stops (a scan that did not start leaves it be), and
+    // a kind question or a command waiting for this exchange would only fail again.
+    if (!FScanning)
+        BoxAuto->setChecked(false);
+    FWaitingCommand = nullptr;
+    FKindQuery.reset();
+    StBar->SetPanelText(3, QStringLiteral("COM%1: Не могу открыть порт!").arg(MB->ComPort() + 1));
+    FShownFailed = true;
+    ShowAge();
     if (!FPortBoxOpen) {
         FPortBoxOpen = true;
         const auto BoxClosed = qScopeGuard([this] { FPortBoxOpen = false; });
@@ -59,12 +70,30 @@ bool TMForm::OpenPort() {
 }
 
 bool TMForm::ExchangeOutstanding() const {
-    return MB->FBusy || FOpening;
+    return MB->FBusy || FOpening || FKindQuery;
+}
+
+bool TMForm::Settled() const {
+    return !FPending && !FKindQuery && !FWaitingCommand;
+}
+
+// The operator's requests and the scan's probes count in the status bar.
+int TMForm::SendRequest(quint8 Slave, quint8 Function, quint8 Register) {
+    // While a scan runs every read is one of its probes: nothing else reads then.
+    const bool Probe = FScanning && Function == kReadFunction;
+    const int Result =
+        SendExchange(Slave, Function, Register, Probe ? TPurpose::ScanProbe : TPurpose::Operator);
+    if (Result == rrSent) {
+        BtKind->hide();
+        ++FTxCount;
+        StBar->SetPanelText(0, QStringLiteral("Tx: %1").arg(FTxCount));
+    }
+    return Result;
 }
 
 // Loads what reads and writes share, then opens the port and sends. The outcome handlers may
 // run inside Query, before the request is counted.
-int TMForm::SendRequest(quint8 Slave, quint8 Function, quint8 Register) {
+int TMForm::SendExchange(quint8 Slave, quint8 Function, quint8 Register, TPurpose Purpose) {
     MB->SlaveId = Slave;
     MB->FunctionCode = Function;
     MB->Offset = Register;
@@ -76,10 +105,8 @@ int TMForm::SendRequest(quint8 Slave, quint8 Function, quint8 Register) {
         return rrPortFailed;
     }
     FPending = true;
-    FRequestKind = FDevKind;
+    FSentTo = {PortDevice(), Slave, FDevKind, Purpose};
     MB->Query();
-    ++FTxCount;
-    StBar->SetPanelText(0, QStringLiteral("Tx: %1").arg(FTxCount));
     return rrSent;
 }
 
@@ -95,6 +122,9 @@ int TMForm::ReadRegisters(quint8 Address, quint8 First, quint8 Count) {
 }
 
 int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
+    // A scan is only probes.
+    if (FScanning)
+        return rrBusy;
     if (!IsWriteAccepted(FDevKind, Register, Value, ImageOf(Address)))
         return rrRejected;
     const std::optional<quint8> Slave = WorkOutAddress(Address);

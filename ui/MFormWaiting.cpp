@@ -2,20 +2,28 @@
 
 #include "Guarded.h"
 #include "Modbusm.h"
+#include "StatusBar.h"
 
+#include <QComboBox>
 #include <QTimer>
 
 #include <utility>
 
-// An operator command that meets an outstanding exchange waits for that exchange to end and
-// then runs; a newer command replaces the waiting one. Polling and scan ticks never wait here:
-// the next tick comes anyway.
+// An operator command that meets an outstanding exchange (or a connection being set up, or a
+// kind being asked) waits for it to end and then runs; a newer command replaces the waiting
+// one. It runs only where it was pressed: changed port, address or kind drop it. Polling and
+// scan ticks never wait here: the next tick comes anyway.
 
 bool TMForm::HoldWhileBusy(std::function<void()> Command) {
-    if (!MB->FBusy)
+    if (!ExchangeOutstanding())
         return false;
     FWaitingCommand = std::move(Command);
+    FWaitingTarget = Target();
     return true;
+}
+
+QString TMForm::Target() const {
+    return QStringLiteral("%1|%2|%3").arg(PortDevice(), CBAddr->currentText()).arg(FDevKind);
 }
 
 // Called as each outcome has been handled. The master is busy while it raises the outcome,
@@ -27,6 +35,11 @@ void TMForm::RunWaitingCommandLater() {
 }
 
 void TMForm::RunWaitingCommand() {
-    if (FWaitingCommand && !MB->FBusy)
-        std::exchange(FWaitingCommand, nullptr)();
+    if (!FWaitingCommand || ExchangeOutstanding())
+        return;
+    const std::function<void()> Command = std::exchange(FWaitingCommand, nullptr);
+    if (Target() == FWaitingTarget)
+        Command();
+    else
+        StBar->SetPanelText(3, QStringLiteral("Команда отменена: порт, адрес или прибор изменены"));
 }

@@ -1,13 +1,18 @@
 #include "MenuBar.h"
 
+#include "CsvFormat.h"
 #include "FilePrompt.h"
 #include "FormRecords.h"
 #include "GasTrend.h"
+#include "JournalExport.h"
 #include "JournalRecorder.h"
+#include "JournalTable.h"
+#include "JournalView.h"
 #include "MForm.h"
 #include "MsgBox.h"
 #include "OrvikVersion.h"
 #include "ReadingsLog.h"
+#include "RecordsDb.h"
 #include "TrafficMonitor.h"
 
 #include <QDesktopServices>
@@ -41,6 +46,7 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     QMenu* File = addMenu(QStringLiteral("Файл"));
     ActLog = NewAction(File, QStringLiteral("Записывать показания…"), "ActLog");
     ActLog->setCheckable(true);
+    ActExportJournal = NewAction(File, QStringLiteral("Экспорт журнала…"), "ActExportJournal");
     ActJournalFolder = NewAction(File, QStringLiteral("Открыть папку журнала"), "ActJournalFolder");
     File->addSeparator();
     ActExit = NewAction(File, QStringLiteral("Выход"), "ActExit");
@@ -49,6 +55,8 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     ActTraffic->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     ActTrend = NewAction(View, QStringLiteral("График…"), "ActTrend");
     ActTrend->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    ActJournal = NewAction(View, QStringLiteral("Журнал…"), "ActJournal");
+    ActJournal->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
     QMenu* Help = addMenu(QStringLiteral("Справка"));
     ActAbout = NewAction(Help, QStringLiteral("О программе"), "ActAbout");
 
@@ -56,10 +64,12 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     Form->layout()->setMenuBar(this);
 
     connect(ActLog, &QAction::triggered, this, &TMenuBar::SwitchLog);
+    connect(ActExportJournal, &QAction::triggered, this, &TMenuBar::ExportJournalFile);
     connect(ActJournalFolder, &QAction::triggered, this, &TMenuBar::OpenJournalFolder);
     connect(ActExit, &QAction::triggered, Form, &QWidget::close);
     connect(ActTraffic, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Monitor); });
     connect(ActTrend, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Trend); });
+    connect(ActJournal, &QAction::triggered, this, [this] { ShowOnTop(FRecords->JournalView); });
     connect(ActAbout, &QAction::triggered, this, &TMenuBar::ShowAbout);
     connect(Records->Log, &TReadingsLog::Failed, this, [this](const QString& Error) {
         ActLog->setChecked(false);
@@ -84,6 +94,19 @@ void TMenuBar::SwitchLog(bool On) {
     if (!Path.isEmpty())
         MsgBox::Show({FForm, QMessageBox::Critical, FForm->windowTitle(),
                       QStringLiteral("Не могу записать файл показаний."), Error});
+}
+
+// Every record, oldest first.
+void TMenuBar::ExportJournalFile() {
+    const QString Path = FilePrompt::AskSavePath(FForm, QStringLiteral("Экспорт журнала"),
+                                                 QStringLiteral("CSV (*.csv)"));
+    if (Path.isEmpty())
+        return;
+    TRecordsDb Db(FRecords->Journal->Path());
+    QString Error;
+    if (!ExportJournal(Db, {}, Path, CsvSeparator(), &Error))
+        MsgBox::Show({FForm, QMessageBox::Critical, FForm->windowTitle(),
+                      QStringLiteral("Журнал не экспортирован."), Error});
 }
 
 void TMenuBar::OpenJournalFolder() {

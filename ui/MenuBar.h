@@ -6,22 +6,25 @@ class QAction;
 class TFormRecords;
 class TMForm;
 
-// The main window's menu, above its controls: "Файл" (the readings log, the journal's folder,
-// exit), "Вид" (the traffic monitor, the gas trend) and "Справка".
+// The main window's menu, above its controls: "Файл" (the readings log, the journal's export
+// and folder, exit), "Вид" (the traffic monitor, the gas trend, the journal) and "Справка".
 class TMenuBar : public QMenuBar {
     Q_OBJECT
 public:
     TMenuBar(TMForm* Form, TFormRecords* Records);
 
     QAction* ActLog;
+    QAction* ActExportJournal;
     QAction* ActJournalFolder;
     QAction* ActExit;
     QAction* ActTraffic;
     QAction* ActTrend;
+    QAction* ActJournal;
     QAction* ActAbout;
 
 private:
     void SwitchLog(bool On);
+    void ExportJournalFile();
     void OpenJournalFolder();
     void ShowAbout();
 

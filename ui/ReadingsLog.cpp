@@ -1,6 +1,7 @@
 #include "ReadingsLog.h"
 
 #include "CsvFile.h"
+#include "CsvFormat.h"
 #include "MForm.h"
 #include "ReadingsRow.h"
 #include "StringGrid.h"
@@ -10,9 +11,12 @@ TReadingsLog::TReadingsLog(TMForm* Form) : QObject(Form), FForm(Form) {
 }
 
 bool TReadingsLog::Start(const QString& Path, QString* Error) {
-    if (!ReplaceCsv(Path, {}, Error))
+    // The locale may change while the log is on; its file keeps one separator.
+    const QChar Separator = CsvSeparator();
+    if (!ReplaceCsv(Path, {}, Separator, Error))
         return false;
     FPath = Path;
+    FSeparator = Separator;
     FHeaderKind = -1;
     return true;
 }
@@ -33,7 +37,7 @@ void TReadingsLog::Append(quint8 Address) {
         Rows << ReadingsHeader(Kind);
     Rows << ReadingsFields(QDateTime::currentDateTime(), Address, Kind, Values);
     QString Error;
-    if (!AppendCsv(FPath, {}, Rows, &Error)) {
+    if (!AppendCsv(FPath, Rows, FSeparator, &Error)) {
         Stop();
         emit Failed(Error);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QObject>
 #include <QString>
 
@@ -26,5 +27,6 @@ private:
 
     TMForm* FForm;
     QString FPath;
+    QChar FSeparator;     // chosen when the file was started
     int FHeaderKind = -1; // kind of the last header written
 };

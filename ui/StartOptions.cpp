@@ -5,6 +5,7 @@
 #include "PortNames.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 
 namespace {
 
@@ -18,11 +19,16 @@ const QCommandLineOption kHelpOption(QStringLiteral("help"));
 const QCommandLineOption kVersionOption(QStringLiteral("version"));
 const QCommandLineOption kScanTimeoutOption(QStringLiteral("scan-timeout"), QString(),
                                             QStringLiteral("MS"));
+const QCommandLineOption kExportOption(QStringLiteral("export-journal"), QString(),
+                                       QStringLiteral("FILE"));
+const QCommandLineOption kSerialOption(QStringLiteral("serial"), QString(), QStringLiteral("N"));
+const QCommandLineOption kSinceOption(QStringLiteral("since"), QString(), QStringLiteral("DATE"));
 constexpr int kMinScanTimeout = 20;
 constexpr int kMaxScanTimeout = 1000;
 
 const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--scan-timeout MS]
                   [--list-ports | --help | --version]
+       orvik-util --export-journal FILE [--serial N] [--since DATE]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
 
@@ -43,9 +49,44 @@ Without options the main window starts.
   --list-ports       Print COM1..COM10 with the device path each maps to, its
                      maker, description, USB serial number and the stable
                      /dev/serial/by-id/ name to give --port, tab-separated.
+  --export-journal FILE  Write the service journal to the CSV file FILE, oldest
+                     record first, and exit without starting the window. Exit
+                     status 1 when the records cannot be read or FILE written.
+  --serial N         With --export-journal: only the records of the instrument
+                     with serial number N.
+  --since DATE       With --export-journal: only the records from DATE on,
+                     YYYY-MM-DD (from local midnight) or YYYY-MM-DDTHH:MM:SS.
   --help             Print this help.
   --version          Print the version of the utility and of Qt.
 )";
+
+// DATE of --since: a day from local midnight, or a moment.
+QDateTime SinceValue(const QString& Text) {
+    const QDate Day = QDate::fromString(Text, Qt::ISODate);
+    if (Day.isValid())
+        return Day.startOfDay();
+    return QDateTime::fromString(Text, Qt::ISODate);
+}
+
+// The journal export and its filter; false with the cause in Error.
+bool ReadExportOptions(const QCommandLineParser& Parser, TStartOptions& Options, QString* Error) {
+    Options.ExportJournal = Parser.value(kExportOption);
+    const bool Filtered = Parser.isSet(kSerialOption) || Parser.isSet(kSinceOption);
+    if (Options.ExportJournal.isEmpty() && (Filtered || Parser.isSet(kExportOption))) {
+        *Error = QStringLiteral("--export-journal needs a FILE; --serial and --since go with it.");
+        return false;
+    }
+    Options.ExportFilter.Serial = Parser.value(kSerialOption);
+    if (Parser.isSet(kSinceOption)) {
+        Options.ExportFilter.Since = SinceValue(Parser.value(kSinceOption));
+        if (!Options.ExportFilter.Since.isValid()) {
+            *Error = QStringLiteral("--since takes YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, not '%1'.")
+                         .arg(Parser.value(kSinceOption));
+            return false;
+        }
+    }
+    return true;
+}
 
 // MS of --scan-timeout within its range, or nothing.
 std::optional<quint16> ScanTimeoutValue(const QString& Text) {
@@ -61,7 +102,7 @@ std::optional<quint16> ScanTimeoutValue(const QString& Text) {
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
     Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption, kVersionOption,
-                       kScanTimeoutOption});
+                       kScanTimeoutOption, kExportOption, kSerialOption, kSinceOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -91,6 +132,8 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
         }
         Options.ScanTimeout = *Timeout;
     }
+    if (!ReadExportOptions(Parser, Options, Error))
+        return std::nullopt;
     Options.Help = Parser.isSet(kHelpOption);
     Options.Version = Parser.isSet(kVersionOption);
     Options.ListPorts = Parser.isSet(kListPortsOption);

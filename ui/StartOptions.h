@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JournalTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,8 @@ struct TStartOptions {
     bool Version = false;
     bool ListPorts = false;
     quint16 ScanTimeout = 0; // ms of a quick scan's probe; 0 keeps the scan's own timing
+    QString ExportJournal;   // write the journal to this CSV file instead of starting
+    TJournalFilter ExportFilter;
 };
 
 // Reads the command line (Args[0] is the program) and sets the port mappings given with

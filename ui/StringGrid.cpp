@@ -45,6 +45,16 @@ void TStringGrid::SetCells(int Col, int Row, const QString& Text) {
     item(Row, Col)->setText(Text);
 }
 
+void TStringGrid::SetColGreyed(int Col, bool Greyed) {
+    const QBrush Brush = Greyed ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    for (int Row = 0; Row < rowCount(); ++Row)
+        item(Row, Col)->setForeground(Brush);
+}
+
+bool TStringGrid::ColGreyed(int Col) const {
+    return item(0, Col)->foreground().style() != Qt::NoBrush;
+}
+
 void TStringGrid::SetColWidth(int Col, int MinWidth, const QStringList& Texts) {
     const QFontMetrics Metrics(font());
     int Width = MinWidth;

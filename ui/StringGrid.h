@@ -12,6 +12,10 @@ public:
     QString Cells(int Col, int Row) const;
     void SetCells(int Col, int Row, const QString& Text);
 
+    // Draws the column's text in the disabled colour, for values that are no longer current.
+    void SetColGreyed(int Col, bool Greyed);
+    bool ColGreyed(int Col) const;
+
     // Sets the column to MinWidth, or wider when one of Texts would not fit in it.
     void SetColWidth(int Col, int MinWidth, const QStringList& Texts);
 

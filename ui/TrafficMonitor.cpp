@@ -1,6 +1,7 @@
 #include "TrafficMonitor.h"
 
 #include "CsvFile.h"
+#include "CsvFormat.h"
 #include "FilePrompt.h"
 #include "MsgBox.h"
 #include "TrafficModel.h"
@@ -113,7 +114,7 @@ bool TTrafficMonitor::SaveTo(const QString& Path, QString* Error) {
     QList<QStringList> Rows{TTrafficModel::Header()};
     for (int Row = 0; Row < FModel->rowCount(); ++Row)
         Rows << FModel->RowTexts(Row);
-    return ReplaceCsv(Path, Rows, Error);
+    return ReplaceCsv(Path, Rows, CsvSeparator(), Error);
 }
 
 void TTrafficMonitor::Save() {

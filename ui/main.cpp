@@ -1,11 +1,15 @@
+#include "CsvFormat.h"
 #include "DlgForm.h"
 #include "FormRecords.h"
-#include "JournalRecorder.h"
+#include "JournalExport.h"
 #include "MForm.h"
 #include "OrvikApp.h"
 #include "OrvikVersion.h"
+#include "QuitOnSignal.h"
+#include "RecordsDb.h"
 #include "StartOptions.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -19,15 +23,34 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return Args;
 }
 
+// The records' folder is named after the program: $XDG_DATA_HOME/orvik-util.
+const QString kProgram = QStringLiteral("orvik-util");
+
+int RunExport(int& argc, char** argv, const TStartOptions& Options, QTextStream& Err) {
+    QCoreApplication App(argc, argv);
+    QCoreApplication::setApplicationName(kProgram);
+    TRecordsDb Db(TRecordsDb::DefaultPath());
+    QString Error;
+    if (ExportJournal(Db, Options.ExportFilter, Options.ExportJournal, CsvSeparator(), &Error))
+        return 0;
+    Err << "orvik-util: journal not exported: " << Error << '\n';
+    return 1;
+}
+
 int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
-    // The journal's folder is named after the program: $XDG_DATA_HOME/orvik-util.
-    TOrvikApp::setApplicationName(QStringLiteral("orvik-util"));
+    TOrvikApp::setApplicationName(kProgram);
+    // A session's end (log-out, shutdown, kill) closes the windows as the operator would, so
+    // that a box's loop ends first and the window's own close path runs.
+    QuitOnSignal Quit(nullptr, [] { QApplication::closeAllWindows(); });
+    QString Error;
+    if (!Quit.Install(Error))
+        qWarning("signals: %s", qUtf8Printable(Error));
     try {
         auto* MForm = new TMForm;
         MForm->FScanTimeout = Options.ScanTimeout;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
-        new TFormRecords(MForm, TJournalRecorder::DefaultPath());
+        new TFormRecords(MForm, TRecordsDb::DefaultPath());
         // Closing the main window ends the program, also while the dialog is open.
         MForm->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);
@@ -64,5 +87,7 @@ int main(int argc, char** argv) {
         Out << PortListText();
         return 0;
     }
+    if (!Options->ExportJournal.isEmpty())
+        return RunExport(argc, argv, *Options, Err);
     return RunWindow(argc, argv, *Options);
 }

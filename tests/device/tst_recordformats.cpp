@@ -97,7 +97,7 @@ void TestRecordFormats::writtenAndParsedBack() {
         {QStringLiteral("Порог №1, %об"), QStringLiteral("0400"), QStringLiteral("a \"b\"; c")},
     };
     QString Error;
-    QVERIFY2(ReplaceCsv(Path, Rows, &Error), qPrintable(Error));
+    QVERIFY2(ReplaceCsv(Path, Rows, CsvSeparator(), &Error), qPrintable(Error));
     const TCsvFile Csv = ReadCsv(Path, CsvSeparator());
     QVERIFY(Csv.HasBom);
     QCOMPARE(Csv.Rows, Rows);
@@ -106,13 +106,12 @@ void TestRecordFormats::writtenAndParsedBack() {
 void TestRecordFormats::appendStartsFileOnce() {
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("j.csv"));
-    const QStringList Header{QStringLiteral("A"), QStringLiteral("B")};
     QString Error;
-    QVERIFY(AppendCsv(Path, Header, {{"1", "2"}}, &Error));
-    QVERIFY(AppendCsv(Path, Header, {{"3", "4"}, {"5", "6"}}, &Error));
+    QVERIFY(AppendCsv(Path, {{"A", "B"}}, u';', &Error));
+    QVERIFY(AppendCsv(Path, {{"1", "2"}, {"3", "4"}}, u';', &Error));
     const TCsvFile Csv = ReadCsv(Path, u';');
     QVERIFY(Csv.HasBom);
-    QCOMPARE(Csv.Rows, (QList<QStringList>{Header, {"1", "2"}, {"3", "4"}, {"5", "6"}}));
+    QCOMPARE(Csv.Rows, (QList<QStringList>{{"A", "B"}, {"1", "2"}, {"3", "4"}}));
     QFile File(Path);
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(File.readAll().count("\xEF\xBB\xBF"), 1);
@@ -122,9 +121,10 @@ void TestRecordFormats::unwritableFileNamesCause() {
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("missing/j.csv"));
     QString Error;
-    QVERIFY(!AppendCsv(Path, {}, {{"1"}}, &Error));
+    QVERIFY(!AppendCsv(Path, {{"1"}}, u';', &Error));
     QVERIFY2(Error.contains(Path), qPrintable(Error));
-    QVERIFY(!ReplaceCsv(Path, {}, &Error));
+    QVERIFY(!ReplaceCsv(Path, {}, u';', &Error));
+    QVERIFY(!ReadCsvText(Path, &Error));
 }
 
 void TestRecordFormats::commandNames_data() {

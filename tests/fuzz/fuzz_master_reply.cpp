@@ -31,12 +31,12 @@ public:
                 Judged = TDataByte(f.begin(), f.end());
         });
         MB.Connect();
-        // The time-out first, then the stall limit and the retry for room, as the master makes
-        // them.
+        // In the order the master makes them: the time-out, the wait for a second frame after
+        // an echo, the stall limit and the retry for room.
         const QList<QTimer*> timers = MB.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
-        FUZZ_CHECK(timers.size() >= 3 && MB.Connected());
+        FUZZ_CHECK(timers.size() >= 4 && MB.Connected());
         Timeout = timers[0];
-        Stall = timers[1];
+        Stall = timers[2];
         for (QSocketNotifier* notifier : MB.findChildren<QSocketNotifier*>())
             if (notifier->type() == QSocketNotifier::Write)
                 Writable = notifier;
@@ -151,13 +151,15 @@ private:
         Outstanding = false;
     }
 
-    // An accepted frame answers the request asked: address, function and, for a read,
-    // the byte count and the words that reach FReadData.
+    // An accepted frame answers the request asked: address, function, for a write the
+    // register it starts at and, for a read, the byte count and the words that reach FReadData.
     void CheckAccepted() const {
         FUZZ_CHECK(FrameCRCValid(Judged) && Judged[0] == MB.SlaveId &&
                    Judged[1] == MB.FunctionCode);
-        if (MB.FunctionCode != 3)
+        if (MB.FunctionCode != 3) {
+            FUZZ_CHECK(Judged.size() >= 4 && (Judged[2] << 8 | Judged[3]) == MB.Offset);
             return;
+        }
         const std::size_t bytes = MB.Quantity * 2u;
         FUZZ_CHECK(Judged.size() == bytes + 5 && Judged[2] == bytes);
         FUZZ_CHECK(MB.FReadData == TDataByte(Judged.begin() + 3, Judged.end() - 2));

@@ -1,7 +1,9 @@
 // What the operator types: a value for a register in hundredths and a slave address, in
 // the C, Russian and English notations. A number built from known parts is checked
 // against exact integer arithmetic; any other text must be taken or refused without harm,
-// and an address as a plain decimal 1..247.
+// an address as a plain decimal 1..247, and a calibration value by the gas register's rule.
+#include "CommandRegisters.h"
+#include "EntryRules.h"
 #include "FuzzBytes.h"
 #include "SlaveAddress.h"
 #include "ValueEntry.h"
@@ -131,6 +133,20 @@ void Address(TFuzzBytes& in) {
     FUZZ_CHECK(ParseSlaveAddress(text) == PlainAddress(text));
 }
 
+// A calibration value on the gas register, by its own arithmetic: at least 0,01, never the
+// zero (0xBBBB) or reset (0xFFFF) code, and on kinds 0..3 within the range in register 4.
+void CalibrationRule(TFuzzBytes& in) {
+    const int kind = in.Byte() % 6;
+    const quint16 value = in.Word();
+    const quint16 range = in.Word();
+    TRegImage image;
+    const quint8 rangeBytes[] = {quint8(range >> 8), quint8(range)};
+    image.StoreReply(4, rangeBytes, 2);
+    const bool want =
+        value >= 1 && value != 48059 && value != 65535 && (kind > 3 || value <= range);
+    FUZZ_CHECK(IsEntryAccepted(kind, GasRegister(kind), value, image) == want);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -152,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     default:
         FUZZ_CHECK(EntryToHundredths(ZeroEntryText()).Status == TEntryStatus::Ok);
+        CalibrationRule(in);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 // In-memory platform port. The test keeps `state` while the master owns the port.
 struct TFakePortState {
     bool OpenFails = false;
+    QStringList Missing; // paths whose open fails
     bool ApplyFails = false;
     int ReadableFd = -1; // the port's descriptor, for its read notifier
     QStringList OpenedPaths;
@@ -40,7 +41,7 @@ public:
     TComHandle Open(const QString& path, QString& error) override {
         S->OpenedPaths << path;
         error = QStringLiteral("refused by the fake");
-        return S->OpenFails ? ComHandleInvalid : Handle;
+        return S->OpenFails || S->Missing.contains(path) ? ComHandleInvalid : Handle;
     }
     bool Apply(TComHandle, const TLineSettings& settings, QString& error) override {
         S->Applied.push_back(settings);

@@ -7,6 +7,8 @@
 
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
+#include <algorithm>
 #include <vector>
 
 // What the master raised, with FBusy and FLastError as the handler saw them.
@@ -36,6 +38,16 @@ inline void LoadRead(TModbusM& mb, quint16 quantity) {
     mb.RegisterDim = 2;
 }
 
+// Loads a write of 0x1234 into register 1 of slave 1.
+inline void LoadWrite(TModbusM& mb) {
+    mb.SlaveId = 1;
+    mb.FunctionCode = 6;
+    mb.Offset = 1;
+    mb.Quantity = 1;
+    mb.RegisterDim = 2;
+    mb.FWriteData = {0x12, 0x34};
+}
+
 // A master on a fake port, opened on COM2, with both events recorded.
 struct TMasterFixture {
     std::shared_ptr<TFakePortState> Port = std::make_shared<TFakePortState>();
@@ -52,6 +64,22 @@ struct TMasterFixture {
     void LoadRead(quint16 quantity) { ::LoadRead(MB, quantity); }
 
     void Deliver(const TDataByte& bytes) { MB.Response(&MB, bytes.data(), qint32(bytes.size())); }
+
+    // Hands bytes to the master pieceSize at a time; false when an outcome or new read data
+    // came before the last piece.
+    bool DeliverInPieces(const TDataByte& bytes, std::size_t pieceSize) {
+        const TDataByte readBefore = MB.FReadData;
+        for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+            if (!Events.empty() || MB.FReadData != readBefore)
+                return false;
+            const std::size_t end = std::min(bytes.size(), at + pieceSize);
+            Deliver(TDataByte(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(end)));
+        }
+        return true;
+    }
+
+    // The time-out of the outstanding request, the master's first timer.
+    QTimer* TimeoutTimer() const { return MB.findChild<QTimer*>(); }
 };
 
 // Reply of slave 1 to a read of registers whose words are 0x0101, 0x0202, ...
@@ -61,6 +89,13 @@ inline TDataByte ReadReply(int registers) {
         frame.push_back(quint8(i));
         frame.push_back(quint8(i));
     }
+    AppendFrameCRC(frame);
+    return frame;
+}
+
+// Reply of slave 1 to LoadWrite's request: byte for byte that request.
+inline TDataByte WriteReply() {
+    TDataByte frame{1, 6, 0, 1, 0x12, 0x34};
     AppendFrameCRC(frame);
     return frame;
 }

@@ -17,20 +17,6 @@ TDataByte WithCRC(TDataByte frame) {
     return frame;
 }
 
-// Reply of slave 1 to a write of 0x1234 into register 1.
-TDataByte WriteReply() {
-    return WithCRC({1, 6, 0, 1, 0x12, 0x34});
-}
-
-void LoadWrite(TModbusM& mb) {
-    mb.SlaveId = 1;
-    mb.FunctionCode = 6;
-    mb.Offset = 1;
-    mb.Quantity = 1;
-    mb.RegisterDim = 2;
-    mb.FWriteData = {0x12, 0x34};
-}
-
 } // namespace
 
 // A received frame is the reply only when it answers the request outstanding.
@@ -69,13 +55,7 @@ void TstReplyMatching::foreignFrameDroppedWhileWaiting() {
     f.MB.FReadData = {0xEE};
     f.LoadRead(2);
     f.MB.Query();
-    const TDataByte bytes = Join(foreign, ReadReply(2));
-    for (std::size_t at = 0; at < bytes.size(); at += std::size_t(pieceSize)) {
-        QVERIFY(f.Events.empty());
-        QCOMPARE(f.MB.FReadData, TDataByte{0xEE});
-        const std::size_t end = std::min(bytes.size(), at + std::size_t(pieceSize));
-        f.Deliver(TDataByte(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(end)));
-    }
+    QVERIFY(f.DeliverInPieces(Join(foreign, ReadReply(2)), std::size_t(pieceSize)));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QVERIFY(!f.Events[0].Error);
     QCOMPARE(f.MB.FLastError, quint8(0));
@@ -199,12 +179,7 @@ void TstReplyMatching::declaredEchoDropped() {
         f.LoadRead(2);
     f.MB.Query();
     const TDataByte reply = write ? WriteReply() : ReadReply(2);
-    const TDataByte bytes = Join(f.Port->Written, reply);
-    for (std::size_t at = 0; at < bytes.size(); at += std::size_t(pieceSize)) {
-        QVERIFY(f.Events.empty());
-        const std::size_t end = std::min(bytes.size(), at + std::size_t(pieceSize));
-        f.Deliver(TDataByte(bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(end)));
-    }
+    QVERIFY(f.DeliverInPieces(Join(f.Port->Written, reply), std::size_t(pieceSize)));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QVERIFY(!f.Events[0].Error);
     QCOMPARE(f.MB.FReadData, (write ? TDataByte{0x12, 0x34} : ReplyData(reply)));
@@ -234,9 +209,11 @@ void TstReplyMatching::echoFoundByARead() {
 void TstReplyMatching::lineWithoutEchoNeverMarked() {
     TMasterFixture f;
     QSignalSpy found(&f.MB, &TModbusM::EchoDetected);
+    // A write's reply waits a gap for a second frame, as the echo would.
     LoadWrite(f.MB);
     f.MB.Query();
     f.Deliver(WriteReply());
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
     f.LoadRead(2);
     f.MB.Query();
     // A reply begins like its request, up to its byte count.

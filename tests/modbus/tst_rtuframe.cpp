@@ -240,6 +240,15 @@ void TstRtuFrame::replyBelongs_data() {
     QTest::newRow("coils") << WithCRC(Bytes({5, 1, 1, 3})) << 1 << true;
     QTest::newRow("coils, wrong count") << WithCRC(Bytes({5, 1, 2, 3, 0})) << 1 << false;
     QTest::newRow("write reply") << WithCRC(Bytes({5, 6, 0, 1, 0x12, 0x34})) << 6 << true;
+    QTest::newRow("write reply, value kept") << WithCRC(Bytes({5, 6, 0, 1, 0, 0})) << 6 << true;
+    QTest::newRow("write reply naming another register")
+        << WithCRC(Bytes({5, 6, 0, 2, 0x12, 0x34})) << 6 << false;
+    QTest::newRow("write reply, register's high byte")
+        << WithCRC(Bytes({5, 6, 1, 1, 0x12, 0x34})) << 6 << false;
+    QTest::newRow("own write exception") << WithCRC(Bytes({5, 0x86, 3})) << 6 << true;
+    QTest::newRow("multiple write reply") << WithCRC(Bytes({5, 16, 0, 1, 0, 2})) << 16 << true;
+    QTest::newRow("multiple write from elsewhere")
+        << WithCRC(Bytes({5, 16, 0, 3, 0, 2})) << 16 << false;
 }
 
 void TstRtuFrame::replyBelongs() {

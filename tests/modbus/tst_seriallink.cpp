@@ -1,5 +1,7 @@
 #include "MasterFixture.h"
 
+#include "PortInfo.h"
+
 #include <QSocketNotifier>
 #include <QtTest>
 
@@ -12,6 +14,7 @@ private slots:
     void connectOpensMappedPort();
     void connectWhenOpenChangesNothing();
     void failedOpenLeavesInvalidHandle();
+    void portsListedOnlyWhenNeeded();
     void settingsReachThePort();
     void settersOnOpenPortApplyAndPurge();
     void comPortIgnoredWhileOpen();
@@ -71,6 +74,48 @@ void TstSerialLink::failedOpenLeavesInvalidHandle() {
     QVERIFY(f.MB.Connect());
     QCOMPARE(f.Port->OpenedPaths.size(), 2);
     QVERIFY(f.MB.LastConnectError().isEmpty());
+}
+
+// A port not mapped opens where the ports listed say: listed when first needed, kept for the
+// opens after, and listed anew when an open fails, as an adapter may have come or gone.
+void TstSerialLink::portsListedOnlyWhenNeeded() {
+    const auto port = [](const char* path) {
+        TPortInfo info;
+        info.Path = QLatin1String(path);
+        return info;
+    };
+    ClearPortPaths();
+    int listings = 0;
+    std::vector<TPortInfo> present{port("/fake/usb0")};
+    SetPortLister([&] {
+        ++listings;
+        return present;
+    });
+    TMasterFixture f(false);
+    f.MB.SetComPort(pnCOM1);
+    for (int open = 0; open < 3; ++open) {
+        QVERIFY(f.MB.Connect());
+        f.MB.Disconnect();
+    }
+    QCOMPARE(listings, 1);
+    QCOMPARE(f.Port->OpenedPaths, QStringList(3, QStringLiteral("/fake/usb0")));
+
+    // Unplugged and plugged in again under another name.
+    f.Port->Missing << QStringLiteral("/fake/usb0");
+    present = {port("/fake/usb1")};
+    QVERIFY(f.MB.Connect());
+    QCOMPARE(listings, 2);
+    QCOMPARE(f.Port->OpenedPaths.mid(3), (QStringList{"/fake/usb0", "/fake/usb1"}));
+    f.MB.Disconnect();
+
+    // Gone: each open that fails looks again.
+    present.clear();
+    f.Port->Missing << QStringLiteral("/fake/usb1");
+    QVERIFY(!f.MB.Connect());
+    QVERIFY(!f.MB.Connect());
+    QCOMPARE(listings, 4);
+    QVERIFY(f.MB.LastConnectError().contains(QStringLiteral("no serial port present")));
+    SetPortLister({});
 }
 
 void TstSerialLink::settingsReachThePort() {
@@ -297,9 +342,12 @@ void TstSerialLink::notifierReadsAtOnceAndNeverSpins() {
     QCOMPARE(::write(fds[1], "x", 1), ssize_t(1));
     QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
     QCOMPARE(eventsAtActivation.front(), std::size_t(1));
-    // The pipe stays readable: at most one activation a poll after the reply's.
+    // The pipe stays readable: at most one activation a poll after the reply's, however long
+    // the wait really took.
+    QElapsedTimer clock;
+    clock.start();
     QTest::qWait(350);
-    QVERIFY2(eventsAtActivation.size() <= 6,
+    QVERIFY2(eventsAtActivation.size() <= std::size_t(2 + clock.elapsed() / 100),
              qPrintable(QString::number(eventsAtActivation.size())));
     f.MB.Disconnect();
     ::close(fds[0]);

@@ -1,3 +1,4 @@
+#include "ManualTimers.h"
 #include "MasterFixture.h"
 
 #include <QtTest>
@@ -5,6 +6,9 @@
 Q_DECLARE_METATYPE(TDataByte)
 
 namespace {
+
+// No timer fires by itself here: each test lets the time pass that it means.
+TManualTimers* Timers = nullptr;
 
 QStringList TraceLines;
 
@@ -27,15 +31,14 @@ private slots:
     void refusals();
     void portClosedLeavesBusyAlone();
     void busyKeepsTheOutstandingTransaction();
-    void sendFailure();
     void splitReplyAcceptedOnce_data();
     void splitReplyAcceptedOnce();
     void prefixThatNeverCompletesTimesOut();
     void lateReplyAfterTimeout();
     void exceptionEndsTransaction();
     void exceptionFiveKeepsTransactionOpen();
-    void noiseWhileIdle();
-    void exceptionFiveWhileIdleStartsNoTimeout();
+    void noTimeoutFollows_data();
+    void noTimeoutFollows();
     void unknownFunctionByteJudgedAtOnce();
     void queryFromHandlersRefused();
     void timeoutSetter();
@@ -125,19 +128,6 @@ void TstTransaction::busyKeepsTheOutstandingTransaction() {
     QVERIFY(!f.MB.FBusy);
 }
 
-void TstTransaction::sendFailure() {
-    TMasterFixture f;
-    f.MB.SetFTimeout(30);
-    f.Port->WriteFails = true;
-    f.LoadRead(1);
-    f.MB.Query();
-    QCOMPARE(f.MB.FLastError, quint8(9));
-    QVERIFY(!f.MB.FBusy);
-    // No time-out follows a failed send.
-    QTest::qWait(150);
-    QCOMPARE(f.Events.size(), std::size_t(1));
-}
-
 void TstTransaction::splitReplyAcceptedOnce_data() {
     QTest::addColumn<int>("pieceSize");
     QTest::newRow("whole") << 31;
@@ -152,11 +142,7 @@ void TstTransaction::splitReplyAcceptedOnce() {
     f.LoadRead(13);
     f.MB.Query();
     const TDataByte reply = ReadReply(13);
-    for (std::size_t at = 0; at < reply.size(); at += pieceSize) {
-        QVERIFY(f.Events.empty());
-        QCOMPARE(f.MB.FReadData, TDataByte{0xEE});
-        f.Deliver(Slice(reply, at, at + pieceSize));
-    }
+    QVERIFY(f.DeliverInPieces(reply, std::size_t(pieceSize)));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QVERIFY(!f.Events[0].Error);
     QVERIFY(f.Events[0].BusyInHandler);
@@ -167,12 +153,12 @@ void TstTransaction::splitReplyAcceptedOnce() {
 
 void TstTransaction::prefixThatNeverCompletesTimesOut() {
     TMasterFixture f;
-    f.MB.SetFTimeout(50);
     f.LoadRead(13);
     f.MB.Query();
     f.Deliver(Slice(ReadReply(13), 0, 20));
     QVERIFY(f.Events.empty());
-    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    QVERIFY(Timers->Fire(f.TimeoutTimer()->timerId()));
+    QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 7);
     QCOMPARE(f.Events[0].Text, QStringLiteral(" 07-Time out"));
     QVERIFY(f.Events[0].BusyInHandler);
@@ -182,11 +168,10 @@ void TstTransaction::prefixThatNeverCompletesTimesOut() {
 // A reply after the time-out is no second outcome of its request.
 void TstTransaction::lateReplyAfterTimeout() {
     TMasterFixture f;
-    f.MB.SetFTimeout(30);
     f.MB.FReadData = {0xEE};
     f.LoadRead(2);
     f.MB.Query();
-    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    QVERIFY(Timers->Fire(f.TimeoutTimer()->timerId()));
     f.Deliver(ReadReply(2));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 7);
@@ -210,46 +195,53 @@ void TstTransaction::exceptionEndsTransaction() {
     QCOMPARE(f.MB.FReadData, TDataByte{0xEE});
 }
 
+// The acknowledge starts the time-out again: the request ends at that time-out, not before.
 void TstTransaction::exceptionFiveKeepsTransactionOpen() {
     TMasterFixture f;
-    f.MB.SetFTimeout(80);
     f.LoadRead(2);
     f.MB.Query();
-    const TDataByte exception = ExceptionReply(0x83, 5);
-    QElapsedTimer clock;
-    clock.start();
-    f.Deliver(exception);
+    QTimer* timeout = f.TimeoutTimer();
+    timeout->stop();
+    f.Deliver(ExceptionReply(0x83, 5));
     QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 5);
     QVERIFY(f.MB.FBusy);
-    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(2), 1000);
-    QVERIFY(clock.elapsed() >= 75);
+    QVERIFY(timeout->isActive());
+    QVERIFY(Timers->Fire(timeout->timerId()));
+    QCOMPARE(f.Events.size(), std::size_t(2));
     QCOMPARE(f.Events[1].Code, 7);
     QVERIFY(!f.MB.FBusy);
 }
 
-void TstTransaction::noiseWhileIdle() {
-    TMasterFixture f;
-    f.MB.SetFTimeout(30);
-    f.Deliver({0x00});
-    QCOMPARE(f.Events.size(), std::size_t(1));
-    QCOMPARE(f.Events[0].Code, 9);
-    QCOMPARE(f.Events[0].Text, QStringLiteral(" 09-Error de comunicación"));
-    QVERIFY(!f.MB.FBusy);
-    // The time-out is not started by bytes while idle.
-    QTest::qWait(150);
-    QCOMPARE(f.Events.size(), std::size_t(1));
+void TstTransaction::noTimeoutFollows_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("code"); // of the one outcome raised, -1 for none
+    QTest::newRow("a failed send") << "send fails" << 9;
+    QTest::newRow("noise while idle") << "noise" << 9;
+    QTest::newRow("exception 5 while idle") << "acknowledge" << -1;
 }
 
-void TstTransaction::exceptionFiveWhileIdleStartsNoTimeout() {
+// What ends or comes outside a request starts no time-out: letting every timer's time pass
+// raises nothing more.
+void TstTransaction::noTimeoutFollows() {
+    QFETCH(QString, what);
+    QFETCH(int, code);
     TMasterFixture f;
-    f.MB.SetFTimeout(30);
     f.LoadRead(2);
-    f.Deliver(ExceptionReply(0x83, 5));
-    QVERIFY(f.Events.empty());
+    if (what == "send fails") {
+        f.Port->WriteFails = true;
+        f.MB.Query();
+    } else {
+        f.Deliver(what == "noise" ? TDataByte{0x00} : ExceptionReply(0x83, 5));
+    }
+    const std::size_t raised = code < 0 ? 0 : 1;
+    QCOMPARE(f.Events.size(), raised);
+    if (raised)
+        QCOMPARE(f.Events[0].Code, code);
     QVERIFY(!f.MB.FBusy);
-    QTest::qWait(150);
-    QVERIFY(f.Events.empty());
+    QVERIFY(!f.TimeoutTimer()->isActive());
+    Timers->FireAll();
+    QCOMPARE(f.Events.size(), raised);
 }
 
 // A function byte that announces no length cannot be waited for: a frame of it that passes the
@@ -309,7 +301,9 @@ void TstTransaction::timeoutSetter() {
     f.LoadRead(1);
     f.MB.Query();
     f.MB.SetFTimeout(40);
-    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 1000);
+    QCOMPARE(f.TimeoutTimer()->interval(), 40);
+    QVERIFY(Timers->Fire(f.TimeoutTimer()->timerId()));
+    QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 7);
 }
 
@@ -341,12 +335,13 @@ void TstTransaction::traceLogsFramesWhenEnabled() {
     QLoggingCategory::setFilterRules(QStringLiteral("orvik.modbus.debug=true"));
     f.MB.Query();
     f.Port->Incoming.push_back(ReadReply(1));
-    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(2), 1000);
+    QVERIFY(Timers->Fire(Timers->OtherTimer(f.TimeoutTimer()))); // the poll
+    QCOMPARE(f.Events.size(), std::size_t(2));
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     QCOMPARE(TraceLines, (QStringList{QStringLiteral("tx 01 03 00 00 00 01 84 0a"),
                                       QStringLiteral("rx 01 03 02 01 01 78 14")}));
 }
 
-QTEST_GUILESS_MAIN(TstTransaction)
+MANUAL_TIMERS_TEST_MAIN(TstTransaction, Timers)
 #include "tst_transaction.moc"

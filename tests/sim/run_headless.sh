@@ -32,10 +32,17 @@ link=$(sed -n 's/^Simulated bus: \([^ ]*\).*/\1/p' "$out")
 sim_pid=$(pgrep -f -- "--link $link") || fail "orvik-sim is not running"
 wait_for 'util_pid=$(pgrep -f -- "--port COM1=$link")' || fail "orvik-util is not running"
 
+# A session's end closes the window as the operator would, once the program handles it.
+catches_term() {
+    local mask
+    mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$util_pid/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
+wait_for catches_term || fail "orvik-util does not handle SIGTERM"
 kill -TERM "$util_pid"
 wait "$run_pid"
 status=$?
-[ "$status" -eq 143 ] || fail "run ended with $status, not with the window's end"
+[ "$status" -eq 0 ] || fail "run ended with $status, not with the window's clean close"
 kill -0 "$sim_pid" 2>/dev/null && fail "orvik-sim still running"
 [ -L "$link" ] || [ -e "$link" ] && fail "link $link left behind"
 [ -d "$(dirname "$link")" ] && fail "temporary directory left behind"

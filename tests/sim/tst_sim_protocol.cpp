@@ -135,6 +135,8 @@ void TestSimProtocol::parseFault_data() {
     QTest::newRow("split given") << "3:split=150" << true << 3 << int(SimFault::Split) << 150;
     QTest::newRow("garbage default") << "3:garbage" << true << 3 << int(SimFault::Garbage) << 4;
     QTest::newRow("echo") << "3:echo" << true << 3 << int(SimFault::Echo) << 0;
+    QTest::newRow("echo, then a refusal") << "3:echo=3" << true << 3 << int(SimFault::Echo) << 3;
+    QTest::newRow("echo, exception 0") << "3:echo=0" << false << 0 << 0 << 0;
     QTest::newRow("none") << "3:none" << true << 3 << int(SimFault::None) << 0;
     QTest::newRow("delay without value") << "5:delay" << false << 0 << 0 << 0;
     QTest::newRow("value not taken") << "5:silence=3" << false << 0 << 0 << 0;
@@ -189,6 +191,8 @@ void TestSimProtocol::faultyReply_data() {
                              << Chunks{QByteArray::fromHex("a59ed3") + r}; // 0xA5 ^ (i * 0x3B)
     // The fake instrument answers with the request itself: a write's reply is its copy.
     QTest::newRow("echo") << int(SimFault::Echo) << 0 << true << Delays{0, 0} << Chunks{r, r};
+    QTest::newRow("echo, then a refusal") << int(SimFault::Echo) << 3 << false << Delays{0, 0}
+                                          << Chunks{r, Bytes(WithCrc({1, 0x86, 3}))};
 }
 
 void TestSimProtocol::faultyReply() {

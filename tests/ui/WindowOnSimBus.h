@@ -19,6 +19,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 // One request as it reached the line: slave, function, first register, and the quantity of a
 // read or the value of a write.
 struct TSeenRequest {
@@ -60,7 +64,6 @@ public:
         Opened = Bus.Open(Error);
         if (Line == TSimLine::Tcp)
             Opened = Opened && Listener.Listen(QStringLiteral("0"), Error);
-        Bus.AddDevice(1, Kind);
         SetPortPath(1, Line == TSimLine::Tcp ? Listener.Url() : Bus.SlavePath());
         MsgBox::Hook = [this](const TMsgBoxRequest& Request) {
             Boxes << Request.Text;
@@ -75,9 +78,11 @@ public:
         Dlg = Form->CreateDlgForm();
         Form->CBDev->setCurrentIndex(Kind);
         Form->CBDevChange(Form->CBDev);
+        AddDevice(1, Kind);
     }
 
     ~TWindowOnSimBus() {
+        LetGo();
         Dlg.reset();
         Form.reset();
         MsgBox::Hook = nullptr;
@@ -85,18 +90,20 @@ public:
         QLocale::setDefault(QLocale::c());
     }
 
-    // Waits until the outcome of the last request is handled. The re-read some writes schedule
-    // is dropped, so that each test decides when to read.
+    // Waits until the outcome of the last request is handled, with the kind probes and the
+    // command that waited for them. The re-read some writes schedule is dropped, so that each
+    // test decides when to read.
     bool WaitIdle() {
-        const bool Idle = QTest::qWaitFor([this] { return !Form->FPending; }, 2000);
+        const bool Idle = QTest::qWaitFor([this] { return Form->Settled(); }, 4000);
         Form->TimerOnes->stop();
         return Idle;
     }
 
-    // Waits until the outcome of the last request is handled, keeping any re-read. An exchange
-    // that the instrument keeps open with exception 5 ends only at its time-out.
+    // Waits until the outcome of the last request is handled, with the kind probes and the
+    // command that waited for them, keeping any re-read. An exchange that the instrument keeps
+    // open with exception 5 ends only at its time-out.
     bool WaitOutcome() const {
-        return QTest::qWaitFor([this] { return !Form->FPending && !Form->MB->FBusy; }, 2000);
+        return QTest::qWaitFor([this] { return Form->Settled() && !Form->MB->FBusy; }, 4000);
     }
 
     // Reads the instrument once, as "Читать" does, and waits for the table.
@@ -124,6 +131,46 @@ public:
 
     SimDevice& Device() { return *Bus.Device(1); }
 
+    // Slave address and quantity of every read that reached the line.
+    std::vector<std::pair<int, int>> Reads() const {
+        std::vector<std::pair<int, int>> Seen;
+        for (const TSeenRequest& R : Requests)
+            if (R.Function == 3)
+                Seen.emplace_back(R.Address, R.Word);
+        return Seen;
+    }
+
+    // Puts an instrument on the line that the window has met before and knows the kind of, so
+    // that a test of one exchange sees that exchange alone, without the kind probes of a first
+    // contact.
+    SimDevice& AddDevice(int Address, int Kind) {
+        Meet(Address, Kind);
+        return Bus.AddDevice(Address, Kind);
+    }
+    // The window has met the instrument at Address on COM1 as it now stands, of that kind.
+    void Meet(int Address, int Kind) {
+        TInstrument& Met = Form->Instruments.At(Form->PortDevice(), quint8(Address));
+        Met.KindAsked = true;
+        Met.Kind = Kind;
+    }
+    // The window met the instrument but could not tell its kind: the operator's choice stands.
+    void KindUntold(int Address) {
+        Form->Instruments.At(Form->PortDevice(), quint8(Address)).Kind.reset();
+    }
+    // As at the first contact: the window knows nothing of the instrument.
+    void Forget(int Address) { Form->Instruments.Forget(Form->PortDevice(), quint8(Address)); }
+
+    // Another program holds the line's terminal, so that COM1 no longer opens, until LetGo.
+    bool HoldLine() {
+        Held = ::open(qPrintable(Bus.SlavePath()), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return Held >= 0 && ::flock(Held, LOCK_EX | LOCK_NB) == 0;
+    }
+    void LetGo() {
+        if (Held >= 0)
+            ::close(Held);
+        Held = -1;
+    }
+
     QString Panel(int Index) const { return Form->StBar->PanelText(Index); }
 
     SimBus Bus;
@@ -134,6 +181,7 @@ public:
     std::vector<TSeenRequest> Requests; // every request frame that reached the line
     QStringList Boxes;
     QStringList BoxDetails;
+    int Held = -1; // the line's terminal, held as another program would
 
 private:
     static int Word(const QByteArray& Frame, int At) {

@@ -1,5 +1,6 @@
 #include "WindowOnSimBus.h"
 
+#include "CommandRegisters.h"
 #include "StringGrid.h"
 #include "Tag.h"
 #include "ValueEntry.h"
@@ -8,32 +9,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
 
-// The instrument at address 1 as the window last knew it: status word, gas, range, thresholds,
-// calibration gas and output current, in the words of kinds 0..3 or of kind 5.
-void KnowInstrument(TWindowOnSimBus& F, int Kind, quint16 Status, quint16 Gas = 150) {
-    QByteArray Words;
-    const auto Put = [&](quint16 W) { Words.append(char(W >> 8)).append(char(W & 0xFF)); };
-    if (Kind <= 3) {
-        for (quint16 W : {Status, Gas, quint16(2150), quint16(5000), quint16(12), quint16(0),
-                          quint16(2500), quint16(1000), quint16(2000), quint16(400)})
-            Put(W);
-    } else {
-        for (quint16 W :
-             {Status, quint16(0), quint16(0), quint16(2150), Gas, quint16(1000), quint16(2000)})
-            Put(W);
-    }
-    RegImage.SetOwner(1, Kind);
-    RegImage.StoreReply(1, Words);
-    F.Form->FRxCount = 1;
-    F.Form->ShowValues();
+// The instrument at address 1 as the window comes to know it by a read: status word, gas,
+// range, thresholds, calibration gas and output current, in the words of kinds 0..3 or of
+// kind 5.
+bool KnowInstrument(TWindowOnSimBus& F, int Kind, quint16 Status, quint16 Gas = 150) {
+    const std::vector<quint16> Words =
+        Kind <= 3 ? std::vector<quint16>{Status, Gas, 2150, 5000, 12, 0, 2500, 1000, 2000, 400}
+                  : std::vector<quint16>{Status, 0, 0, 2150, Gas, 1000, 2000};
+    for (std::size_t At = 0; At < Words.size(); ++At)
+        F.Device().SetRegister(int(At) + 1, Words[At]);
+    return F.Read();
 }
 
 // What one command did: the write that reached the line, the dialog it opened, or nothing.
 QString EffectOf(TWindowOnSimBus& F, int TxBefore) {
+    if (!QTest::qWaitFor([&] { return F.Form->Settled(); }, 4000))
+        return QStringLiteral("not settled");
     if (F.Form->FTxCount != TxBefore) {
         if (!F.WaitWrites(1))
             return QStringLiteral("lost write");
@@ -108,7 +104,7 @@ void TestCommands::preconditions_data() {
     QTest::newRow("3 free magnet") << 3 << Free << "SBtWrMagnet"
                                    << "dialog 7 Газ магн. град-ки, %об|25,00";
     QTest::newRow("3 free current") << 3 << Free << "SBtWrCurrent"
-                                    << "dialog 10 Ток, мА|4,00";
+                                    << "dialog 10 Ток, мА|4,48";
     QTest::newRow("3 free calb") << 3 << Free << "BtCalb"
                                  << "dialog 2 Газ, %об.|1,50";
     QTest::newRow("3 free zero") << 3 << Free << "BtZero"
@@ -160,7 +156,7 @@ void TestCommands::preconditions() {
     TWindowOnSimBus F(kind);
     QVERIFY(F.Opened);
     if (known >= 0)
-        KnowInstrument(F, kind, quint16(known));
+        QVERIFY(KnowInstrument(F, kind, quint16(known)));
     auto* Button = F.Form->findChild<QAbstractButton*>(button);
     QVERIFY(Button && Button->isEnabled());
     const int Tx = F.Form->FTxCount;
@@ -173,7 +169,7 @@ void TestCommands::preconditions() {
 // On kind 5, with the dialog open for threshold 1, the threshold 2 button retargets it.
 void TestCommands::dialogRetargetedWhileOpen() {
     TWindowOnSimBus F(5);
-    KnowInstrument(F, 5, 0, 9999);
+    QVERIFY(KnowInstrument(F, 5, 0, 9999));
     F.Form->BtCalb->click();
     QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("270F"));
 
@@ -192,8 +188,8 @@ void TestCommands::dialogRetargetedWhileOpen() {
 // the address field when OK is pressed: the value is checked against that instrument's words.
 void TestCommands::dialogWritesTypedValueToTarget() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0001);
-    F.Bus.AddDevice(7, 3);
+    QVERIFY(KnowInstrument(F, 3, 0x0001));
+    F.AddDevice(7, 3);
     F.Form->SBtWrLimit2->click();
     F.Form->CBAddr->setEditText(QStringLiteral("7"));
     QVERIFY(F.Read());
@@ -223,9 +219,9 @@ void TestCommands::fixAndRelease() {
     QFETCH(bool, fixing);
 
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, quint16(status));
-    F.Form->BoxFix->setChecked(!fixing); // as a read would have set it: no write
-    QCOMPARE(F.Form->FTxCount, 0);
+    QVERIFY(KnowInstrument(F, 3, quint16(status)));
+    QCOMPARE(F.Form->BoxFix->isChecked(), !fixing); // as the read set it: no write
+    QCOMPARE(F.Form->FTxCount, 1);
     QCOMPARE(F.Form->Box20->isEnabled(), !fixing);
     F.Form->Box20->setChecked(!fixing);
 
@@ -236,7 +232,7 @@ void TestCommands::fixAndRelease() {
     QCOMPARE(F.Form->Box4->isEnabled(), fixing);
     QCOMPARE(F.Form->Box20->isEnabled(), fixing);
     QVERIFY(F.Form->Box4->isChecked());
-    QCOMPARE(F.Form->FTxCount, 1);
+    QCOMPARE(F.Form->FTxCount, 2);
 }
 
 void TestCommands::fixBeforeFirstReplyUnticks() {
@@ -264,11 +260,11 @@ void TestCommands::failedFixPutsTickBack() {
     QFETCH(QString, failure);
 
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0001);
+    QVERIFY(KnowInstrument(F, 3, 0x0001));
     if (failure == "address")
         F.Form->CBAddr->setEditText(QStringLiteral("0"));
-    else if (failure == "port")
-        SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+    if (failure == "port")
+        QVERIFY(F.HoldLine());
     else if (failure == "busy")
         F.Form->SBtReadClick(F.Form->SBtRead);
     else
@@ -291,24 +287,24 @@ void TestCommands::failedFixPutsTickBack() {
 // A release that cannot be sent leaves the output fixed and its controls usable.
 void TestCommands::failedReleasePutsTickBack() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0401);
+    QVERIFY(KnowInstrument(F, 3, 0x0401));
     F.Form->BoxFix->setChecked(true);
     F.Form->Box20->setChecked(true);
-    SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+    QVERIFY(F.HoldLine());
 
     F.Form->BoxFix->click();
     QVERIFY(F.Form->BoxFix->isChecked());
     QVERIFY(F.Form->Box4->isEnabled());
     QVERIFY(F.Form->Box20->isEnabled());
     QVERIFY(F.Form->Box20->isChecked());
-    QCOMPARE(F.Form->FTxCount, 0);
+    QCOMPARE(F.Form->FTxCount, 1);
 }
 
 // Focus entering a radio button drives the fixed output, also onto the one already selected;
 // the window becoming active again does not.
 void TestCommands::radioFocusDrivesFixedOutput() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0401);
+    QVERIFY(KnowInstrument(F, 3, 0x0401));
     F.Form->BoxFix->setChecked(true);
     F.Form->show();
     F.Form->activateWindow();
@@ -332,50 +328,55 @@ void TestCommands::radioFocusDrivesFixedOutput() {
     F.Form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(F.Form.get()));
     QCOMPARE(QApplication::focusWidget(), F.Form->Box4);
-    QCOMPARE(F.Form->FTxCount, 3);
+    QCOMPARE(F.Form->FTxCount, 4);
 }
 
 // While a fixing write is under way the tick shows the request but the image does not yet
 // count the output as fixed, so focus on a radio button writes nothing.
 void TestCommands::radioFocusWritesNothingUntilFixed() {
     TWindowOnSimBus F(3);
-    KnowInstrument(F, 3, 0x0001);
+    QVERIFY(KnowInstrument(F, 3, 0x0001));
     {
         const QSignalBlocker Quiet(F.Form->BoxFix);
         F.Form->BoxFix->setChecked(true);
     }
     F.Form->Box20Enter(F.Form->Box20);
     F.Form->Box4Enter(F.Form->Box4);
-    QCOMPARE(F.Form->FTxCount, 0);
+    QCOMPARE(F.Form->FTxCount, 1);
 }
 
 void TestCommands::calibrationEntryIsNoCommand_data() {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("range"); // the range kind 3 reports; 0: the simulated 50,00
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("written"); // -1: refused
 
-    // The simulated kind 3 reports a range of 50,00.
-    QTest::newRow("3: 480,59 is the zero code") << 3 << "480,59" << -1;
-    QTest::newRow("3: 655,35 is the reset code") << 3 << "655,35" << -1;
-    QTest::newRow("3: 0 is no gas") << 3 << "0" << -1;
-    QTest::newRow("3: above the range") << 3 << "50,01" << -1;
-    QTest::newRow("3: the range") << 3 << "50" << 5000;
-    QTest::newRow("3: 0,01") << 3 << "0,01" << 1;
+    // With the widest range it can report, only the command-code rule refuses the codes.
+    QTest::newRow("3: 480,59 is the zero code") << 3 << 0xFFFF << "480,59" << -1;
+    QTest::newRow("3: 655,35 is the reset code") << 3 << 0xFFFF << "655,35" << -1;
+    QTest::newRow("3: 480,58 in the widest range") << 3 << 0xFFFF << "480,58" << 48058;
+    QTest::newRow("3: 0 is no gas") << 3 << 0 << "0" << -1;
+    QTest::newRow("3: above the range") << 3 << 0 << "50,01" << -1;
+    QTest::newRow("3: the range") << 3 << 0 << "50" << 5000;
+    QTest::newRow("3: 0,01") << 3 << 0 << "0,01" << 1;
     // Kind 5 reports no range; only the codes and 0 are refused.
-    QTest::newRow("5: 480,59 is the zero code") << 5 << "480,59" << -1;
-    QTest::newRow("5: 655,35 is the reset code") << 5 << "655,35" << -1;
-    QTest::newRow("5: 0 is no gas") << 5 << "0" << -1;
-    QTest::newRow("5: 480,58") << 5 << "480,58" << 48058;
+    QTest::newRow("5: 480,59 is the zero code") << 5 << 0 << "480,59" << -1;
+    QTest::newRow("5: 655,35 is the reset code") << 5 << 0 << "655,35" << -1;
+    QTest::newRow("5: 0 is no gas") << 5 << 0 << "0" << -1;
+    QTest::newRow("5: 480,58") << 5 << 0 << "480,58" << 48058;
 }
 
 // A value typed in "Градуировка" calibrates; it never zeroes or resets the instrument. A
 // refused one resets the field and sends nothing.
 void TestCommands::calibrationEntryIsNoCommand() {
     QFETCH(int, kind);
+    QFETCH(int, range);
     QFETCH(QString, typed);
     QFETCH(int, written);
 
     TWindowOnSimBus F(kind);
+    if (range)
+        F.Device().SetRegister(kRangeRegister, quint16(range));
     QVERIFY(F.Read());
     const int Gas = kind <= 3 ? 2 : 5;
     const int Tx = F.Form->FTxCount;
@@ -402,7 +403,7 @@ void TestCommands::commandsWaitForAddressedInstrument_data() {
     QTest::addColumn<QString>("before"); // the effect before that instrument answered
     QTest::addColumn<QString>("after");  // and once it has
 
-    for (const char* Change : {"address", "kind"}) {
+    for (const char* Change : {"address", "port"}) {
         QTest::addRow("%s limit1", Change) << Change << "SBtWrLimit1"
                                            << "dialog 8 Порог №1, %об|"
                                            << "dialog 8 Порог №1, %об|10,00";
@@ -424,8 +425,9 @@ void TestCommands::commandsWaitForAddressedInstrument_data() {
     }
 }
 
-// After the address or the kind changes, the words read before are another instrument's:
-// the commands act as before the first reply until the addressed instrument answers.
+// After the address or the port changes, the words read before are another instrument's:
+// the commands act as before the first reply until the addressed instrument answers. (COM2
+// reaches the same line by another name, as a second adapter on it would.)
 void TestCommands::commandsWaitForAddressedInstrument() {
     QFETCH(QString, change);
     QFETCH(QString, button);
@@ -433,15 +435,19 @@ void TestCommands::commandsWaitForAddressedInstrument() {
     QFETCH(QString, after);
 
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(2, 3);
+    F.AddDevice(2, 3);
     for (int Address : {1, 2})
         F.Bus.Device(Address)->SetRegister(1, 0x0001);
     QVERIFY(F.Read());
+    const QTemporaryDir Dir;
     if (change == "address") {
         F.Form->CBAddr->setEditText(QStringLiteral("2"));
     } else {
-        F.Form->CBDev->setCurrentIndex(2);
-        F.Form->CBDevChange(F.Form->CBDev);
+        QString Error;
+        QVERIFY(F.Bus.CreateLink(Dir.filePath(QStringLiteral("com2")), Error));
+        SetPortPath(2, Dir.filePath(QStringLiteral("com2")));
+        F.Form->CBPortNum->setCurrentIndex(1);
+        F.Form->CBPortNumChange(F.Form->CBPortNum);
     }
     auto* Button = F.Form->findChild<QAbstractButton*>(button);
     QVERIFY(Button && Button->isEnabled());
@@ -467,7 +473,7 @@ void TestCommands::commandsWaitForAddressedInstrument() {
 // A typed threshold is checked against the words of the instrument it goes to.
 void TestCommands::entryCheckedAgainstAddressedInstrument() {
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(2, 3);
+    F.AddDevice(2, 3);
     F.Bus.Device(2)->SetRegister(4, 10000); // range 100,00, where instrument 1 has 50,00
     QVERIFY(F.Read());
     F.Form->SBtWrLimit2->click();
@@ -489,19 +495,26 @@ void TestCommands::entryCheckedAgainstAddressedInstrument() {
 void TestCommands::entryOfNothingWritesZero_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refusedFirst");
 
-    QTest::newRow("ru -0,001") << QLocale(QLocale::Russian, QLocale::Russia) << "-0,001";
-    QTest::newRow("en -0.004") << QLocale(QLocale::English, QLocale::UnitedStates) << "-0.004";
-    // Not a number: the zero written back is confirmed as it stands.
-    QTest::newRow("ru zero written back") << QLocale(QLocale::Russian, QLocale::Russia) << "x";
-    QTest::newRow("ar-EG zero written back") << QLocale(QLocale::Arabic, QLocale::Egypt) << "x";
-    QTest::newRow("fa-IR zero written back") << QLocale(QLocale::Persian, QLocale::Iran) << "x";
+    // A sign in front of what rounds to 0 is 0, taken at once.
+    QTest::newRow("ru -0,001") << QLocale(QLocale::Russian, QLocale::Russia) << "-0,001" << false;
+    QTest::newRow("en -0.004") << QLocale(QLocale::English, QLocale::UnitedStates) << "-0.004"
+                               << false;
+    // Not a number: refused, and the zero written back is confirmed as it stands.
+    QTest::newRow("ru zero written back")
+        << QLocale(QLocale::Russian, QLocale::Russia) << "x" << true;
+    QTest::newRow("ar-EG zero written back")
+        << QLocale(QLocale::Arabic, QLocale::Egypt) << "x" << true;
+    QTest::newRow("fa-IR zero written back")
+        << QLocale(QLocale::Persian, QLocale::Iran) << "x" << true;
 }
 
 // What comes to 0 hundredths writes threshold 1 as 0, in every locale.
 void TestCommands::entryOfNothingWritesZero() {
     QFETCH(QLocale, locale);
     QFETCH(QString, typed);
+    QFETCH(bool, refusedFirst);
 
     TWindowOnSimBus F(3);
     QVERIFY(F.Read());
@@ -509,7 +522,8 @@ void TestCommands::entryOfNothingWritesZero() {
     F.Form->SBtWrLimit1->click();
     F.Dlg->MEdit->setText(typed);
     F.Dlg->OKBtn->click();
-    if (F.Dlg->isVisible()) {
+    QCOMPARE(F.Dlg->isVisible(), refusedFirst);
+    if (refusedFirst) {
         QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
         QVERIFY(F.Writes().empty());
         F.Dlg->OKBtn->click();

@@ -1,9 +1,11 @@
 // The window on a line that returns every byte sent: declared with --echo, or found by the
 // master on the first read; and a line without echo, never taken for one.
-#include "WindowOnSimBus.h"
+#include "RecordsOnSimBus.h"
 
 #include "PortEcho.h"
 #include "Requests.h"
+
+#include <QToolButton>
 
 namespace {
 
@@ -25,6 +27,7 @@ private slots:
     void declared();
     void foundOnFirstRead();
     void writeBeforeEchoFound();
+    void refusedWriteBeforeEchoFound();
     void lineWithoutEcho();
 };
 
@@ -56,9 +59,9 @@ void TestEchoLine::foundOnFirstRead() {
     QCOMPARE(F.Form->FErrCount, 0);
 }
 
-// A write's echo is the same bytes as its reply, so a write tells nothing; the read after it
-// finds the echo and the instrument's late reply to the write disturbs nothing. (The first read,
-// before the echo starts, gives the write rules their register image.)
+// A read answered without echo shows a line that does not echo: a write then takes the first
+// copy of itself as its reply, at once; the read after it finds the echo and the instrument's
+// late reply to the write disturbs nothing.
 void TestEchoLine::writeBeforeEchoFound() {
     TWindowOnSimBus F(2);
     F.Device().SetRegister(9, 2000);
@@ -71,6 +74,23 @@ void TestEchoLine::writeBeforeEchoFound() {
     QCOMPARE(RegImage[8], 1234);
     QVERIFY(F.Form->MB->LocalEcho());
     QCOMPARE(F.Form->FErrCount, 0);
+}
+
+// Before anything shows whether the line echoes, the copy of a write waits for a second
+// frame: the instrument's refusal behind the echo is what the window shows and journals.
+void TestEchoLine::refusedWriteBeforeEchoFound() {
+    TRecordsOnSimBus F(2);
+    F.Bus.SetFault(1, {SimFault::Echo, 3});
+    F.Form->SBtGo->click();
+    QVERIFY(F.WaitWrites(1));
+    QVERIFY(F.WaitOutcome());
+    QCOMPARE(F.Form->FErrCount, 1);
+    QTRY_COMPARE(F.Panel(3), QStringLiteral("№1: Ошибка 03") + kEchoNote);
+    QVERIFY(F.Form->MB->LocalEcho());
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 2);
+    QCOMPARE(Rows[1][6], QStringLiteral("Переключить"));
+    QVERIFY2(Rows[1].last().startsWith(QStringLiteral("Ошибка 03")), qPrintable(Rows[1].last()));
 }
 
 // Answers, exceptions and silence on a line without echo never mark it echoing.

@@ -2,6 +2,7 @@
 
 #include "GasTrend.h"
 #include "JournalRecord.h"
+#include "JournalView.h"
 #include "MenuBar.h"
 #include "ReadingsLog.h"
 #include "ReadingsRow.h"
@@ -14,12 +15,15 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 
 namespace {
@@ -70,7 +74,7 @@ void Fail(TWindowOnSimBus& F, const QString& Failure) {
     else if (Failure == "ack reply")
         F.Bus.SetFault(1, {SimFault::AckThenReply, 200});
     else if (Failure == "port")
-        SetPortPath(1, QStringLiteral("/nonexistent/tty"));
+        F.HoldLine();
 }
 
 std::array<QString, kRowCount> ValueColumn(const TMForm& Form) {
@@ -98,8 +102,13 @@ class TestRecords : public QObject {
 private slots:
     void journalRecordsEveryWrite_data();
     void journalRecordsEveryWrite();
-    void journalOnlyAppends();
+    void journalCommittedBeforeWire();
+    void journalWindowClosedMidExchange_data();
+    void journalWindowClosedMidExchange();
+    void oldJournalImportedOnce();
     void journalFailureLeavesCommandsWorking();
+    void journalViewFiltersCopiesExports();
+    void journalViewShowsTheLast5000();
     void readingsLogMatchesTable();
     void readingsLogCancelledOrUnwritable();
     void trendTakesOnePointPerRead();
@@ -207,52 +216,113 @@ void TestRecords::journalRecordsEveryWrite() {
                                           "0x" + Hex(quint16(Word)), written, Before, outcome}));
 }
 
-// Records go to the end of the file; what is there stays byte for byte.
-void TestRecords::journalOnlyAppends() {
-    QByteArray Earlier;
-    {
-        TRecordsOnSimBus F(3);
-        QDir().mkpath(QFileInfo(F.JournalPath()).path());
-        QFile Old(F.JournalPath());
-        QVERIFY(Old.open(QIODevice::WriteOnly));
-        Old.write("\xEF\xBB\xBF"
-                  "earlier;records\r\n");
-        Old.close();
-        QVERIFY(F.Read());
-        // Address 7 has not answered yet: its serial number is not known.
-        F.Bus.AddDevice(7, 3);
-        F.Form->CBAddr->setEditText(QStringLiteral("7"));
-        F.Form->SBtGo->click();
-        QVERIFY(F.WaitWrites(1));
-        QFile File(F.JournalPath());
-        QVERIFY(File.open(QIODevice::ReadOnly));
-        Earlier = File.readAll();
-        QVERIFY(Earlier.startsWith("\xEF\xBB\xBF"
-                                   "earlier;records\r\n"));
-        F.Form->CBAddr->setEditText(QStringLiteral("1"));
-        QVERIFY(F.Read());
-        F.Form->BtInit->click();
-        QVERIFY(F.WaitWrites(2));
-        QFile Again(F.JournalPath());
-        QVERIFY(Again.open(QIODevice::ReadOnly));
-        const QByteArray Now = Again.readAll();
-        QVERIFY(Now.startsWith(Earlier));
-        const QList<QStringList> Rows = F.Journal();
-        QCOMPARE(Rows.size(), 3);
-        QCOMPARE(Rows[1][3], QStringLiteral("7"));
-        QCOMPARE(Rows[1][5], QString());
-        QCOMPARE(Rows[2][6], QStringLiteral("Сброс"));
-        QCOMPARE(Rows[2][5], QString::number(kSerial1));
-    }
-}
-
-void TestRecords::journalFailureLeavesCommandsWorking() {
+// When the write reaches the line its record is committed already, without an outcome, as
+// another program reading the database sees it; the outcome follows.
+void TestRecords::journalCommittedBeforeWire() {
     TRecordsOnSimBus F(3);
     QVERIFY(F.Read());
-    // A file where the journal's folder should be.
-    QFile Blocker(F.Data.filePath(QStringLiteral("orvik-util")));
-    QVERIFY(Blocker.open(QIODevice::WriteOnly));
-    Blocker.close();
+    QList<TJournalRecord> Seen;
+    QObject::connect(&F.Bus, &SimBus::RequestReceived, &F.Bus, [&](const QByteArray& Frame) {
+        if (Frame.size() < 2 || Frame[1] != 6)
+            return;
+        TRecordsDb Other(F.DatabasePath());
+        QString Error;
+        Seen = TJournalTable(Other).Select({}, &Error).value_or(QList<TJournalRecord>());
+    });
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(Seen.size(), 1);
+    QCOMPARE(Seen[0].Command, QStringLiteral("Уст. 0"));
+    QVERIFY(!Seen[0].Finished);
+    QCOMPARE(F.Journal().value(1).value(11), QStringLiteral("Ok"));
+}
+
+void TestRecords::journalWindowClosedMidExchange_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("nothing came") << "silence"
+                                  << "Результат неизвестен";
+    QTest::newRow("acknowledged") << "ack"
+                                  << "Ошибка 05";
+}
+
+// The window closes while the write is out: the record keeps what is known of the outcome.
+void TestRecords::journalWindowClosedMidExchange() {
+    QFETCH(QString, failure);
+    QFETCH(QString, outcome);
+    TRecordsOnSimBus F(3);
+    QVERIFY(F.Read());
+    Fail(F, failure);
+    QSignalSpy Ended(F.Form.get(), &TMForm::ExchangeEnded);
+    F.Form->BoxFix->click();
+    QVERIFY(QTest::qWaitFor([&] { return F.Writes().size() == 1; }, 2000));
+    if (failure == "ack")
+        QVERIFY(Ended.wait(2000));
+    QVERIFY(F.Form->MB->FBusy);
+    F.Dlg.reset();
+    F.Form.reset();
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 2);
+    QCOMPARE(Rows[1][6], QStringLiteral("Фиксировать"));
+    QCOMPARE(Rows[1][11], outcome);
+}
+
+// The earlier program's CSV journal comes in once at start, each record as it was (runs in
+// either kind of locale), and stays on the disk; new records follow it.
+void TestRecords::oldJournalImportedOnce() {
+    const QByteArray Old =
+        "\xEF\xBB\xBF" + (CsvLine(JournalHeader(), u';') +
+                          "2026-01-05T10:00:00+03:00;COM1;/dev/ttyUSB0;1;K;26300001;Сброс;2;0xFFFF;"
+                          "FFFF;0,50;Ok\r\n"
+                          "2026-01-06T11:00:00+00:00,COM2,/dev/ttyS0,2,K,,Limit,8,0x04D2,"
+                          "\"12,34\",\"a\"\"b\r\nc\",\"Ошибка 05; Ok\"\r\n")
+                             .toUtf8();
+    const auto PutOld = [&](const QDir& Data) {
+        QVERIFY(Data.mkpath(QStringLiteral("orvik-util")));
+        QFile File(Data.filePath(QStringLiteral("orvik-util/journal.csv")));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Old);
+    };
+    TRecordsOnSimBus F(3, PutOld);
+    const QList<QStringList> Imported{
+        {"2026-01-05T10:00:00+03:00", "COM1", "/dev/ttyUSB0", "1", "K", "26300001", "Сброс", "2",
+         "0xFFFF", "FFFF", "0,50", "Ok"},
+        {"2026-01-06T11:00:00+00:00", "COM2", "/dev/ttyS0", "2", "K", "", "Limit", "8", "0x04D2",
+         "12,34", "a\"b\r\nc", "Ошибка 05; Ok"}};
+    QCOMPARE(F.Journal().mid(1), Imported);
+
+    // Address 7 has not answered yet: its serial number is not known.
+    F.AddDevice(7, 3);
+    F.Form->CBAddr->setEditText(QStringLiteral("7"));
+    F.Form->SBtGo->click();
+    QVERIFY(F.WaitWrites(1));
+    F.Form->CBAddr->setEditText(QStringLiteral("1"));
+    QVERIFY(F.Read());
+    F.Form->BtInit->click();
+    QVERIFY(F.WaitWrites(2));
+
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 5);
+    QCOMPARE(Rows.mid(1, 2), Imported);
+    QCOMPARE(Rows[3][3], QStringLiteral("7"));
+    QCOMPARE(Rows[3][5], QString());
+    QCOMPARE(Rows[4][6], QStringLiteral("Сброс"));
+    QCOMPARE(Rows[4][5], QString::number(kSerial1));
+    QFile File(F.Data.filePath(QStringLiteral("orvik-util/journal.csv")));
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll(), Old);
+}
+
+// A journal that cannot be written shows at the right of the status bar with the cause in
+// Russian; the commands work all the same, and the first record after it is whole.
+void TestRecords::journalFailureLeavesCommandsWorking() {
+    // A file where the records' folder should be.
+    const QString Blocker = QStringLiteral("orvik-util");
+    TRecordsOnSimBus F(3, [&](const QDir& Data) {
+        QFile File(Data.filePath(Blocker));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+    });
+    QVERIFY(F.Read());
     QLabel* Failure = F.Records->Journal->FailureLabel();
     QVERIFY(Failure->isHidden());
 
@@ -261,18 +331,136 @@ void TestRecords::journalFailureLeavesCommandsWorking() {
     QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
     QCOMPARE(F.Device().Register(2), quint16(0));
     QVERIFY(!Failure->isHidden());
-    QVERIFY(!Failure->toolTip().isEmpty());
+    QCOMPARE(Failure->text(), QStringLiteral("Журнал не записан!"));
+    QCOMPARE(Failure->toolTip(), F.Data.filePath(Blocker) + ": не могу создать папку");
 
-    QVERIFY(Blocker.remove());
+    QVERIFY(QFile::remove(F.Data.filePath(Blocker)));
     F.Form->BtInit->click();
     QVERIFY(F.WaitWrites(2));
     QVERIFY(Failure->isHidden());
-    QCOMPARE(F.Journal().size(), 2);
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), 2);
+    QCOMPARE(Rows[1][6], QStringLiteral("Сброс"));
+    QCOMPARE(Rows[1][11], QStringLiteral("Ok"));
+}
+
+// The view shows the records newest first, the open one marked, narrows them by each filter,
+// copies and exports what it shows, and follows the window's writes while open.
+void TestRecords::journalViewFiltersCopiesExports() {
+    TRecordsOnSimBus F(3);
+    {
+        TRecordsDb Db(F.DatabasePath());
+        TJournalTable Table(Db);
+        QString Error;
+        const char* Rows[][5] = {{"2026-01-01T10:00:00+03:00", "1", "26300001", "Уст. 0", "Ok"},
+                                 {"2026-01-02T10:00:00+03:00", "7", "26300007", "Сброс", "Ok"},
+                                 {"2026-01-03T10:00:00+03:00", "1", "26300001", "Сброс", ""}};
+        for (const auto& Row : Rows) {
+            TJournalRecord R;
+            R.Time = Row[0];
+            R.Address = QString(Row[1]).toInt();
+            R.Serial = Row[2];
+            R.Command = Row[3];
+            R.Outcome = Row[4];
+            R.Finished = !R.Outcome.isEmpty();
+            QVERIFY2(Table.Add(R, &Error), qPrintable(Error));
+        }
+    }
+    F.Records->Menu->ActJournal->trigger();
+    TJournalView* View = F.Records->JournalView;
+    QVERIFY(View->isVisible());
+    const auto Shown = [View] {
+        QStringList Column; // the time of each row shown
+        for (int Row = 0; Row < View->Table->rowCount(); ++Row)
+            Column << View->Table->item(Row, 0)->text().left(10);
+        return Column;
+    };
+    QCOMPARE(Shown(), (QStringList{"2026-01-03", "2026-01-02", "2026-01-01"}));
+    QCOMPARE(View->Table->item(0, 11)->text(), QStringLiteral("Результат неизвестен"));
+    QCOMPARE(View->Table->item(0, 11)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(View->Table->item(1, 11)->foreground().color() == QColor(Qt::red), false);
+
+    View->Serial->setText("26300001");
+    QCOMPARE(Shown(), (QStringList{"2026-01-03", "2026-01-01"}));
+    View->Serial->clear();
+    View->Address->setText("7");
+    QCOMPARE(Shown(), QStringList{"2026-01-02"});
+    View->Address->clear();
+    View->Command->setCurrentText("Сброс");
+    QCOMPARE(Shown(), (QStringList{"2026-01-03", "2026-01-02"}));
+    View->Outcome->setCurrentText("Результат неизвестен");
+    QCOMPARE(Shown(), QStringList{"2026-01-03"});
+    View->Outcome->setCurrentIndex(0);
+    View->To->setDate(QDate(2026, 1, 2));
+    View->ToOn->setChecked(true);
+    QCOMPARE(Shown(), QStringList{"2026-01-02"});
+    View->From->setDate(QDate(2026, 1, 3));
+    View->FromOn->setChecked(true);
+    QCOMPARE(Shown(), QStringList());
+    View->ToOn->setChecked(false);
+    QCOMPARE(Shown(), QStringList{"2026-01-03"});
+    View->FromOn->setChecked(false);
+    View->Command->setCurrentIndex(0);
+
+    View->CopyShown();
+    QCOMPARE(QApplication::clipboard()->text().count('\n'), 2);
+    View->Table->selectRow(1);
+    View->CopyShown();
+    QVERIFY(QApplication::clipboard()->text().startsWith("2026-01-02T10:00:00+03:00\t"));
+    View->Serial->setText("26300001");
+    F.Answer = F.Data.filePath(QStringLiteral("shown.csv"));
+    View->findChild<QPushButton*>("BtExport")->click();
+    const QList<QStringList> Rows = ReadCsv(F.Answer, CsvSeparator()).Rows;
+    QCOMPARE(Rows.size(), 3);
+    QCOMPARE(Rows[0], JournalHeader());
+    QCOMPARE(Rows[1][0].left(10), QStringLiteral("2026-01-01"));
+    QCOMPARE(Rows[2][11], QStringLiteral("Результат неизвестен"));
+
+    QVERIFY(F.Read());
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(View->Table->rowCount(), 3);
+    QCOMPARE(View->Table->item(0, 11)->text(), QStringLiteral("Ok"));
+    QCOMPARE(View->Command->findText("Уст. 0") > 0, true);
+}
+
+// A long journal shows its last 5000 records and says so; a filter reaches the older ones.
+void TestRecords::journalViewShowsTheLast5000() {
+    TRecordsOnSimBus F(3);
+    {
+        TRecordsDb Db(F.DatabasePath());
+        QString Error;
+        QVERIFY2(Db.Write(
+                     [](QSqlQuery& Query) {
+                         TJournalRecord R;
+                         R.Finished = true;
+                         for (int Number = 1; Number <= 5001; ++Number) {
+                             R.Serial = QString::number(Number);
+                             if (!TJournalTable::Insert(Query, R))
+                                 return false;
+                         }
+                         return true;
+                     },
+                     &Error),
+                 qPrintable(Error));
+    }
+    F.Records->Menu->ActJournal->trigger();
+    TJournalView* View = F.Records->JournalView;
+    QCOMPARE(View->Table->rowCount(), 5000);
+    QCOMPARE(View->Table->item(0, 5)->text(), QStringLiteral("5001"));
+    QCOMPARE(View->Table->item(4999, 5)->text(), QStringLiteral("2"));
+    QCOMPARE(View->Status->text(),
+             QStringLiteral("Последние 5000 записей; более ранние найдёт отбор"));
+    View->Serial->setText("1");
+    QCOMPARE(View->Table->rowCount(), 1);
+    QCOMPARE(View->Status->text(), QStringLiteral("Записей: 1"));
 }
 
 // Each read adds the value column as shown; a change of kind starts a new header.
 void TestRecords::readingsLogMatchesTable() {
     TRecordsOnSimBus F(3);
+    F.KindUntold(1); // read under two kinds
+
     QTemporaryDir Dir;
     F.Answer = Dir.filePath(QStringLiteral("log.csv"));
     QFile Stale(F.Answer);
@@ -290,6 +478,8 @@ void TestRecords::readingsLogMatchesTable() {
         QVERIFY(F.Read());
         Shown << ValueColumn(*F.Form);
     }
+    // A locale writing decimal points from here on leaves the file's separator as it was.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     F.Form->CBDev->setCurrentIndex(1);
     F.Form->CBDevChange(F.Form->CBDev);
     QVERIFY(F.Read());
@@ -298,7 +488,7 @@ void TestRecords::readingsLogMatchesTable() {
     QVERIFY(!F.Records->Log->IsOn());
     QVERIFY(F.Read());
 
-    const TCsvFile Csv = ReadCsv(F.Answer, CsvSeparator());
+    const TCsvFile Csv = ReadCsv(F.Answer, u';');
     QVERIFY(Csv.HasBom);
     QCOMPARE(Csv.Rows.size(), 6);
     QCOMPARE(Csv.Rows[0], ReadingsHeader(3));
@@ -349,7 +539,7 @@ void TestRecords::trendTakesOnePointPerRead() {
     QCOMPARE(Trend->PointCount(1), 4);
     QCOMPARE(Trend->SegmentCount(1), 2);
 
-    F.Bus.AddDevice(7, 3);
+    F.AddDevice(7, 3);
     F.Form->CBAddr->setEditText(QStringLiteral("7"));
     QVERIFY(F.Read());
     QCOMPARE(Trend->PointCount(7), 1);
@@ -531,6 +721,9 @@ void TestRecords::menuBarAboveUnchangedLayout() {
     for (QAction* Action : Menu->actions())
         Titles << Action->text();
     QCOMPARE(Titles, (QStringList{"Файл", "Вид", "Справка"}));
+    QCOMPARE(Menu->ActExportJournal->text(), QStringLiteral("Экспорт журнала…"));
+    QCOMPARE(Menu->ActJournal->text(), QStringLiteral("Журнал…"));
+    QCOMPARE(Menu->ActJournal->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
     QCOMPARE(Menu->ActTraffic->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(Menu->ActTrend->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
 

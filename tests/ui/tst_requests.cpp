@@ -1,12 +1,14 @@
 #include "WindowOnSimBus.h"
 
 #include "ErrText.h"
+#include "PortInfo.h"
 #include "Requests.h"
 #include "StringGrid.h"
 #include "ValueTexts.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -42,6 +44,7 @@ private slots:
     void requestWhileOutstanding();
     void portErrorBox();
     void portErrorBoxesNeverPileUp();
+    void portsListedOnlyWhenNeeded();
 };
 
 void TestRequests::addressField_data() {
@@ -67,7 +70,7 @@ void TestRequests::addressField() {
     QFETCH(int, result);
 
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(247, 3);
+    F.AddDevice(247, 3);
     const QColor Normal = AddressColour(F);
     F.Form->CBAddr->setEditText(text);
 
@@ -95,7 +98,7 @@ void TestRequests::addressField() {
 // The scan probes by explicit address while the field holds anything.
 void TestRequests::explicitAddressLeavesFieldAlone() {
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(5, 3);
+    F.AddDevice(5, 3);
     const QColor Normal = AddressColour(F);
     F.Form->CBAddr->setEditText(QStringLiteral("abc"));
 
@@ -163,7 +166,7 @@ void TestRequests::readOutcome() {
     QFETCH(QList<int>, codes);
 
     TWindowOnSimBus F(3);
-    F.Bus.AddDevice(5, 3);
+    F.AddDevice(5, 3);
     F.Bus.SetFault(5, {SimFault::TKind(fault), arg});
     QList<int> Seen;
     F.Form->MB->OnError = [&](QObject* Sender, const QString& Msg) {
@@ -499,7 +502,7 @@ void TestRequests::portErrorBoxesNeverPileUp() {
     };
 
     F.Form->SBtReadClick(F.Form->SBtRead);
-    QVERIFY(Came);
+    QTRY_VERIFY_WITH_TIMEOUT(Came, 4000);
     QCOMPARE(Shown, 1);
     QCOMPARE(MostOpen, 1);
     QVERIFY(!F.Form->TimerOnes->isActive());
@@ -507,9 +510,32 @@ void TestRequests::portErrorBoxesNeverPileUp() {
     QCOMPARE(F.Form->SBtFind->text(), QStringLiteral("Найти"));
     QCOMPARE(F.Form->FTxCount, 0);
 
-    // With the box closed, the next failure shows one again.
+    // With the box closed, the next failure shows one again (the port fails as the kind is
+    // asked, first thing).
     F.Form->SBtReadClick(F.Form->SBtRead);
-    QCOMPARE(Shown, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown, 2, 2000);
+}
+
+// Listing the ports walks the system's devices: exchanges do not, the list opened and an open
+// that failed do.
+void TestRequests::portsListedOnlyWhenNeeded() {
+    TWindowOnSimBus F(3);
+    int Listings = 0;
+    SetPortLister([&] {
+        ++Listings;
+        return std::vector<TPortInfo>{};
+    });
+    const auto Restore = qScopeGuard([] { SetPortLister({}); });
+    for (int Round = 0; Round < 3; ++Round)
+        QVERIFY(F.Read());
+    QCOMPARE(Listings, 0);
+    F.Form->CBPortNum->showPopup();
+    F.Form->CBPortNum->hidePopup();
+    QCOMPARE(Listings, 1);
+    ClearPortPaths();
+    QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrPortFailed));
+    QCOMPARE(F.Form->ReadRegisters(0, 1, 13), int(rrPortFailed));
+    QCOMPARE(Listings, 3);
 }
 
 QTEST_MAIN(TestRequests)

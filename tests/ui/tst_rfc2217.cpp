@@ -93,7 +93,7 @@ private slots:
 
 void TestRfc2217::init() {
     if (Ser2netProgram().isEmpty())
-        QSKIP("ser2net is not installed (scripts/deps installs it)");
+        QFAIL("ser2net is not installed (scripts/deps installs it)");
 }
 
 // The window's speed reaches the terminal behind the server, on every change.

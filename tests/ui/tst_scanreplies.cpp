@@ -11,11 +11,12 @@ QStringList AddressItems(const TWindowOnSimBus& F) {
     return Items;
 }
 
-// Addresses probed, in the order the probes reached the line.
+// Addresses probed, in the order the probes reached the line; the reads that then ask a found
+// instrument's kind are not among them.
 QList<int> Probed(const TWindowOnSimBus& F) {
     QList<int> Seen;
     for (const TSeenRequest& R : F.Requests)
-        if (R.Function == 3)
+        if (R.Function == 3 && R.Word == kCommonWindow)
             Seen << R.Address;
     return Seen;
 }
@@ -52,9 +53,9 @@ void TstScanReplies::lateReplyIsNotTheNextAddress() {
 void TstScanReplies::quickScanFindsTheInstruments() {
     TWindowOnSimBus F(1);
     QVERIFY(F.Opened);
-    F.Bus.AddDevice(5, 3);
-    F.Bus.AddDevice(17, 1);
-    F.Bus.AddDevice(247, 2);
+    F.AddDevice(5, 3);
+    F.AddDevice(17, 1);
+    F.AddDevice(247, 2);
     F.Form->FScanTimeout = 300;
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(F.Form->FScanning);
@@ -85,9 +86,13 @@ void TstScanReplies::quickScanStops() {
     QVERIFY(QTest::qWaitFor([&] { return F.Form->FScanAddr >= 3; }, 4000));
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(!F.Form->FScanning);
-    const int Sent = int(F.Requests.size());
-    QTest::qWait(200);
-    QCOMPARE(int(F.Requests.size()), Sent);
+    // Nothing is left to send a probe: no tick, no exchange, and the next-probe call already
+    // queued finds the scan over.
+    const int Sent = F.Form->FTxCount;
+    QVERIFY(!F.Form->TimerAuto->isActive());
+    QVERIFY(!F.Form->MB->FBusy);
+    QCoreApplication::processEvents();
+    QCOMPARE(F.Form->FTxCount, Sent);
     QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 1"));
     QCOMPARE(AddressItems(F), QStringList{"1"});
 }

@@ -126,7 +126,7 @@ void TestSerialServers::writeOverTcp() {
 // Instruments at 1 and 3; the probe of 2 goes unanswered. The test makes the ticks.
 void TestSerialServers::scanOverTcp() {
     TWindowOnSimBus F(3, TSimLine::Tcp);
-    F.Bus.AddDevice(3, 3);
+    F.AddDevice(3, 3);
     F.Form->FScanInterval = 3600 * 1000;
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(F.WaitOutcome());
@@ -228,7 +228,8 @@ void TestSerialServers::exchangeFails() {
     QVERIFY(F.Boxes.isEmpty());
 }
 
-// Each port in the list tells what it stands for, as --list-ports does, and again at each open.
+// Each port in the list tells what it stands for, as --list-ports does, and again each time the
+// list is opened (not at each exchange).
 void TestSerialServers::portTooltips() {
     TWindowOnSimBus F(3, TSimLine::Tcp);
     const auto Tip = [&](int Index) {
@@ -238,8 +239,11 @@ void TestSerialServers::portTooltips() {
                          QStringLiteral("\nRTU over TCP: the server's own line settings apply"));
     SetPortPath(2, QStringLiteral("rfc2217://[::1]:2217"));
     QVERIFY(F.Read());
+    QVERIFY2(!Tip(1).startsWith(QStringLiteral("rfc2217")), qPrintable(Tip(1)));
+    F.Form->CBPortNum->showPopup();
     QVERIFY2(Tip(1).startsWith(QStringLiteral("rfc2217://[::1]:2217\nRFC 2217")),
              qPrintable(Tip(1)));
+    F.Form->CBPortNum->hidePopup();
 }
 
 QTEST_MAIN(TestSerialServers)

@@ -1,10 +1,17 @@
+#include "../CsvReader.h"
+#include "JournalTable.h"
 #include "OrvikVersion.h"
 #include "PortEcho.h"
 #include "PortNames.h"
+#include "RecordsDb.h"
 #include "StartOptions.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 // Port number and the path it must map to afterwards.
 using TPaths = QMap<int, QString>;
@@ -25,8 +32,11 @@ private slots:
     void listPortsProcess();
     void badCommandLineProcess_data();
     void badCommandLineProcess();
+    void exportJournalProcess();
     void helpProcess();
     void versionProcess();
+    void sessionSignalClosesWindow_data();
+    void sessionSignalClosesWindow();
 };
 
 void TstStartOptions::readOptions_data() {
@@ -114,8 +124,10 @@ struct TRun {
     QString Err;
 };
 
-TRun RunUtil(const QStringList& Args) {
+TRun RunUtil(const QStringList& Args,
+             const QProcessEnvironment& Env = QProcessEnvironment::systemEnvironment()) {
     QProcess Process;
+    Process.setProcessEnvironment(Env);
     Process.start(QStringLiteral(ORVIK_UTIL), Args);
     TRun Run;
     if (!Process.waitForFinished(10000) || Process.exitStatus() != QProcess::NormalExit)
@@ -150,6 +162,9 @@ void TstStartOptions::badCommandLineProcess_data() {
     QTest::newRow("malformed echoing port")
         << QStringList{"--echo", "COM1=/dev/x"} << "COM1=/dev/x";
     QTest::newRow("scan time-out out of range") << QStringList{"--scan-timeout", "5"} << "'5'";
+    QTest::newRow("journal filter alone") << QStringList{"--serial", "1"} << "--export-journal";
+    QTest::newRow("malformed date")
+        << QStringList{"--export-journal", "j.csv", "--since", "yesterday"} << "'yesterday'";
 }
 
 void TstStartOptions::badCommandLineProcess() {
@@ -163,11 +178,50 @@ void TstStartOptions::badCommandLineProcess() {
     QCOMPARE(Run.Out, QString());
 }
 
+// The journal as the records database holds it, in the locale's CSV, picked by serial number
+// and date, without a window; a file that cannot be written is exit status 1.
+void TstStartOptions::exportJournalProcess() {
+    QTemporaryDir Data;
+    {
+        TRecordsDb Db(Data.filePath(QStringLiteral("orvik-util/records.sqlite")));
+        TJournalTable Table(Db);
+        QString Error;
+        for (const auto& [Serial, Time] : {std::pair{"26300001", "2026-01-01T10:00:00+03:00"},
+                                           {"26300002", "2026-01-02T10:00:00+03:00"},
+                                           {"26300001", "2026-01-03T10:00:00+03:00"}}) {
+            TJournalRecord R;
+            R.Serial = QString::fromUtf8(Serial);
+            R.Time = QString::fromUtf8(Time);
+            R.Written = QStringLiteral("12,34");
+            R.Finished = true;
+            QVERIFY2(Table.Add(R, &Error), qPrintable(Error));
+        }
+    }
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+    const QString File = Data.filePath(QStringLiteral("j.csv"));
+    TRun Run =
+        RunUtil({"--export-journal", File, "--serial", "26300001", "--since", "2026-01-02"}, Env);
+    QCOMPARE(Run.ExitCode, 0);
+    QCOMPARE(Run.Err, QString());
+    const QList<QStringList> Rows = ReadCsv(File, u';').Rows;
+    QCOMPARE(Rows.size(), 2);
+    QCOMPARE(Rows[0], JournalHeader());
+    QCOMPARE(Rows[1].mid(0, 1), QStringList{"2026-01-03T10:00:00+03:00"});
+    QCOMPARE(Rows[1][9], QStringLiteral("12,34"));
+
+    Run = RunUtil({"--export-journal", Data.filePath(QStringLiteral("no/j.csv"))}, Env);
+    QCOMPARE(Run.ExitCode, 1);
+    QVERIFY2(Run.Err.contains(Data.filePath(QStringLiteral("no/j.csv"))), qPrintable(Run.Err));
+}
+
 void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
-    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--help", "--version"})
+    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--export-journal",
+                                 "--serial", "--since", "--help", "--version"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
 }
 
@@ -180,6 +234,46 @@ void TstStartOptions::versionProcess() {
     QVERIFY2(Lines.value(1).startsWith(QStringLiteral("Qt %1 ").arg(qVersion())),
              qPrintable(Run.Out));
     QCOMPARE(Run.Err, QString());
+}
+
+namespace {
+
+// Whether the process has a handler of its own for the signal (its caught-signals mask).
+bool Catches(qint64 Pid, int Signal) {
+    QFile Status(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!Status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& Line : Status.readAll().split('\n'))
+        if (Line.startsWith("SigCgt:"))
+            return Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1) & 1;
+    return false;
+}
+
+} // namespace
+
+void TstStartOptions::sessionSignalClosesWindow_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A session's end closes the window and leaves with exit code 0, not killed by the signal.
+void TstStartOptions::sessionSignalClosesWindow() {
+    QFETCH(int, signal);
+    QTemporaryDir Data;
+    QProcess Process;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+    Process.setProcessEnvironment(Env);
+    Process.start(QStringLiteral(ORVIK_UTIL), {"--port", "COM1=/dev/null"});
+    QVERIFY(Process.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return Catches(Process.processId(), signal); }, 10000));
+    ::kill(pid_t(Process.processId()), signal);
+    QVERIFY(Process.waitForFinished(10000));
+    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstStartOptions)

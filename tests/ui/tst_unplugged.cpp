@@ -84,6 +84,7 @@ void TestUnplugged::unpluggedWhileReplyAwaited() {
     TPluggableLine Line;
     QVERIFY(Line.Plug({SimFault::TKind(fault), arg}));
     SetPortPath(1, Line.Link());
+    F.Meet(1, 3);
     QSignalSpy Replied(&Line.Bus(), &SimBus::ReplySent);
     QSignalSpy Asked(&Line.Bus(), &SimBus::RequestReceived);
     F.Form->SBtReadClick(F.Form->SBtRead);
@@ -108,7 +109,9 @@ void TestUnplugged::unpluggedWhileReplyAwaited() {
     QCOMPARE(F.Form->FErrCount, failures);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open COM1")));
+    // The time-out made the next contact a first one: the port fails as its kind is asked.
     F.Form->SBtReadClick(F.Form->SBtRead);
+    QTRY_COMPARE_WITH_TIMEOUT(F.Boxes.size(), 1, 2000);
     QCOMPARE(F.Boxes, QStringList{QStringLiteral("Ошибка:\n Не могу открыть порт!")});
     QCOMPARE(F.Form->FTxCount, 1);
 

@@ -101,7 +101,8 @@ void TestWaitingCommands::scanStartsAfterOutstandingExchange() {
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(!F.Form->FScanning);
     QCOMPARE(F.Form->FFoundCount, 1);
-    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1"}));
+    // The scan's probe, then the two that ask the kind of what it found.
+    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1", "3@1:1", "3@1:1"}));
 }
 
 // One command waits: "Читать" and then "Уст. 0" during the same exchange send only the zero.
@@ -113,7 +114,7 @@ void TestWaitingCommands::newerCommandReplacesWaitingOne() {
     F.Form->BtZero->click();
     QVERIFY(QTest::qWaitFor([&] { return F.Requests.size() == 2; }, 2000));
     QVERIFY(F.WaitIdle());
-    QTest::qWait(50);
+    QVERIFY(!F.Form->HasWaitingCommand());
     QCOMPARE(Seen(F), (QStringList{"3@1:1", "6@1:5"}));
 }
 
@@ -123,8 +124,8 @@ void TestWaitingCommands::pollTickSkipped() {
     QVERIFY(StartSlowRead(F));
 
     F.Form->TimerAutoTimer(F.Form->TimerAuto);
+    QVERIFY(!F.Form->HasWaitingCommand());
     QVERIFY(F.WaitOutcome());
-    QTest::qWait(50);
     QCOMPARE(Seen(F), QStringList{"3@1:1"});
 }
 
@@ -139,7 +140,8 @@ void TestWaitingCommands::waitsThroughAcknowledgedExchange() {
     F.Bus.SetFault(1, {});
     QVERIFY(QTest::qWaitFor([&] { return F.Form->FRxCount == 1; }, 2000));
     QCOMPARE(F.Form->FErrCount, 2);
-    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1"}));
+    // The time-out makes the next contact a first one: two probes ask the kind before the read.
+    QCOMPARE(Seen(F), (QStringList{"3@1:1", "3@1:1", "3@1:1", "3@1:1"}));
     QCOMPARE(F.Panel(3), QStringLiteral("№1: Ok"));
 }
 

@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include <map>
+#include <vector>
 
 // Event dispatcher under which no timer fires by itself: the test fires one when it wants
 // that time to have passed, so a run depends on its input only.
@@ -18,6 +19,14 @@ public:
         QTimerEvent e(timerId);
         QCoreApplication::sendEvent(it->second.Object, &e);
         return true;
+    }
+    // Lets every running timer's time pass once, in the order they were started.
+    void FireAll() {
+        std::vector<int> ids;
+        for (const auto& entry : FTimers)
+            ids.push_back(entry.first);
+        for (int id : ids)
+            Fire(id);
     }
     // A running timer of another object than `except`, or 0.
     int OtherTimer(const QObject* except) const {
@@ -62,3 +71,15 @@ private:
     };
     std::map<int, TTimer> FTimers;
 };
+
+// main() of a test whose timers fire only when it says so: the dispatcher, kept in `timers`,
+// has to be in place before the application is made. The test includes QtTest itself.
+#define MANUAL_TIMERS_TEST_MAIN(TestObject, timers)                                                \
+    int main(int argc, char** argv) {                                                              \
+        timers = new TManualTimers;                                                                \
+        QCoreApplication::setEventDispatcher(timers);                                              \
+        QCoreApplication app(argc, argv);                                                          \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

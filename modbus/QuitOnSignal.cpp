@@ -1,6 +1,5 @@
 #include "QuitOnSignal.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,7 +22,8 @@ void OnSignal(int) {
 
 } // namespace
 
-QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent) {}
+QuitOnSignal::QuitOnSignal(QObject* parent, std::function<void()> quit)
+    : QObject(parent), FQuit(std::move(quit)) {}
 
 QuitOnSignal::~QuitOnSignal() {
     delete FNotifier;
@@ -55,5 +56,5 @@ void QuitOnSignal::Quit() {
     char byte;
     while (::read(gPipe[0], &byte, 1) > 0) {
     }
-    QCoreApplication::quit();
+    FQuit();
 }

@@ -1,0 +1,53 @@
+#include "JournalImport.h"
+
+#include "CsvFile.h"
+#include "CsvFormat.h"
+#include "JournalTable.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QStringList ReadEitherWay(const QString& Text, qsizetype& At, qsizetype Columns) {
+    qsizetype End = At;
+    const QStringList Semicolons = ReadCsvRecord(Text, End, u';');
+    qsizetype CommaEnd = At;
+    const QStringList Commas = ReadCsvRecord(Text, CommaEnd, u',');
+    if (Semicolons.size() != Columns && Commas.size() == Columns) {
+        At = CommaEnd;
+        return Commas;
+    }
+    At = End;
+    return Semicolons;
+}
+
+} // namespace
+
+QList<TJournalRecord> ParseOldJournal(const QString& Text) {
+    const QStringList Header = JournalHeader();
+    QList<TJournalRecord> Records;
+    qsizetype At = 0;
+    while (At < Text.size()) {
+        const QStringList Fields = ReadEitherWay(Text, At, Header.size());
+        if (Fields != Header && Fields != QStringList{QString()})
+            Records << JournalRecordOf(Fields);
+    }
+    return Records;
+}
+
+bool ImportOldJournal(QSqlQuery& Query, const QString& Folder) {
+    const QString Path = Folder + QStringLiteral("/journal.csv");
+    if (!QFileInfo::exists(Path))
+        return true;
+    QString Error;
+    const std::optional<QString> Text = ReadCsvText(Path, &Error);
+    if (!Text) {
+        qWarning("journal: not imported: %s", qUtf8Printable(Error));
+        return true;
+    }
+    for (const TJournalRecord& Record : ParseOldJournal(*Text)) {
+        if (!TJournalTable::Insert(Query, Record))
+            return false;
+    }
+    return true;
+}

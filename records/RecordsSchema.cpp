@@ -1,0 +1,42 @@
+#include "RecordsSchema.h"
+
+#include "JournalImport.h"
+#include "JournalTable.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// The service journal; an outcome of NULL is a write whose outcome never came. The journal
+// the earlier program kept as CSV comes in with it.
+bool CreateJournal(QSqlQuery& Query, const QString& Folder) {
+    const bool Created = Query.exec(QStringLiteral("CREATE TABLE journal ("
+                                                   "id INTEGER PRIMARY KEY,"
+                                                   "time TEXT NOT NULL,"
+                                                   "utc_ms INTEGER,"
+                                                   "port TEXT NOT NULL,"
+                                                   "port_path TEXT NOT NULL,"
+                                                   "address INTEGER NOT NULL,"
+                                                   "kind TEXT NOT NULL,"
+                                                   "serial TEXT NOT NULL,"
+                                                   "command TEXT NOT NULL,"
+                                                   "reg INTEGER NOT NULL,"
+                                                   "word TEXT NOT NULL,"
+                                                   "written TEXT NOT NULL,"
+                                                   "previous TEXT NOT NULL,"
+                                                   "outcome TEXT)"));
+    return Created && ImportOldJournal(Query, Folder);
+}
+
+// An instrument's records are looked up by its serial number, and all by date.
+bool IndexJournal(QSqlQuery& Query, const QString&) {
+    return Query.exec(QStringLiteral("CREATE INDEX journal_serial ON journal (serial, utc_ms)")) &&
+           Query.exec(QStringLiteral("CREATE INDEX journal_time ON journal (utc_ms)"));
+}
+
+} // namespace
+
+const std::vector<TMigration>& Migrations() {
+    static const std::vector<TMigration> Steps{CreateJournal, IndexJournal};
+    return Steps;
+}
