@@ -31,12 +31,12 @@ public:
                 Judged = TDataByte(f.begin(), f.end());
         });
         MB.Connect();
-        // The time-out first, then the stall limit and the retry for room, as the master makes
-        // them.
+        // In the order the master makes them: the time-out, the wait for a second frame after
+        // an echo, the stall limit and the retry for room.
         const QList<QTimer*> timers = MB.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
-        FUZZ_CHECK(timers.size() >= 3 && MB.Connected());
+        FUZZ_CHECK(timers.size() >= 4 && MB.Connected());
         Timeout = timers[0];
-        Stall = timers[1];
+        Stall = timers[2];
         for (QSocketNotifier* notifier : MB.findChildren<QSocketNotifier*>())
             if (notifier->type() == QSocketNotifier::Write)
                 Writable = notifier;
