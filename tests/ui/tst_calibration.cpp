@@ -1,3 +1,5 @@
+#include "CalibrationHistory.h"
+#include "CalibrationMenu.h"
 #include "CalibrationTable.h"
 #include "CalibrationWindow.h"
 #include "CommandRegisters.h"
@@ -7,9 +9,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 
 using TPhase = TCalibrationProcedure::TPhase;
 
@@ -102,6 +106,7 @@ private slots:
     void expiredCylinderRefused();
     void abortPutsTheOutputBack();
     void stabilityTimeOut();
+    void historyMarksOverdue();
 };
 
 void TestCalibration::fullCalibration() {
@@ -237,6 +242,40 @@ void TestCalibration::stabilityTimeOut() {
     QCOMPARE(R.Verdict, QStringLiteral("Не годен"));
     QVERIFY2(R.Reason.contains("не установилось за 1 с"), qPrintable(R.Reason));
     QVERIFY(R.SpanFound.isEmpty());
+}
+
+// Only an instrument's latest record counts: an old one past due is history.
+void TestCalibration::historyMarksOverdue() {
+    TCalibrationBench B;
+    const QDate Today = QDate::currentDate();
+    const auto Add = [&B](const QString& Serial, const QString& Time, const QDate& Due) {
+        TCalibrationRecord R;
+        R.Serial = Serial;
+        R.Time = Time;
+        R.Due = Due.toString(Qt::ISODate);
+        TRecordsDb Db(B.DatabasePath());
+        QString Error;
+        QVERIFY2(TCalibrationTable(Db).Add(R, &Error), qPrintable(Error));
+    };
+    Add("26300001", "2025-01-01T10:00:00+03:00", Today.addDays(-10));
+    Add("26300002", "2025-02-01T10:00:00+03:00", Today.addDays(-1));
+    Add("26300001", "2025-03-01T10:00:00+03:00", Today.addDays(30));
+    TCalibrationHistory* History = B.Records->Calibration->History;
+    B.Records->Calibration->ActHistory->trigger();
+    QVERIFY(History->isVisible());
+    QCOMPARE(History->Table->rowCount(), 3);
+    const int Due = History->Table->columnCount() - 1;
+    QCOMPARE(History->Table->item(0, Due)->text(), Today.addDays(30).toString(Qt::ISODate));
+    QVERIFY(History->Table->item(1, Due)->text().endsWith("просрочено"));
+    QVERIFY(!History->Table->item(2, Due)->text().endsWith("просрочено"));
+    QVERIFY2(History->Status->text().contains("к проверке: 1"),
+             qPrintable(History->Status->text()));
+    History->Serial->setText("26300001");
+    QCOMPARE(History->Table->rowCount(), 2);
+
+    B.Answer = B.Folder.filePath("calibrations.csv");
+    History->Export();
+    QCOMPARE(ReadCsv(B.Answer, CsvSeparator()).Rows.size(), 1 + 2);
 }
 
 QTEST_MAIN(TestCalibration)
