@@ -25,6 +25,7 @@ const QList<TCalibrationColumn>& CalibrationColumns() {
         {"stable_window", "Окно стабильности, с", &R::Window},
         {"wait_limit", "Предел ожидания, с", &R::Limit},
         {"tolerance", "Допуск проверки, %", &R::Tolerance},
+        {"loop_tolerance", "Допуск токового выхода, мА", &R::LoopTolerance},
         {"zero_found", "Ноль до", &R::ZeroFound},
         {"zero_left", "Ноль после", &R::ZeroLeft},
         {"span_found", "Показание на ПГС до", &R::SpanFound},

@@ -26,10 +26,11 @@ struct TCalibrationRecord {
     QString Accuracy;  // stated by the cylinder's certificate
     QString Inhibited; // "да" when the output was fixed during gas
     QString Thresholds;
-    QString Band;      // stability band, %об
-    QString Window;    // s
-    QString Limit;     // s
-    QString Tolerance; // of a bump test, %
+    QString Band;          // stability band, %об
+    QString Window;        // s
+    QString Limit;         // s
+    QString Tolerance;     // of a bump test, %
+    QString LoopTolerance; // mA
     QString ZeroFound;
     QString ZeroLeft;
     QString SpanFound;

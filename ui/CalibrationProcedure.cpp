@@ -77,6 +77,7 @@ void TCalibrationProcedure::Start() {
     R.Window = QString::number(FSetup.Rule.WindowSeconds);
     R.Limit = QString::number(FSetup.Rule.LimitSeconds);
     R.Tolerance = Number(FSetup.Tolerance, 1);
+    R.LoopTolerance = Number(FSetup.LoopTolerance, 2);
     FTimer.start();
     if (FixesOutput()) {
         FStatusFound = Status();
@@ -94,6 +95,8 @@ void TCalibrationProcedure::Next() {
             [this](qint32 Value) { FStep == TStep::Zero ? ZeroStable(Value) : SpanStable(Value); });
     } else if (FPhase == TPhase::Confirm && FOnConfirm) {
         std::exchange(FOnConfirm, nullptr)();
+    } else if (FPhase == TPhase::LoopShown) {
+        LoopShown();
     }
 }
 
@@ -105,10 +108,11 @@ void TCalibrationProcedure::Back() {
 }
 
 void TCalibrationProcedure::Abort() {
+    static const QStringList kSteps{QStringLiteral("Ноль"), QStringLiteral("ПГС"),
+                                    QStringLiteral("4 мА"), QStringLiteral("20 мА")};
     if (FPhase != TPhase::Done)
         Finish(TVerdict::Aborted,
-               QStringLiteral("прервано на шаге «%1»")
-                   .arg(FStep == TStep::Zero ? QStringLiteral("Ноль") : QStringLiteral("ПГС")));
+               QStringLiteral("прервано на шаге «%1»").arg(kSteps.value(int(FStep))));
 }
 
 QString TCalibrationProcedure::ConfirmationText() const {
@@ -211,24 +215,53 @@ void TCalibrationProcedure::SpanStable(qint32 Value) {
     FRecord.SpanFound = Figure(Value);
     FRecord.T90 = Number(FWatch->T90(), 1);
     if (FSetup.Mode == TCalibrationMode::Bump) {
-        const bool Passed = IsBumpPassed(Value, FSetup.Gas, FSetup.Tolerance);
-        Finish(Passed ? TVerdict::Passed : TVerdict::Failed,
-               Passed ? QString() : QStringLiteral("показание вне допуска; нужна градуировка"));
+        Judge(IsBumpPassed(Value, FSetup.Gas, FSetup.Tolerance),
+              QStringLiteral("показание вне допуска; нужна градуировка"));
         return;
     }
     FOnConfirm = [this] {
         Write(quint16(FSetup.Gas), [this] {
             Watch([this](qint32 Left) {
                 FRecord.SpanLeft = Figure(Left);
-                const bool Passed = IsBumpPassed(Left, FSetup.Gas, FSetup.Tolerance);
-                Finish(Passed ? TVerdict::Passed : TVerdict::Failed,
-                       Passed ? QString()
-                              : QStringLiteral("показание после градуировки вне "
-                                               "допуска"));
+                Judge(IsBumpPassed(Left, FSetup.Gas, FSetup.Tolerance),
+                      QStringLiteral("показание после градуировки вне допуска"));
             });
         });
     };
     Enter(TPhase::Confirm);
+}
+
+// With the output fixed the loop check follows, whatever the gas steps' verdict.
+void TCalibrationProcedure::Judge(bool Passed, const QString& Reason) {
+    FPassed = Passed;
+    FReason = Passed ? QString() : Reason;
+    if (FStatusFound)
+        CheckLoop(TStep::Loop4, 0);
+    else
+        Finish(Passed ? TVerdict::Passed : TVerdict::Failed, FReason);
+}
+
+void TCalibrationProcedure::CheckLoop(TStep Step, quint16 Drive) {
+    FStep = Step;
+    FWrites.push_back({kCurrentSetRegister, Drive});
+    FAfterWrites = [this] { Enter(TPhase::LoopShown); };
+    Enter(TPhase::Writing);
+}
+
+void TCalibrationProcedure::LoopShown() {
+    constexpr double kLowMa = 4;
+    constexpr double kHighMa = 20;
+    const bool Low = FStep == TStep::Loop4;
+    const double Driven = Low ? kLowMa : kHighMa;
+    (Low ? FRecord.Loop4 : FRecord.Loop20) = Number(FMeter, 2);
+    if (!IsLoopWithin(FMeter, Driven, FSetup.LoopTolerance) && FPassed) {
+        FPassed = false;
+        FReason = QStringLiteral("токовый выход %1 мА вне допуска").arg(Number(Driven, 0));
+    }
+    if (Low)
+        CheckLoop(TStep::Loop20, FForm->ImageOf(FAddress)[kRangeRegister]);
+    else
+        Finish(FPassed ? TVerdict::Passed : TVerdict::Failed, FReason);
 }
 
 // Nothing queued is sent any more but the output put back as it was found; the record is

@@ -29,7 +29,8 @@ struct TCalibrationSetup {
     QDate Expiry;
     bool Inhibit = true;
     TStabilityRule Rule;
-    double Tolerance = 10; // %
+    double Tolerance = 10;      // %
+    double LoopTolerance = 0.1; // mA
     int IntervalDays = 180;
     int PollMs = 1000;
 };
@@ -42,8 +43,9 @@ struct TCalibrationSetup {
 class TCalibrationProcedure : public QObject {
     Q_OBJECT
 public:
-    enum class TStep { Zero, Span, Done };
-    enum class TPhase { Writing, WaitGas, Watching, Confirm, Done };
+    enum class TStep { Zero, Span, Loop4, Loop20, Done };
+    // LoopShown: the output is driven and the engineer reads the meter.
+    enum class TPhase { Writing, WaitGas, Watching, Confirm, LoopShown, Done };
 
     TCalibrationProcedure(TMForm* Form, quint8 Address, const TCalibrationSetup& Setup,
                           QObject* Parent = nullptr);
@@ -55,6 +57,8 @@ public:
     void Start();
     // The gas is applied, or the command confirmed.
     void Next();
+    // What the meter shows in the loop check, in mA, before Next.
+    void SetMeter(double Ma) { FMeter = Ma; }
     // Before a command is confirmed: its step's reading is taken again.
     void Back();
     void Abort();
@@ -79,6 +83,9 @@ private:
     void Write(quint16 Value, std::function<void()> Then);
     void ZeroStable(qint32 Value);
     void SpanStable(qint32 Value);
+    void Judge(bool Passed, const QString& Reason);
+    void CheckLoop(TStep Step, quint16 Drive);
+    void LoopShown();
     void Finish(TVerdict Verdict, const QString& Reason);
     void Enter(TPhase Phase);
     quint8 GasRegister() const;
@@ -104,6 +111,9 @@ private:
     std::unique_ptr<TStabilityWatch> FWatch;
     std::function<void(qint32)> FOnStable;
     std::function<void()> FOnConfirm;
+    double FMeter = 0;
+    bool FPassed = false; // the gas steps' judgement, before the loop check
+    QString FReason;
     QElapsedTimer FElapsed;
     QTimer FTimer;
 };

@@ -62,7 +62,7 @@ TCalibrationWindow::TCalibrationWindow(TMForm* Form, const QString& DatabasePath
     Abort = new QPushButton(QStringLiteral("Прервать"));
     connect(Back, &QPushButton::clicked, this, &TCalibrationWindow::BackClicked);
     connect(Next, &QPushButton::clicked, this, &TCalibrationWindow::NextClicked);
-    connect(Abort, &QPushButton::clicked, this, &TCalibrationWindow::AbortClicked);
+    connect(Abort, &QPushButton::clicked, this, &TCalibrationWindow::reject);
     auto* Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(Back);
@@ -96,6 +96,7 @@ QWidget* TCalibrationWindow::CreatePreparation() {
     Limit = NewCount(1, 3600, Defaults.Rule.LimitSeconds);
     Tolerance = NewFigure(100, Defaults.Tolerance, 1);
     Interval = NewCount(1, 3650, Defaults.IntervalDays);
+    LoopTolerance = NewFigure(4, Defaults.LoopTolerance);
     auto* Page = new QWidget;
     auto* Form = new QFormLayout(Page);
     Form->addRow(QStringLiteral("Исполнитель"), Engineer);
@@ -113,6 +114,7 @@ QWidget* TCalibrationWindow::CreatePreparation() {
     Form->addRow(QStringLiteral("Предел ожидания, с"), Limit);
     Form->addRow(QStringLiteral("Допуск, %"), Tolerance);
     Form->addRow(QStringLiteral("Интервал проверок, сут"), Interval);
+    Form->addRow(QStringLiteral("Допуск токового выхода, мА"), LoopTolerance);
     return Page;
 }
 
@@ -120,10 +122,14 @@ QWidget* TCalibrationWindow::CreateStep() {
     Prompt = new QLabel;
     Prompt->setWordWrap(true);
     Live = new QLabel;
+    Meter = NewFigure(25, 0);
+    Meter->setSuffix(QStringLiteral(" мА"));
+    Meter->setVisible(false);
     auto* Page = new QWidget;
     auto* Layout = new QVBoxLayout(Page);
     Layout->addWidget(Prompt);
     Layout->addWidget(Live);
+    Layout->addWidget(Meter);
     Layout->addStretch();
     return Page;
 }
@@ -161,12 +167,14 @@ TCalibrationSetup TCalibrationWindow::Setup() const {
     S.Rule.LimitSeconds = Limit->value();
     S.Tolerance = Tolerance->value();
     S.IntervalDays = Interval->value();
+    S.LoopTolerance = LoopTolerance->value();
     S.PollMs = PollMs;
     return S;
 }
 
 void TCalibrationWindow::NextClicked() {
     if (FProcedure) {
+        FProcedure->SetMeter(Meter->value());
         FProcedure->Next();
         return;
     }
@@ -192,11 +200,13 @@ void TCalibrationWindow::BackClicked() {
         FProcedure->Back();
 }
 
-void TCalibrationWindow::AbortClicked() {
+// Closing the window while the procedure runs aborts it, so that the output is put back; the
+// result page stays.
+void TCalibrationWindow::reject() {
     if (FProcedure && FProcedure->Phase() != TCalibrationProcedure::TPhase::Done)
         FProcedure->Abort();
     else
-        close();
+        QDialog::reject();
 }
 
 void TCalibrationWindow::ShowStep() {
@@ -217,10 +227,18 @@ void TCalibrationWindow::ShowStep() {
     case P::Confirm:
         Prompt->setText(FProcedure->ConfirmationText());
         break;
+    case P::LoopShown:
+        Prompt->setText(
+            QStringLiteral("Токовый выход задан на %1 мА. Введите показание "
+                           "миллиамперметра и нажмите «Далее».")
+                .arg(FProcedure->Step() == TCalibrationProcedure::TStep::Loop4 ? 4 : 20));
+        break;
     case P::Done:
         break;
     }
-    Next->setEnabled(FProcedure->Phase() == P::WaitGas || FProcedure->Phase() == P::Confirm);
+    Next->setEnabled(FProcedure->Phase() == P::WaitGas || FProcedure->Phase() == P::Confirm ||
+                     FProcedure->Phase() == P::LoopShown);
+    Meter->setVisible(FProcedure->Phase() == P::LoopShown);
     Back->setEnabled(FProcedure->Phase() == P::Confirm);
 }
 

@@ -38,9 +38,11 @@ public:
     QSpinBox* Limit;
     QDoubleSpinBox* Tolerance;
     QSpinBox* Interval;
+    QDoubleSpinBox* LoopTolerance;
     // The steps and the result.
     QLabel* Prompt;
     QLabel* Live;
+    QDoubleSpinBox* Meter; // the loop check: what the engineer's meter shows
     QLabel* Result;
     QPushButton* Back;
     QPushButton* Next;
@@ -55,13 +57,14 @@ public:
     // Readings are polled this often (shorter in tests).
     int PollMs = 1000;
 
+    void reject() override;
+
 private:
     QWidget* CreatePreparation();
     QWidget* CreateStep();
     QWidget* CreateResult();
     void NextClicked();
     void BackClicked();
-    void AbortClicked();
     void ShowStep();
     void ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds);
     void Finished();

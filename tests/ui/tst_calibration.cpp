@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kStatus = 1;
 constexpr int kGas = 2;
+constexpr int kCurrent = 10; // the output current in hundredths of mA
 constexpr quint16 kFixed = kOutputFixedBit;
 
 // Kind 3 at address 1 on a line whose time runs 40 times faster: a T90 of 30 s takes 0,75 s.
@@ -64,6 +65,24 @@ public:
         return QTest::qWaitFor([&] { return Window->Procedure()->Phase() == Phase; }, Ms);
     }
 
+    // The loop check: the output driven to 4, then 20 mA, and what the meter shows entered.
+    bool CheckLoop(double At4, double At20) {
+        const std::pair<TCalibrationProcedure::TStep, double> Steps[] = {
+            {TCalibrationProcedure::TStep::Loop4, At4},
+            {TCalibrationProcedure::TStep::Loop20, At20}};
+        for (const auto& [Step, Shown] : Steps) {
+            if (!WaitPhase(TPhase::LoopShown) || Window->Procedure()->Step() != Step)
+                return false;
+            Device().Advance(1);
+            const quint16 Driven = Step == TCalibrationProcedure::TStep::Loop4 ? 400 : 2000;
+            if (Device().Register(kCurrent) != Driven)
+                return false;
+            Window->Meter->setValue(Shown);
+            Window->Next->click();
+        }
+        return true;
+    }
+
     QList<TCalibrationRecord> Register() {
         TRecordsDb Db(DatabasePath());
         QString Error;
@@ -104,6 +123,7 @@ private slots:
     void bumpTest_data();
     void bumpTest();
     void expiredCylinderRefused();
+    void abortPutsTheOutputBack_data();
     void abortPutsTheOutputBack();
     void stabilityTimeOut();
     void historyMarksOverdue();
@@ -127,6 +147,7 @@ void TestCalibration::fullCalibration() {
     B.Window->Next->click();
     QVERIFY(B.WaitPhase(TPhase::Confirm));
     B.Window->Next->click();
+    QVERIFY(B.CheckLoop(4.02, 19.95));
     QVERIFY(B.WaitPhase(TPhase::Done));
 
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
@@ -137,9 +158,11 @@ void TestCalibration::fullCalibration() {
                                            {kStatus, Status},
                                            {kGas, 2500},
                                            {kStatus, Status | kFixed},
+                                           {kCurrentSetRegister, 0},
+                                           {kCurrentSetRegister, 5000},
                                            {kStatus, Status}}));
     QVERIFY(!B.Device().OutputFixed());
-    QCOMPARE(B.Journal().size(), 1 + 8);
+    QCOMPARE(B.Journal().size(), 1 + 10);
 
     const QList<TCalibrationRecord> Register = B.Register();
     QCOMPARE(Register.size(), 1);
@@ -153,6 +176,8 @@ void TestCalibration::fullCalibration() {
     QVERIFY2(qAbs(Figure(R.SpanLeft) - 25) < 0.1, qPrintable(R.SpanLeft));
     QVERIFY2(Figure(R.T90) > 0, qPrintable(R.T90));
     QCOMPARE(R.Due, QDate::currentDate().addDays(180).toString(Qt::ISODate));
+    QCOMPARE(R.Loop4, QStringLiteral("4,02"));
+    QCOMPARE(R.Loop20, QStringLiteral("19,95"));
 
     QCOMPARE(R.Certificate, B.Window->CertificatePath());
     QVERIFY2(
@@ -169,31 +194,45 @@ void TestCalibration::fullCalibration() {
         QVERIFY2(Pdf.contains(Shown), qPrintable(Shown + "\n" + Pdf));
 }
 
-// The instrument reads what is applied; the engineer's cylinder says 25,00.
+// The instrument reads what is applied; the engineer's cylinder says 25,00; the loop check
+// allows 0,1 mA.
 void TestCalibration::bumpTest_data() {
     QTest::addColumn<int>("applied");
+    QTest::addColumn<double>("at4");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("within 10 %") << 2400 << "Годен";
-    QTest::newRow("outside 10 %") << 2000 << "Не годен";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("within 10 %") << 2400 << 3.9 << "Годен"
+                                 << "";
+    QTest::newRow("outside 10 %") << 2000 << 4.0 << "Не годен"
+                                  << "нужна градуировка";
+    QTest::newRow("output off by more than 0,1 mA") << 2500 << 4.11 << "Не годен"
+                                                    << "токовый выход 4 мА вне допуска";
 }
 
 void TestCalibration::bumpTest() {
     QFETCH(int, applied);
+    QFETCH(double, at4);
     QFETCH(QString, verdict);
+    QFETCH(QString, reason);
     TCalibrationBench B;
     B.Device().Write(kGas, kZeroCode);
     QVERIFY(B.Start());
     B.Device().ApplyGas(quint16(applied));
     B.Window->Next->click();
+    QVERIFY(B.CheckLoop(at4, 20));
     QVERIFY(B.WaitPhase(TPhase::Done));
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
-    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
+                                           {kCurrentSetRegister, 0},
+                                           {kCurrentSetRegister, 5000},
+                                           {kStatus, Status}}));
     const TCalibrationRecord R = B.Register().value(0);
     QCOMPARE(R.Verdict, verdict);
     QCOMPARE(R.Mode, QStringLiteral("Проверка"));
     QVERIFY2(qAbs(Figure(R.SpanFound) - applied / 100.0) < 0.6, qPrintable(R.SpanFound));
     QCOMPARE(R.Due.isEmpty(), verdict != "Годен");
-    QCOMPARE(R.Reason.contains("градуировка"), verdict != "Годен");
+    QVERIFY2(reason.isEmpty() ? R.Reason.isEmpty() : R.Reason.contains(reason),
+             qPrintable(R.Reason));
     QVERIFY(B.PdfText(R.Certificate).contains(verdict));
 }
 
@@ -210,14 +249,26 @@ void TestCalibration::expiredCylinderRefused() {
     QVERIFY(B.Register().isEmpty());
 }
 
+// Прервать, and closing the window, which does the same.
+void TestCalibration::abortPutsTheOutputBack_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Прервать") << false;
+    QTest::newRow("window closed") << true;
+}
+
 void TestCalibration::abortPutsTheOutputBack() {
+    QFETCH(bool, close);
     TCalibrationBench B;
     QVERIFY(B.Start());
     QVERIFY(B.Device().OutputFixed());
     B.Device().ApplyGas(2500);
     B.Window->Next->click();
     QVERIFY(B.WaitPhase(TPhase::Watching));
-    B.Window->Abort->click();
+    if (close) {
+        B.Window->show();
+        B.Window->close();
+    } else
+        B.Window->Abort->click();
     QVERIFY(B.WaitPhase(TPhase::Done));
     QVERIFY(!B.Device().OutputFixed());
     const quint16 Status = B.Device().Register(kStatus);
