@@ -1,5 +1,6 @@
 #include "RecordsSchema.h"
 
+#include "CalibrationRecord.h"
 #include "JournalImport.h"
 #include "JournalTable.h"
 
@@ -34,9 +35,19 @@ bool IndexJournal(QSqlQuery& Query, const QString&) {
            Query.exec(QStringLiteral("CREATE INDEX journal_time ON journal (utc_ms)"));
 }
 
+// The calibration register: every figure as text, as the certificate prints it.
+bool CreateCalibrations(QSqlQuery& Query, const QString&) {
+    QStringList Columns;
+    for (const QString& Name : CalibrationHeader())
+        Columns << Name + QStringLiteral(" TEXT NOT NULL");
+    return Query.exec(QStringLiteral("CREATE TABLE calibrations (id INTEGER PRIMARY KEY, %1)")
+                          .arg(Columns.join(u','))) &&
+           Query.exec(QStringLiteral("CREATE INDEX calibrations_serial ON calibrations (serial)"));
+}
+
 } // namespace
 
 const std::vector<TMigration>& Migrations() {
-    static const std::vector<TMigration> Steps{CreateJournal, IndexJournal};
+    static const std::vector<TMigration> Steps{CreateJournal, IndexJournal, CreateCalibrations};
     return Steps;
 }

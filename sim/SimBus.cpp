@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -105,6 +106,10 @@ void SimBus::SetLive(bool live) {
         FLiveTimer.start();
     else
         FLiveTimer.stop();
+}
+
+void SimBus::SetTimeScale(int scale) {
+    FLiveTimer.setInterval(std::max(1, kLiveTickMs / std::max(1, scale)));
 }
 
 void SimBus::ReadLine() {

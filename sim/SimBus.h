@@ -40,6 +40,8 @@ public:
     SimFault Fault(int address) const;
     // While live, readings wander and counters run once a second. Off until set.
     void SetLive(bool live);
+    // Instrument time runs `scale` times faster than the clock on the wall.
+    void SetTimeScale(int scale);
 
     // Puts answer bytes on the line a request came from.
     using TWriter = std::function<void(const TDataByte&)>;

@@ -1,6 +1,7 @@
 #include "SimConsole.h"
 
 #include "SimBus.h"
+#include "SimGas.h"
 
 #include <QSocketNotifier>
 #include <QStringList>
@@ -28,25 +29,50 @@ bool SimConsole::Run(const QString& line, QString& error) {
     const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return true;
-    if (words.size() != 2 || words[0] != QLatin1String("fault")) {
-        error = QStringLiteral("'%1': expected fault ADDR:FAULT[=ARG]").arg(line.simplified());
-        return false;
-    }
+    if (words.size() == 2 && words[0] == QLatin1String("fault"))
+        return RunFault(words[1], error);
+    if (words.size() == 2 && words[0] == QLatin1String("gas"))
+        return RunSensor(words[1], kMaxGas, &SimDevice::ApplyGas, error);
+    if (words.size() == 2 && words[0] == QLatin1String("t90"))
+        return RunSensor(words[1], kMaxT90, &SimDevice::SetT90, error);
+    error = QStringLiteral("'%1': expected fault ADDR:FAULT[=ARG], gas ADDR:CONC or t90 "
+                           "ADDR:SECONDS")
+                .arg(line.simplified());
+    return false;
+}
+
+bool SimConsole::RunFault(const QString& text, QString& error) {
     int address = 0;
     SimFault fault;
-    if (!ParseFault(words[1], address, fault, error))
+    if (!ParseFault(text, address, fault, error))
         return false;
     if (!FBus.Device(address)) {
-        error = QStringLiteral("'%1': no instrument at address %2").arg(words[1]).arg(address);
+        error = QStringLiteral("'%1': no instrument at address %2").arg(text).arg(address);
         return false;
     }
     FBus.SetFault(address, fault);
     return true;
 }
 
+template <typename TSet>
+bool SimConsole::RunSensor(const QString& text, int maxValue, TSet set, QString& error) {
+    SimSensorSetting setting;
+    if (!ParseSensorSetting(text, maxValue, setting, error))
+        return false;
+    SimDevice* device = FBus.Device(setting.Address);
+    if (!device) {
+        error = QStringLiteral("'%1': no instrument at address %2").arg(text).arg(setting.Address);
+        return false;
+    }
+    (device->*set)(setting.Value);
+    return true;
+}
+
 QString SimConsole::Help() {
     return QStringLiteral(
-        "  fault ADDR:FAULT[=ARG]  the instrument at ADDR shows FAULT from now on");
+        "  fault ADDR:FAULT[=ARG]  the instrument at ADDR shows FAULT from now on\n"
+        "  gas ADDR:CONC           gas of CONC (gas register units) on its sensor from now on\n"
+        "  t90 ADDR:SECONDS        its sensor's response time to 90 % from now on");
 }
 
 void SimConsole::ReadInput() {

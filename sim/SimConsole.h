@@ -10,6 +10,8 @@ class SimBus;
 // Commands on orvik-sim's standard input, one a line, so that a running line can change its
 // faults without the terminal going away:
 //   fault ADDR:FAULT[=ARG]   as --fault, from now on
+//   gas ADDR:CONC            as --gas
+//   t90 ADDR:SECONDS         as --t90
 // A refused line is named on standard error. End of input leaves the simulator running.
 class SimConsole : public QObject {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
 
 private:
     void ReadInput();
+    bool RunFault(const QString& text, QString& error);
+    template <typename TSet>
+    bool RunSensor(const QString& text, int maxValue, TSet set, QString& error);
 
     SimBus& FBus;
     int FFd = -1;

@@ -1,6 +1,7 @@
 #include "SimDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 struct SimDevice::TLayout {
     int Last; // the kind's map is registers 1..Last
@@ -30,6 +31,12 @@ constexpr quint16 kCurrentLow = 400;   // 4,00 mA
 constexpr quint16 kCurrentSpan = 1600; // 4..20 mA
 constexpr int kGasNoise = 3;
 constexpr int kTempNoise = 20;
+// Below this much gas on the sensor a calibration value can only move the offset.
+constexpr double kMinSpanSignal = 1;
+
+double TimeConstantFor(double t90) {
+    return t90 / std::log(10.0);
+}
 
 quint16 CurrentFor(quint32 gas, quint32 range) {
     if (range == 0)
@@ -59,8 +66,8 @@ const SimDevice::TLayout& LayoutOf(int kind) {
 } // namespace
 
 SimDevice::SimDevice(int address, int kind)
-    : FAddress(address), FKind(std::clamp(kind, 0, 5)), FClock(QDateTime::currentDateTime()),
-      FRandom(quint32(address)) {
+    : FAddress(address), FKind(std::clamp(kind, 0, 5)), FTimeConstant(TimeConstantFor(kDefaultT90)),
+      FClock(QDateTime::currentDateTime()), FRandom(quint32(address)) {
     const TLayout& l = Layout();
     const quint32 serial = 26000000u + quint32(FKind) * 100000u + quint32(address);
     FRegs[l.SerialLow] = quint16(serial & 0xFFFF);
@@ -164,12 +171,18 @@ bool SimDevice::Writable(int reg) const {
 }
 
 quint8 SimDevice::WriteGas(quint16 value) {
-    if (value == kZeroCode)
+    if (value == kZeroCode) {
         SetGasLevel(0);
-    else if (value == kResetCode)
-        SetGasLevel(kFactoryGasLevel);
-    else
-        SetGasLevel(value); // calibration gas applied: the reading becomes the value
+    } else if (value == kResetCode) {
+        FGasGain = 1;
+        FGasOffset = kFactoryGasLevel;
+        FGasNoise = 0;
+    } else if (FSensor >= kMinSpanSignal) {
+        FGasGain = (value - FGasOffset) / FSensor; // span: the reading becomes the value
+        FGasNoise = 0;
+    } else {
+        SetGasLevel(value);
+    }
     Refresh();
     return 0;
 }
@@ -183,9 +196,17 @@ quint8 SimDevice::DriveOutput(quint16 value) {
     return 0;
 }
 
-void SimDevice::SetGasLevel(quint16 level) {
-    FGasLevel = level;
+void SimDevice::SetGasLevel(double level) {
+    FGasOffset = level - FGasGain * FSensor;
     FGasNoise = 0;
+}
+
+void SimDevice::ApplyGas(quint16 concentration) {
+    FApplied = concentration;
+}
+
+void SimDevice::SetT90(double seconds) {
+    FTimeConstant = TimeConstantFor(std::max(seconds, 0.0));
 }
 
 void SimDevice::SetOperatingTime(quint32 seconds) {
@@ -203,6 +224,9 @@ void SimDevice::Advance(int seconds) {
     if (Layout().TimeLow)
         SetOperatingTime(OperatingTime() + quint32(seconds));
     FClock = FClock.addSecs(seconds);
+    FSensor = FTimeConstant > 0
+                  ? FApplied + (FSensor - FApplied) * std::exp(-seconds / FTimeConstant)
+                  : FApplied;
     FGasNoise = Wander(FRandom, FGasNoise, 1, kGasNoise);
     FTempNoise = Wander(FRandom, FTempNoise, 2, kTempNoise);
     Refresh();
@@ -210,7 +234,8 @@ void SimDevice::Advance(int seconds) {
 
 void SimDevice::Refresh() {
     const TLayout& l = Layout();
-    FRegs[l.Gas] = quint16(std::clamp(FGasLevel + FGasNoise, 0, 0xFFFF));
+    const double gas = std::lround(FGasOffset + FGasGain * FSensor) + FGasNoise;
+    FRegs[l.Gas] = quint16(std::clamp(gas, 0.0, 65535.0));
     FRegs[l.Temperature] = quint16(std::clamp(FTempLevel + FTempNoise, 0, 0xFFFF));
     if (HasOutput() && !OutputFixed())
         FRegs[l.Current] = CurrentFor(FRegs[l.Gas], FRegs[l.Range]);

@@ -51,8 +51,15 @@ public:
     // Function 6: 0 when the value was taken, or an exception code.
     quint8 Write(int reg, quint16 value);
 
-    // Lets instrument time pass: operating time and clock run, readings wander.
+    // Lets instrument time pass: operating time and clock run, readings wander, the sensor
+    // moves towards the applied gas.
     void Advance(int seconds);
+
+    // Gas of `concentration` (gas register units) on the sensor from now on; the reading
+    // follows it with a first-order response that covers 90 % of the way in T90 seconds.
+    void ApplyGas(quint16 concentration);
+    void SetT90(double seconds);
+    static constexpr double kDefaultT90 = 30;
 
     struct TLayout; // register numbers of the kind's layout
 
@@ -62,7 +69,7 @@ private:
     bool Writable(int reg) const;
     quint8 WriteGas(quint16 value);
     quint8 DriveOutput(quint16 value);
-    void SetGasLevel(quint16 level);
+    void SetGasLevel(double level);
     void SetOperatingTime(quint32 seconds);
     quint32 OperatingTime() const;
     void Refresh();
@@ -71,7 +78,13 @@ private:
     int FKind;
     bool FInService = false;
     std::array<quint16, 14> FRegs{};
-    quint16 FGasLevel = kFactoryGasLevel;
+    // The reading is FGasOffset + FGasGain * FSensor: zero moves the offset, calibration
+    // with gas on the sensor the gain.
+    double FGasOffset = kFactoryGasLevel;
+    double FGasGain = 1;
+    double FSensor = 0;
+    double FApplied = 0;
+    double FTimeConstant;
     int FGasNoise = 0;
     quint16 FTempLevel = 2150;
     int FTempNoise = 0;

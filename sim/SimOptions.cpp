@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kDefaultAddress = 1;
 constexpr int kDefaultKind = 3;
+constexpr int kMaxTimeScale = 1000;
 
 bool ParseDevice(const QString& text, std::pair<int, int>& device, QString& error) {
     const QStringList parts = text.split(QLatin1Char(':'));
@@ -63,6 +64,32 @@ bool ParseFaults(const QStringList& texts, SimOptions& options, QString& error) 
     return true;
 }
 
+bool ParseSensors(const QStringList& texts, int maxValue, const SimOptions& options,
+                  std::vector<SimSensorSetting>& settings, QString& error) {
+    for (const QString& text : texts) {
+        SimSensorSetting setting;
+        if (!ParseSensorSetting(text, maxValue, setting, error))
+            return false;
+        if (!HasDevice(options, setting.Address)) {
+            error =
+                QStringLiteral("'%1': no instrument at address %2").arg(text).arg(setting.Address);
+            return false;
+        }
+        settings.push_back(setting);
+    }
+    return true;
+}
+
+bool ParseTimeScale(const QString& text, int& scale, QString& error) {
+    bool ok = false;
+    scale = text.toInt(&ok);
+    if (!ok || scale < 1 || scale > kMaxTimeScale) {
+        error = QStringLiteral("'%1': expected a time scale 1..%2").arg(text).arg(kMaxTimeScale);
+        return false;
+    }
+    return true;
+}
+
 // The parser's own usage line names the path the program was started by.
 QString HelpText(const QCommandLineParser& parser) {
     return QStringLiteral("Usage: orvik-sim [options]\n") + parser.helpText().section(u'\n', 1) +
@@ -107,7 +134,22 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
                                         QStringLiteral("Serve only over TCP (with --listen)."));
     const QCommandLineOption frozen(QStringLiteral("frozen"),
                                     QStringLiteral("Readings, clocks and counters stand still."));
-    parser.addOptions({help, version, device, link, fault, listen, noTerminal, frozen});
+    const QCommandLineOption gas(
+        QStringLiteral("gas"),
+        QStringLiteral("Gas of CONC (gas register units, 250 = 2,50) on the sensor of the "
+                       "instrument at ADDR from the start; repeatable."),
+        QStringLiteral("ADDR:CONC"));
+    const QCommandLineOption t90(
+        QStringLiteral("t90"),
+        QStringLiteral("The sensor of the instrument at ADDR reaches 90 % of a change of gas in "
+                       "SECONDS (default 30); repeatable."),
+        QStringLiteral("ADDR:SECONDS"));
+    const QCommandLineOption timeScale(
+        QStringLiteral("time-scale"),
+        QStringLiteral("Instrument time runs N times faster than the wall clock (1..1000)."),
+        QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOptions(
+        {help, version, device, link, fault, listen, noTerminal, frozen, gas, t90, timeScale});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -126,7 +168,10 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
         return SimOptionsResult::Error;
     }
     if (!ParseDevices(parser.values(device), options, message) ||
-        !ParseFaults(parser.values(fault), options, message))
+        !ParseFaults(parser.values(fault), options, message) ||
+        !ParseSensors(parser.values(gas), kMaxGas, options, options.Gases, message) ||
+        !ParseSensors(parser.values(t90), kMaxT90, options, options.T90s, message) ||
+        !ParseTimeScale(parser.value(timeScale), options.TimeScale, message))
         return SimOptionsResult::Error;
     options.Link = parser.value(link);
     options.Listen = parser.value(listen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimFault.h"
+#include "SimGas.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ struct SimOptions {
     QString Listen;          // [HOST:]PORT to serve RTU over TCP on; empty for none
     bool NoTerminal = false; // only over TCP
     bool Frozen = false;
+    std::vector<SimSensorSetting> Gases; // gas applied from the start
+    std::vector<SimSensorSetting> T90s;
+    int TimeScale = 1;
 };
 
 enum class SimOptionsResult { Run, Help, Version, Error };

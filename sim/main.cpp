@@ -25,6 +25,11 @@ bool SetUp(SimBus& bus, SimListener& listener, const SimOptions& options, QStrin
         bus.AddDevice(address, kind);
     for (const auto& [address, fault] : options.Faults)
         bus.SetFault(address, fault);
+    for (const SimSensorSetting& gas : options.Gases)
+        bus.Device(gas.Address)->ApplyGas(quint16(gas.Value));
+    for (const SimSensorSetting& t90 : options.T90s)
+        bus.Device(t90.Address)->SetT90(t90.Value);
+    bus.SetTimeScale(options.TimeScale);
     bus.SetLive(!options.Frozen);
     return options.Link.isEmpty() || bus.CreateLink(options.Link, error);
 }

@@ -1,5 +1,6 @@
 #include "FormRecords.h"
 
+#include "CalibrationMenu.h"
 #include "GasReading.h"
 #include "GasTrend.h"
 #include "JournalRecorder.h"
@@ -16,7 +17,8 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
     : QObject(Form), Journal(new TJournalRecorder(Form, DatabasePath)),
       JournalView(new TJournalView(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
-      Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)), FForm(Form) {
+      Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)),
+      Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), FForm(Form) {
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
     connect(Journal, &TJournalRecorder::Written, JournalView, [this] {
         if (JournalView->isVisible())

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class TCalibrationMenu;
 class TGasTrend;
 class TJournalRecorder;
 class TJournalView;
@@ -27,6 +28,7 @@ public:
     TGasTrend* Trend;
     TScanProgress* Progress;
     TMenuBar* Menu;
+    TCalibrationMenu* Calibration;
 
 private:
     void AddToTrend(quint8 Address);

@@ -103,7 +103,7 @@ void TestJournalDb::settingsOfTheFile() {
     QCOMPARE(Pragma(Db, "foreign_keys"), QStringLiteral("1"));
     QCOMPARE(Pragma(Db, "synchronous"), QStringLiteral("2")); // FULL
     QCOMPARE(Pragma(Db, "busy_timeout"), QStringLiteral("10000"));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("2"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("3"));
 }
 
 void TestJournalDb::filtersPickRecords_data() {
@@ -226,7 +226,7 @@ void TestJournalDb::migratedFromVersion1() {
     TRecordsDb Db(DbPath());
     QString Error;
     QVERIFY2(Db.Open(&Error), qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("2"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("3"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Serial, QStringLiteral("26300001"));

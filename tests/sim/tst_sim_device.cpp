@@ -37,6 +37,8 @@ private slots:
     void timePassing();
     void wanderingStaysNearItsLevel();
     void wanderingIsRepeatable();
+    void gasFollowsFirstOrder();
+    void zeroAndSpanActOnTheSensor();
 };
 
 void TestSimDevice::readWindowPerKind_data() {
@@ -227,6 +229,66 @@ void TestSimDevice::wanderingIsRepeatable() {
         QCOMPARE(a.Register(2), b.Register(2));
         QCOMPARE(a.Register(3), b.Register(3));
     }
+}
+
+namespace {
+
+constexpr int kGas = 2; // kind 3's gas register
+
+// Within the wander of the reading.
+bool Near(const SimDevice& device, int level) {
+    return qAbs(int(device.Register(kGas)) - level) <= 3;
+}
+
+void Advance(SimDevice& device, int seconds) {
+    for (int i = 0; i < seconds; ++i)
+        device.Advance(1);
+}
+
+} // namespace
+
+void TestSimDevice::gasFollowsFirstOrder() {
+    SimDevice device(1, 3);
+    device.Write(kGas, SimDevice::kZeroCode);
+    device.ApplyGas(1000);
+    Advance(device, 10);
+    QVERIFY2(Near(device, 537), qPrintable(QString::number(device.Register(kGas))));
+    Advance(device, 20);
+    QVERIFY2(Near(device, 900), qPrintable(QString::number(device.Register(kGas))));
+    Advance(device, 120);
+    QVERIFY(Near(device, 1000));
+
+    device.SetT90(6);
+    device.ApplyGas(0);
+    Advance(device, 6);
+    QVERIFY2(Near(device, 100), qPrintable(QString::number(device.Register(kGas))));
+    QCOMPARE(device.Register(10), quint16(400 + (1600 * device.Register(kGas) + 2500) / 5000));
+}
+
+// Zero takes the reading of what is on the sensor as 0; a calibration value with gas on the
+// sensor scales the response, so that removing the gas brings the reading back to zero.
+void TestSimDevice::zeroAndSpanActOnTheSensor() {
+    SimDevice device(1, 3);
+    device.SetT90(0);
+    device.Advance(1);
+    QVERIFY(Near(device, SimDevice::kFactoryGasLevel));
+    device.Write(kGas, SimDevice::kZeroCode);
+    QCOMPARE(device.Register(kGas), quint16(0));
+    device.ApplyGas(1000);
+    device.Advance(1);
+    QVERIFY(Near(device, 1000));
+    device.Write(kGas, 800);
+    QCOMPARE(device.Register(kGas), quint16(800));
+    device.ApplyGas(500);
+    device.Advance(1);
+    QVERIFY2(Near(device, 400), qPrintable(QString::number(device.Register(kGas))));
+    device.ApplyGas(0);
+    device.Advance(1);
+    QVERIFY(Near(device, 0));
+    device.ApplyGas(1000);
+    device.Write(kGas, SimDevice::kResetCode);
+    device.Advance(1);
+    QVERIFY(Near(device, 1000 + SimDevice::kFactoryGasLevel));
 }
 
 QTEST_APPLESS_MAIN(TestSimDevice)

@@ -20,6 +20,7 @@ private slots:
     void servesUntilSignalled();
     void servesOverTcp();
     void faultsChangedOnStandardInput();
+    void gasAppliedOnStandardInput();
 };
 
 void TestSimProgram::helpAndRefusals_data() {
@@ -38,6 +39,12 @@ void TestSimProgram::helpAndRefusals_data() {
         << QStringList{"--version", "--device", "1:9"} << 0 << "orvik-sim " ORVIK_VERSION;
     QTest::newRow("bad device") << QStringList{"--device", "1:9"} << 1 << "KIND 0..5";
     QTest::newRow("bad fault") << QStringList{"--fault", "1:slow"} << 1 << "unknown fault";
+    QTest::newRow("help names --gas") << QStringList{"--help"} << 0 << "gas ADDR:CONC";
+    QTest::newRow("bad gas") << QStringList{"--gas", "1:70000"} << 1 << "VALUE 0..65535";
+    QTest::newRow("gas on no instrument")
+        << QStringList{"--gas", "2:100"} << 1 << "no instrument at address 2";
+    QTest::newRow("bad t90") << QStringList{"--t90", "1:x"} << 1 << "ADDR:VALUE";
+    QTest::newRow("bad time scale") << QStringList{"--time-scale", "0"} << 1 << "1..1000";
     QTest::newRow("bad listening port") << QStringList{"--listen", "70000"} << 1 << "[HOST:]PORT";
     QTest::newRow("listening port taken")
         << QStringList{"--listen", "1.2.3.4:5020"} << 1 << "cannot listen on 1.2.3.4:5020";
@@ -149,6 +156,34 @@ void TestSimProgram::faultsChangedOnStandardInput() {
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);
+}
+
+// With time a hundred times faster a T90 of 10 s passes in a tenth of a second.
+void TestSimProgram::gasAppliedOnStandardInput() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyORVIK");
+    QProcess sim;
+    sim.start(ORVIK_SIM, {"--device", "1:3", "--link", link, "--time-scale", "100", "--t90", "1:10",
+                          "--gas", "1:300"});
+    QVERIFY(sim.waitForReadyRead(5000));
+    PtyClient client;
+    QVERIFY(client.Open(link));
+    const auto gas = [&client] {
+        client.Clear();
+        client.Send(Bytes(WithCrc({1, 3, 0, 2, 0, 1})));
+        if (!QTest::qWaitFor([&client] { return client.Received().size() == 7; }, 2000))
+            return -1;
+        return int(quint8(client.Received()[3])) << 8 | quint8(client.Received()[4]);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(gas() - 308) <= 3, 3000);
+    sim.write("gas 1:2000\n");
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(gas() - 2008) <= 3, 3000);
+    sim.write("t90 1:x\n");
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains("ADDR:VALUE"), 2000);
+    client.Close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(TestSimProgram)

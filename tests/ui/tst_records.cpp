@@ -720,7 +720,7 @@ void TestRecords::menuBarAboveUnchangedLayout() {
     QStringList Titles;
     for (QAction* Action : Menu->actions())
         Titles << Action->text();
-    QCOMPARE(Titles, (QStringList{"Файл", "Вид", "Справка"}));
+    QCOMPARE(Titles, (QStringList{"Файл", "Вид", "Сервис", "Справка"}));
     QCOMPARE(Menu->ActExportJournal->text(), QStringLiteral("Экспорт журнала…"));
     QCOMPARE(Menu->ActJournal->text(), QStringLiteral("Журнал…"));
     QCOMPARE(Menu->ActJournal->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One calibration or bump test as the calibration register keeps it, every figure as the
+// certificate prints it. The register, its export and the certificate take the columns in
+// the order of CalibrationColumns().
+struct TCalibrationRecord {
+    QString Time; // LocalTimeText of the procedure's start
+    QString Port;
+    QString PortPath;
+    QString Address;
+    QString Kind;
+    QString Serial;
+    QString Version; // software version where the kind has one
+    QString Engineer;
+    QString Site;
+    QString Tag;
+    QString Mode; // CalibrationModeText
+    QString Gas;  // certified concentration, %об
+    QString Cylinder;
+    QString Balance;
+    QString Expiry;    // of the cylinder, ISO date
+    QString Accuracy;  // stated by the cylinder's certificate
+    QString Inhibited; // "да" when the output was fixed during gas
+    QString Thresholds;
+    QString Band;          // stability band, %об
+    QString Window;        // s
+    QString Limit;         // s
+    QString Tolerance;     // of a bump test, %
+    QString LoopTolerance; // mA
+    QString ZeroFound;
+    QString ZeroLeft;
+    QString SpanFound;
+    QString SpanLeft;
+    QString T90;     // s
+    QString Loop4;   // what the meter showed at 4 mA
+    QString Loop20;  // and at 20 mA
+    QString Verdict; // VerdictText
+    QString Reason;
+    QString Due;         // ISO date; empty when the procedure did not pass
+    QString Certificate; // the PDF's path
+};
+
+struct TCalibrationColumn {
+    const char* Name;  // in the register and the CSV header
+    const char* Title; // on the certificate and in the history
+    QString TCalibrationRecord::*Field;
+};
+
+const QList<TCalibrationColumn>& CalibrationColumns();
+QStringList CalibrationHeader();
+QStringList CalibrationFields(const TCalibrationRecord& Record);
+
+enum class TCalibrationMode { Bump, Calibration };
+enum class TVerdict { Passed, Failed, Aborted };
+QString CalibrationModeText(TCalibrationMode Mode);
+QString VerdictText(TVerdict Verdict);

@@ -1,0 +1,80 @@
+#include "CalibrationRules.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr qint32 kMinBand = 2; // 0,02 %об
+
+} // namespace
+
+qint32 DefaultStabilityBand(quint32 Range) {
+    return std::max<qint32>(kMinBand, qint32((Range + 99) / 100));
+}
+
+void TStabilityWatch::Add(double Seconds, qint32 Reading) {
+    FSamples.push_back({Seconds, Reading});
+}
+
+TStabilityWatch::TState TStabilityWatch::State() const {
+    if (SteadyOverWindow())
+        return TState::Stable;
+    if (!FSamples.empty() && FSamples.back().Seconds >= FRule.LimitSeconds)
+        return TState::TimedOut;
+    return TState::Settling;
+}
+
+qint32 TStabilityWatch::Last() const {
+    return FSamples.empty() ? 0 : FSamples.back().Reading;
+}
+
+// Stable once the readings of the last window, which the samples must span, lie within
+// the band of each other.
+bool TStabilityWatch::SteadyOverWindow() const {
+    if (FSamples.empty())
+        return false;
+    const double from = FSamples.back().Seconds - FRule.WindowSeconds;
+    if (FSamples.front().Seconds > from)
+        return false;
+    qint32 low = FSamples.back().Reading;
+    qint32 high = low;
+    for (auto it = FSamples.rbegin(); it != FSamples.rend() && it->Seconds >= from; ++it) {
+        low = std::min(low, it->Reading);
+        high = std::max(high, it->Reading);
+    }
+    return high - low < FRule.Band;
+}
+
+double TStabilityWatch::T90() const {
+    if (FSamples.empty())
+        return 0;
+    const qint32 start = FSamples.front().Reading;
+    const qint32 way = Last() - start;
+    if (std::abs(way) <= FRule.Band)
+        return 0;
+    for (const TSample& s : FSamples)
+        if (std::abs(qint64(s.Reading - start)) * 10 >= std::abs(qint64(way)) * 9)
+            return s.Seconds;
+    return FSamples.back().Seconds;
+}
+
+bool IsBumpPassed(qint32 Reading, qint32 Applied, double TolerancePercent) {
+    return Applied > 0 && std::abs(Reading - Applied) <= Applied * TolerancePercent / 100.0;
+}
+
+bool IsCylinderValid(const QDate& Expiry, const QDate& Today) {
+    return Expiry.isValid() && Today <= Expiry;
+}
+
+bool IsLoopWithin(double Shown, double Driven, double ToleranceMa) {
+    return std::abs(Shown - Driven) <= ToleranceMa + 1e-9;
+}
+
+QDate NextDue(const QDate& Done, int IntervalDays) {
+    return Done.addDays(IntervalDays);
+}
+
+bool IsOverdue(const QDate& Due, const QDate& Today) {
+    return Due.isValid() && Due < Today;
+}

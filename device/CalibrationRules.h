@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QtGlobal>
+
+#include <vector>
+
+// The judgements of a calibration or bump test, on gas readings in register counts
+// (hundredths of %об). Every figure is a default the engineer may change; the record
+// prints the one used.
+
+struct TStabilityRule {
+    qint32 Band = 2;        // the reading moves less than this...
+    int WindowSeconds = 15; // ...for this long...
+    int LimitSeconds = 180; // ...before this, or the step fails
+};
+
+// The larger of 0,02 %об and 1 % of the measuring range (0 when the kind reports none).
+qint32 DefaultStabilityBand(quint32 Range);
+
+// Readings of one step, each stamped with the seconds since the step began.
+class TStabilityWatch {
+public:
+    enum class TState { Settling, Stable, TimedOut };
+
+    explicit TStabilityWatch(const TStabilityRule& Rule) : FRule(Rule) {}
+
+    void Add(double Seconds, qint32 Reading);
+    TState State() const;
+    // The latest reading; 0 before the first.
+    qint32 Last() const;
+    // Seconds from the step's start until the reading first covered 90 % of its way from
+    // the first reading to the latest; 0 when it did not move by more than the band.
+    double T90() const;
+
+private:
+    struct TSample {
+        double Seconds;
+        qint32 Reading;
+    };
+    bool SteadyOverWindow() const;
+
+    TStabilityRule FRule;
+    std::vector<TSample> FSamples;
+};
+
+// A bump test passes when the settled reading lies within TolerancePercent of the applied
+// concentration.
+bool IsBumpPassed(qint32 Reading, qint32 Applied, double TolerancePercent);
+
+// A cylinder may be used up to and including its expiry date.
+bool IsCylinderValid(const QDate& Expiry, const QDate& Today);
+
+// The loop check: what the meter shows against what the output was driven to, in mA.
+bool IsLoopWithin(double Shown, double Driven, double ToleranceMa);
+
+QDate NextDue(const QDate& Done, int IntervalDays);
+bool IsOverdue(const QDate& Due, const QDate& Today);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CalibrationRecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TRecordsDb;
+
+// The calibration register: one record a procedure, kept for the instrument's life.
+class TCalibrationTable {
+public:
+    explicit TCalibrationTable(TRecordsDb& Db) : FDb(Db) {}
+
+    bool Add(const TCalibrationRecord& Record, QString* Error);
+    // An instrument's records (all with an empty Serial), oldest first.
+    std::optional<QList<TCalibrationRecord>> Select(const QString& Serial, QString* Error);
+
+private:
+    TRecordsDb& FDb;
+};
+
+// The register of Serial (all with an empty one) as calibrations.csv: the header and the
+// columns of CalibrationHeader(); false with the cause in Error.
+bool ExportCalibrations(TRecordsDb& Db, const QString& Serial, const QString& Path, QChar Separator,
+                        QString* Error);

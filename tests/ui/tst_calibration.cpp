@@ -1,0 +1,333 @@
+#include "CalibrationHistory.h"
+#include "CalibrationMenu.h"
+#include "CalibrationTable.h"
+#include "CalibrationWindow.h"
+#include "CommandRegisters.h"
+#include "RecordsOnSimBus.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+using TPhase = TCalibrationProcedure::TPhase;
+
+namespace {
+
+constexpr int kStatus = 1;
+constexpr int kGas = 2;
+constexpr int kCurrent = 10; // the output current in hundredths of mA
+constexpr quint16 kFixed = kOutputFixedBit;
+
+// Kind 3 at address 1 on a line whose time runs 40 times faster: a T90 of 30 s takes 0,75 s.
+// The window stands ready for a bump test with 25,00 %об, a stable window of 1 s.
+class TCalibrationBench : public TRecordsOnSimBus {
+public:
+    TCalibrationBench() : TRecordsOnSimBus(3) {
+        Bus.SetTimeScale(40);
+        Bus.SetLive(true);
+        Window = new TCalibrationWindow(Form.get(), DatabasePath(), Folder.path());
+        Window->PollMs = 50;
+        Window->Engineer->setText(QStringLiteral("Иванов И. И."));
+        Window->Site->setText(QStringLiteral("Котельная 2"));
+        Window->Tag->setText(QStringLiteral("QE-101"));
+        Window->Gas->setValue(25);
+        Window->Cylinder->setText(QStringLiteral("Б-4711"));
+        Window->Accuracy->setText(QStringLiteral("±2 %"));
+        Window->Window->setValue(1);
+        Window->Limit->setValue(20);
+    }
+
+    // The instrument's response is off by Gain until calibrated.
+    void Miscalibrate(double Gain) {
+        Device().SetT90(0);
+        Device().ApplyGas(1000);
+        Device().Advance(1);
+        Device().Write(kGas, quint16(qRound(1000 * Gain + SimDevice::kFactoryGasLevel)));
+        Device().ApplyGas(0);
+        Device().Advance(1);
+        Device().SetT90(SimDevice::kDefaultT90);
+    }
+
+    bool Start() {
+        if (!Read())
+            return false;
+        Window->Next->click();
+        return Window->Procedure() && WaitPhase(TPhase::WaitGas);
+    }
+
+    bool WaitPhase(TPhase Phase, int Ms = 15000) {
+        return QTest::qWaitFor([&] { return Window->Procedure()->Phase() == Phase; }, Ms);
+    }
+
+    // The loop check: the output driven to 4, then 20 mA, and what the meter shows entered.
+    bool CheckLoop(double At4, double At20) {
+        const std::pair<TCalibrationProcedure::TStep, double> Steps[] = {
+            {TCalibrationProcedure::TStep::Loop4, At4},
+            {TCalibrationProcedure::TStep::Loop20, At20}};
+        for (const auto& [Step, Shown] : Steps) {
+            if (!WaitPhase(TPhase::LoopShown) || Window->Procedure()->Step() != Step)
+                return false;
+            Device().Advance(1);
+            const quint16 Driven = Step == TCalibrationProcedure::TStep::Loop4 ? 400 : 2000;
+            if (Device().Register(kCurrent) != Driven)
+                return false;
+            Window->Meter->setValue(Shown);
+            Window->Next->click();
+        }
+        return true;
+    }
+
+    QList<TCalibrationRecord> Register() {
+        TRecordsDb Db(DatabasePath());
+        QString Error;
+        return TCalibrationTable(Db)
+            .Select(QString(), &Error)
+            .value_or(QList<TCalibrationRecord>());
+    }
+
+    std::vector<TSeenWrite> ExpectedWrites(std::initializer_list<std::pair<int, int>> Words) {
+        std::vector<TSeenWrite> W;
+        for (const auto& [Register, Value] : Words)
+            W.push_back({1, Register, Value});
+        return W;
+    }
+
+    QString PdfText(const QString& Path) {
+        QProcess Pdf;
+        Pdf.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path, "-"});
+        Pdf.waitForFinished(10000);
+        return QString::fromUtf8(Pdf.readAllStandardOutput());
+    }
+
+    QTemporaryDir Folder;
+    TCalibrationWindow* Window; // the main window owns it
+};
+
+double Figure(const QString& Text) {
+    return QLocale().toDouble(Text);
+}
+
+} // namespace
+
+class TestCalibration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullCalibration();
+    void bumpTest_data();
+    void bumpTest();
+    void expiredCylinderRefused();
+    void abortPutsTheOutputBack_data();
+    void abortPutsTheOutputBack();
+    void stabilityTimeOut();
+    void historyMarksOverdue();
+};
+
+void TestCalibration::fullCalibration() {
+    TCalibrationBench B;
+    B.Miscalibrate(0.8);
+    B.Window->Mode->setCurrentIndex(1);
+    QVERIFY(B.Start());
+    QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Zero);
+    B.Window->Next->click(); // zero gas is on
+    QVERIFY(B.WaitPhase(TPhase::Confirm));
+    QVERIFY2(B.Window->Prompt->text().contains("«Уст. 0»") &&
+                 B.Window->Prompt->text().contains("26300001"),
+             qPrintable(B.Window->Prompt->text()));
+    B.Window->Next->click();
+    QVERIFY(B.WaitPhase(TPhase::WaitGas));
+    QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Span);
+    B.Device().ApplyGas(2500);
+    B.Window->Next->click();
+    QVERIFY(B.WaitPhase(TPhase::Confirm));
+    B.Window->Next->click();
+    QVERIFY(B.CheckLoop(4.02, 19.95));
+    QVERIFY(B.WaitPhase(TPhase::Done));
+
+    const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
+                                           {kStatus, Status},
+                                           {kGas, kZeroCode},
+                                           {kStatus, Status | kFixed},
+                                           {kStatus, Status},
+                                           {kGas, 2500},
+                                           {kStatus, Status | kFixed},
+                                           {kCurrentSetRegister, 0},
+                                           {kCurrentSetRegister, 5000},
+                                           {kStatus, Status}}));
+    QVERIFY(!B.Device().OutputFixed());
+    QCOMPARE(B.Journal().size(), 1 + 10);
+
+    const QList<TCalibrationRecord> Register = B.Register();
+    QCOMPARE(Register.size(), 1);
+    const TCalibrationRecord& R = Register[0];
+    QCOMPARE(R.Verdict, QStringLiteral("Годен"));
+    QCOMPARE(R.Mode, QStringLiteral("Градуировка"));
+    QCOMPARE(R.Serial, QStringLiteral("26300001"));
+    QVERIFY2(qAbs(Figure(R.ZeroFound) - 0.08) < 0.05, qPrintable(R.ZeroFound));
+    QVERIFY2(qAbs(Figure(R.ZeroLeft)) < 0.05, qPrintable(R.ZeroLeft));
+    QVERIFY2(qAbs(Figure(R.SpanFound) - 20) < 0.6, qPrintable(R.SpanFound));
+    QVERIFY2(qAbs(Figure(R.SpanLeft) - 25) < 0.1, qPrintable(R.SpanLeft));
+    QVERIFY2(Figure(R.T90) > 0, qPrintable(R.T90));
+    QCOMPARE(R.Due, QDate::currentDate().addDays(180).toString(Qt::ISODate));
+    QCOMPARE(R.Loop4, QStringLiteral("4,02"));
+    QCOMPARE(R.Loop20, QStringLiteral("19,95"));
+
+    QCOMPARE(R.Certificate, B.Window->CertificatePath());
+    QVERIFY2(
+        QFileInfo(R.Certificate)
+            .fileName()
+            .startsWith(
+                QStringLiteral("26300001_%1_").arg(QDate::currentDate().toString(Qt::ISODate))),
+        qPrintable(R.Certificate));
+    const QString Pdf = B.PdfText(R.Certificate);
+    for (const QString& Shown :
+         {QStringLiteral("Протокол проверки"), R.Serial, R.Kind, QStringLiteral("Иванов И. И."),
+          QStringLiteral("Б-4711"), R.SpanLeft, R.Due, QStringLiteral("Годен"),
+          QStringLiteral("подпись")})
+        QVERIFY2(Pdf.contains(Shown), qPrintable(Shown + "\n" + Pdf));
+}
+
+// The instrument reads what is applied; the engineer's cylinder says 25,00; the loop check
+// allows 0,1 mA.
+void TestCalibration::bumpTest_data() {
+    QTest::addColumn<int>("applied");
+    QTest::addColumn<double>("at4");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("within 10 %") << 2400 << 3.9 << "Годен"
+                                 << "";
+    QTest::newRow("outside 10 %") << 2000 << 4.0 << "Не годен"
+                                  << "нужна градуировка";
+    QTest::newRow("output off by more than 0,1 mA") << 2500 << 4.11 << "Не годен"
+                                                    << "токовый выход 4 мА вне допуска";
+}
+
+void TestCalibration::bumpTest() {
+    QFETCH(int, applied);
+    QFETCH(double, at4);
+    QFETCH(QString, verdict);
+    QFETCH(QString, reason);
+    TCalibrationBench B;
+    B.Device().Write(kGas, kZeroCode);
+    QVERIFY(B.Start());
+    B.Device().ApplyGas(quint16(applied));
+    B.Window->Next->click();
+    QVERIFY(B.CheckLoop(at4, 20));
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
+                                           {kCurrentSetRegister, 0},
+                                           {kCurrentSetRegister, 5000},
+                                           {kStatus, Status}}));
+    const TCalibrationRecord R = B.Register().value(0);
+    QCOMPARE(R.Verdict, verdict);
+    QCOMPARE(R.Mode, QStringLiteral("Проверка"));
+    QVERIFY2(qAbs(Figure(R.SpanFound) - applied / 100.0) < 0.6, qPrintable(R.SpanFound));
+    QCOMPARE(R.Due.isEmpty(), verdict != "Годен");
+    QVERIFY2(reason.isEmpty() ? R.Reason.isEmpty() : R.Reason.contains(reason),
+             qPrintable(R.Reason));
+    QVERIFY(B.PdfText(R.Certificate).contains(verdict));
+}
+
+void TestCalibration::expiredCylinderRefused() {
+    TCalibrationBench B;
+    QVERIFY(B.Read());
+    B.Window->Expiry->setDate(QDate::currentDate().addDays(-1));
+    B.Window->Next->click();
+    QVERIFY(!B.Window->Procedure());
+    QVERIFY2(B.Boxes.join("").contains("Срок годности баллона истёк"),
+             qPrintable(B.Boxes.join("")));
+    QVERIFY(B.WaitIdle());
+    QVERIFY(B.Writes().empty());
+    QVERIFY(B.Register().isEmpty());
+}
+
+// Прервать, and closing the window, which does the same.
+void TestCalibration::abortPutsTheOutputBack_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Прервать") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestCalibration::abortPutsTheOutputBack() {
+    QFETCH(bool, close);
+    TCalibrationBench B;
+    QVERIFY(B.Start());
+    QVERIFY(B.Device().OutputFixed());
+    B.Device().ApplyGas(2500);
+    B.Window->Next->click();
+    QVERIFY(B.WaitPhase(TPhase::Watching));
+    if (close) {
+        B.Window->show();
+        B.Window->close();
+    } else
+        B.Window->Abort->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(!B.Device().OutputFixed());
+    const quint16 Status = B.Device().Register(kStatus);
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+    const TCalibrationRecord R = B.Register().value(0);
+    QCOMPARE(R.Verdict, QStringLiteral("Прервано"));
+    QVERIFY2(R.Reason.contains("ПГС"), qPrintable(R.Reason));
+    QCOMPARE(B.Journal().size(), 1 + 2);
+}
+
+void TestCalibration::stabilityTimeOut() {
+    TCalibrationBench B;
+    B.Window->Window->setValue(5);
+    B.Window->Limit->setValue(1);
+    QVERIFY(B.Start());
+    B.Device().SetT90(3000);
+    B.Device().ApplyGas(2500);
+    B.Window->Next->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(!B.Device().OutputFixed());
+    const TCalibrationRecord R = B.Register().value(0);
+    QCOMPARE(R.Verdict, QStringLiteral("Не годен"));
+    QVERIFY2(R.Reason.contains("не установилось за 1 с"), qPrintable(R.Reason));
+    QVERIFY(R.SpanFound.isEmpty());
+}
+
+// Only an instrument's latest record counts: an old one past due is history.
+void TestCalibration::historyMarksOverdue() {
+    TCalibrationBench B;
+    const QDate Today = QDate::currentDate();
+    const auto Add = [&B](const QString& Serial, const QString& Time, const QDate& Due) {
+        TCalibrationRecord R;
+        R.Serial = Serial;
+        R.Time = Time;
+        R.Due = Due.toString(Qt::ISODate);
+        TRecordsDb Db(B.DatabasePath());
+        QString Error;
+        QVERIFY2(TCalibrationTable(Db).Add(R, &Error), qPrintable(Error));
+    };
+    Add("26300001", "2025-01-01T10:00:00+03:00", Today.addDays(-10));
+    Add("26300002", "2025-02-01T10:00:00+03:00", Today.addDays(-1));
+    Add("26300001", "2025-03-01T10:00:00+03:00", Today.addDays(30));
+    TCalibrationHistory* History = B.Records->Calibration->History;
+    B.Records->Calibration->ActHistory->trigger();
+    QVERIFY(History->isVisible());
+    QCOMPARE(History->Table->rowCount(), 3);
+    const int Due = History->Table->columnCount() - 1;
+    QCOMPARE(History->Table->item(0, Due)->text(), Today.addDays(30).toString(Qt::ISODate));
+    QVERIFY(History->Table->item(1, Due)->text().endsWith("просрочено"));
+    QVERIFY(!History->Table->item(2, Due)->text().endsWith("просрочено"));
+    QVERIFY2(History->Status->text().contains("к проверке: 1"),
+             qPrintable(History->Status->text()));
+    History->Serial->setText("26300001");
+    QCOMPARE(History->Table->rowCount(), 2);
+
+    B.Answer = B.Folder.filePath("calibrations.csv");
+    History->Export();
+    QCOMPARE(ReadCsv(B.Answer, CsvSeparator()).Rows.size(), 1 + 2);
+}
+
+QTEST_MAIN(TestCalibration)
+#include "tst_calibration.moc"

@@ -1,0 +1,113 @@
+#include "CalibrationHistory.h"
+
+#include "CalibrationRules.h"
+#include "CalibrationTable.h"
+#include "CsvFormat.h"
+#include "FilePrompt.h"
+#include "MsgBox.h"
+#include "RecordsDb.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kOverdueColour(255, 200, 200);
+
+const QList<QString TCalibrationRecord::*>& Shown() {
+    using R = TCalibrationRecord;
+    static const QList<QString R::*> Fields{&R::Time,      &R::Serial,    &R::Mode,
+                                            &R::Verdict,   &R::ZeroFound, &R::ZeroLeft,
+                                            &R::SpanFound, &R::SpanLeft,  &R::Due};
+    return Fields;
+}
+
+QStringList Titles() {
+    QStringList Titles;
+    for (const auto Field : Shown())
+        for (const TCalibrationColumn& C : CalibrationColumns())
+            if (C.Field == Field)
+                Titles << QString::fromUtf8(C.Title);
+    return Titles;
+}
+
+} // namespace
+
+TCalibrationHistory::TCalibrationHistory(QWidget* Parent, const QString& DatabasePath)
+    : QWidget(Parent, Qt::Window), FDatabasePath(DatabasePath) {
+    setWindowTitle(QStringLiteral("Калибровки"));
+    Serial = new QLineEdit;
+    Serial->setPlaceholderText(QStringLiteral("Заводской номер"));
+    auto* ExportButton = new QPushButton(QStringLiteral("Экспорт…"));
+    Table = new QTableWidget(0, int(Shown().size()));
+    Table->setHorizontalHeaderLabels(Titles());
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Status = new QLabel;
+    auto* Filters = new QHBoxLayout;
+    Filters->addWidget(Serial);
+    Filters->addWidget(ExportButton);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addLayout(Filters);
+    Layout->addWidget(Table);
+    Layout->addWidget(Status);
+    connect(Serial, &QLineEdit::textChanged, this, &TCalibrationHistory::Refresh);
+    connect(ExportButton, &QPushButton::clicked, this, &TCalibrationHistory::Export);
+}
+
+void TCalibrationHistory::showEvent(QShowEvent* Event) {
+    Refresh();
+    QWidget::showEvent(Event);
+}
+
+// Newest first, so that an instrument's latest record, the one whose due date counts, is the
+// first of its serial.
+void TCalibrationHistory::Refresh() {
+    TRecordsDb Db(FDatabasePath);
+    QString Error;
+    const auto Records = TCalibrationTable(Db).Select(Serial->text().trimmed(), &Error);
+    Table->setRowCount(0);
+    if (!Records) {
+        Status->setText(Error);
+        return;
+    }
+    QSet<QString> Seen;
+    int Overdue = 0;
+    for (auto It = Records->crbegin(); It != Records->crend(); ++It) {
+        const int Row = Table->rowCount();
+        Table->insertRow(Row);
+        for (int Column = 0; Column < Shown().size(); ++Column)
+            Table->setItem(Row, Column, new QTableWidgetItem((*It).*Shown()[Column]));
+        const bool Latest = !Seen.contains(It->Serial);
+        Seen.insert(It->Serial);
+        const QDate Due = QDate::fromString(It->Due, Qt::ISODate);
+        if (Latest && (It->Due.isEmpty() || IsOverdue(Due, QDate::currentDate()))) {
+            ++Overdue;
+            for (int Column = 0; Column < Shown().size(); ++Column)
+                Table->item(Row, Column)->setBackground(kOverdueColour);
+            Table->item(Row, int(Shown().size()) - 1)
+                ->setText(It->Due.isEmpty() ? QStringLiteral("не пройдена")
+                                            : It->Due + QStringLiteral(" — просрочено"));
+        }
+    }
+    Status->setText(
+        QStringLiteral("Записей: %1; приборов к проверке: %2").arg(Records->size()).arg(Overdue));
+}
+
+void TCalibrationHistory::Export() {
+    const QString Path = FilePrompt::AskSavePath(this, QStringLiteral("Экспорт калибровок"),
+                                                 QStringLiteral("CSV (*.csv)"));
+    if (Path.isEmpty())
+        return;
+    TRecordsDb Db(FDatabasePath);
+    QString Error;
+    if (!ExportCalibrations(Db, Serial->text().trimmed(), Path, CsvSeparator(), &Error))
+        MsgBox::Show({this, QMessageBox::Critical, windowTitle(),
+                      QStringLiteral("Калибровки не экспортированы."), Error});
+}

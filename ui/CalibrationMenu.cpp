@@ -1,0 +1,36 @@
+#include "CalibrationMenu.h"
+
+#include "CalibrationHistory.h"
+#include "CalibrationWindow.h"
+#include "MForm.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+
+TCalibrationMenu::TCalibrationMenu(TMForm* Form, QMenuBar* Bar, const QString& DatabasePath)
+    : QObject(Form), History(new TCalibrationHistory(Form, DatabasePath)), FForm(Form),
+      FDatabasePath(DatabasePath) {
+    auto* Service = new QMenu(QStringLiteral("Сервис"), Bar);
+    // Before "Справка", which stays last.
+    Bar->insertMenu(Bar->actions().value(Bar->actions().size() - 1), Service);
+    ActCalibrate = Service->addAction(QStringLiteral("Калибровка…"));
+    ActCalibrate->setObjectName(QStringLiteral("ActCalibrate"));
+    ActHistory = Service->addAction(QStringLiteral("Калибровки…"));
+    ActHistory->setObjectName(QStringLiteral("ActHistory"));
+    connect(ActCalibrate, &QAction::triggered, this, &TCalibrationMenu::Calibrate);
+    connect(ActHistory, &QAction::triggered, History, [this] {
+        History->show();
+        History->raise();
+    });
+}
+
+QString TCalibrationMenu::CertificateFolder() const {
+    return QFileInfo(FDatabasePath).dir().filePath(QStringLiteral("certificates"));
+}
+
+void TCalibrationMenu::Calibrate() {
+    auto* Window = new TCalibrationWindow(FForm, FDatabasePath, CertificateFolder());
+    Window->setAttribute(Qt::WA_DeleteOnClose);
+    Window->show();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenuBar;
+class TCalibrationHistory;
+class TMForm;
+
+// "Сервис" in the menu bar: the guided calibration of the instrument selected, and the
+// register's history.
+class TCalibrationMenu : public QObject {
+    Q_OBJECT
+public:
+    TCalibrationMenu(TMForm* Form, QMenuBar* Bar, const QString& DatabasePath);
+
+    QAction* ActCalibrate;
+    QAction* ActHistory;
+    TCalibrationHistory* History;
+
+    // The certificates' folder beside the database.
+    QString CertificateFolder() const;
+
+private:
+    void Calibrate();
+
+    TMForm* FForm;
+    QString FDatabasePath;
+};

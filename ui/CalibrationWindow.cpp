@@ -1,0 +1,276 @@
+#include "CalibrationWindow.h"
+
+#include "CalibrationCertificate.h"
+#include "CalibrationTable.h"
+#include "CommandRegisters.h"
+#include "MForm.h"
+#include "MsgBox.h"
+#include "RecordsDb.h"
+#include "SlaveAddress.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPreparationPage = 0;
+constexpr int kStepPage = 1;
+constexpr int kResultPage = 2;
+
+QDoubleSpinBox* NewFigure(double Max, double Value, int Decimals = 2) {
+    auto* Box = new QDoubleSpinBox;
+    Box->setDecimals(Decimals);
+    Box->setRange(0, Max);
+    Box->setValue(Value);
+    return Box;
+}
+
+QSpinBox* NewCount(int Min, int Max, int Value) {
+    auto* Box = new QSpinBox;
+    Box->setRange(Min, Max);
+    Box->setValue(Value);
+    return Box;
+}
+
+} // namespace
+
+TCalibrationWindow::TCalibrationWindow(TMForm* Form, const QString& DatabasePath,
+                                       const QString& CertificateFolder)
+    : QDialog(Form), FForm(Form), FDatabasePath(DatabasePath), FFolder(CertificateFolder) {
+    setWindowTitle(QStringLiteral("Калибровка"));
+    Pages = new QStackedWidget;
+    Pages->addWidget(CreatePreparation());
+    Pages->addWidget(CreateStep());
+    Pages->addWidget(CreateResult());
+    Back = new QPushButton(QStringLiteral("Назад"));
+    Next = new QPushButton(QStringLiteral("Далее"));
+    Abort = new QPushButton(QStringLiteral("Прервать"));
+    connect(Back, &QPushButton::clicked, this, &TCalibrationWindow::BackClicked);
+    connect(Next, &QPushButton::clicked, this, &TCalibrationWindow::NextClicked);
+    connect(Abort, &QPushButton::clicked, this, &TCalibrationWindow::reject);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(Back);
+    Buttons->addWidget(Next);
+    Buttons->addWidget(Abort);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(Pages);
+    Layout->addLayout(Buttons);
+    Back->setEnabled(false);
+}
+
+QWidget* TCalibrationWindow::CreatePreparation() {
+    const TCalibrationSetup Defaults;
+    Engineer = new QLineEdit;
+    Site = new QLineEdit;
+    Tag = new QLineEdit;
+    Mode = new QComboBox;
+    Mode->addItems({CalibrationModeText(TCalibrationMode::Bump),
+                    CalibrationModeText(TCalibrationMode::Calibration)});
+    Gas = NewFigure(655.35, 0);
+    Cylinder = new QLineEdit;
+    Balance = new QLineEdit(QStringLiteral("воздух"));
+    Expiry = new QDateEdit(QDate::currentDate().addYears(1));
+    Expiry->setCalendarPopup(true);
+    Accuracy = new QLineEdit;
+    Inhibit = new QCheckBox(QStringLiteral("Фиксировать токовый выход на время подачи газа"));
+    Inhibit->setChecked(Defaults.Inhibit);
+    Band = NewFigure(655.35, 0);
+    Band->setSpecialValueText(QStringLiteral("по диапазону"));
+    Window = NewCount(1, 600, Defaults.Rule.WindowSeconds);
+    Limit = NewCount(1, 3600, Defaults.Rule.LimitSeconds);
+    Tolerance = NewFigure(100, Defaults.Tolerance, 1);
+    Interval = NewCount(1, 3650, Defaults.IntervalDays);
+    LoopTolerance = NewFigure(4, Defaults.LoopTolerance);
+    auto* Page = new QWidget;
+    auto* Form = new QFormLayout(Page);
+    Form->addRow(QStringLiteral("Исполнитель"), Engineer);
+    Form->addRow(QStringLiteral("Объект"), Site);
+    Form->addRow(QStringLiteral("Позиция"), Tag);
+    Form->addRow(QStringLiteral("Вид работ"), Mode);
+    Form->addRow(QStringLiteral("ПГС, %об"), Gas);
+    Form->addRow(QStringLiteral("Баллон (партия)"), Cylinder);
+    Form->addRow(QStringLiteral("Газ-разбавитель"), Balance);
+    Form->addRow(QStringLiteral("Годен до"), Expiry);
+    Form->addRow(QStringLiteral("Погрешность ПГС"), Accuracy);
+    Form->addRow(Inhibit);
+    Form->addRow(QStringLiteral("Полоса стабильности, %об"), Band);
+    Form->addRow(QStringLiteral("Окно стабильности, с"), Window);
+    Form->addRow(QStringLiteral("Предел ожидания, с"), Limit);
+    Form->addRow(QStringLiteral("Допуск, %"), Tolerance);
+    Form->addRow(QStringLiteral("Интервал проверок, сут"), Interval);
+    Form->addRow(QStringLiteral("Допуск токового выхода, мА"), LoopTolerance);
+    return Page;
+}
+
+QWidget* TCalibrationWindow::CreateStep() {
+    Prompt = new QLabel;
+    Prompt->setWordWrap(true);
+    Live = new QLabel;
+    Meter = NewFigure(25, 0);
+    Meter->setSuffix(QStringLiteral(" мА"));
+    Meter->setVisible(false);
+    auto* Page = new QWidget;
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->addWidget(Prompt);
+    Layout->addWidget(Live);
+    Layout->addWidget(Meter);
+    Layout->addStretch();
+    return Page;
+}
+
+QWidget* TCalibrationWindow::CreateResult() {
+    Result = new QLabel;
+    Result->setWordWrap(true);
+    OpenFolder = new QPushButton(QStringLiteral("Открыть папку"));
+    connect(OpenFolder, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(FFolder)); });
+    auto* Page = new QWidget;
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->addWidget(Result);
+    Layout->addWidget(OpenFolder);
+    Layout->addStretch();
+    return Page;
+}
+
+TCalibrationSetup TCalibrationWindow::Setup() const {
+    TCalibrationSetup S;
+    S.Engineer = Engineer->text();
+    S.Site = Site->text();
+    S.Tag = Tag->text();
+    S.Mode = Mode->currentIndex() == 1 ? TCalibrationMode::Calibration : TCalibrationMode::Bump;
+    S.Gas = qint32(std::lround(Gas->value() * 100));
+    S.Cylinder = Cylinder->text();
+    S.Balance = Balance->text();
+    S.Expiry = Expiry->date();
+    S.Accuracy = Accuracy->text();
+    S.Inhibit = Inhibit->isChecked();
+    const quint32 Range = FForm->ImageOf(0)[kRangeRegister];
+    S.Rule.Band =
+        Band->value() > 0 ? qint32(std::lround(Band->value() * 100)) : DefaultStabilityBand(Range);
+    S.Rule.WindowSeconds = Window->value();
+    S.Rule.LimitSeconds = Limit->value();
+    S.Tolerance = Tolerance->value();
+    S.IntervalDays = Interval->value();
+    S.LoopTolerance = LoopTolerance->value();
+    S.PollMs = PollMs;
+    return S;
+}
+
+void TCalibrationWindow::NextClicked() {
+    if (FProcedure) {
+        FProcedure->SetMeter(Meter->value());
+        FProcedure->Next();
+        return;
+    }
+    const TCalibrationSetup S = Setup();
+    const QString Refused =
+        TCalibrationProcedure::Refusal(S, FForm->FDevKind, QDate::currentDate());
+    const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
+    if (!Refused.isEmpty() || !Address) {
+        MsgBox::Show({this, QMessageBox::Warning, windowTitle(),
+                      Refused.isEmpty() ? QStringLiteral("Не указан адрес прибора") : Refused});
+        return;
+    }
+    FProcedure = new TCalibrationProcedure(FForm, *Address, S, this);
+    connect(FProcedure, &TCalibrationProcedure::Changed, this, &TCalibrationWindow::ShowStep);
+    connect(FProcedure, &TCalibrationProcedure::Reading, this, &TCalibrationWindow::ShowReading);
+    connect(FProcedure, &TCalibrationProcedure::Finished, this, &TCalibrationWindow::Finished);
+    Pages->setCurrentIndex(kStepPage);
+    FProcedure->Start();
+}
+
+void TCalibrationWindow::BackClicked() {
+    if (FProcedure)
+        FProcedure->Back();
+}
+
+// Closing the window while the procedure runs aborts it, so that the output is put back; the
+// result page stays.
+void TCalibrationWindow::reject() {
+    if (FProcedure && FProcedure->Phase() != TCalibrationProcedure::TPhase::Done)
+        FProcedure->Abort();
+    else
+        QDialog::reject();
+}
+
+void TCalibrationWindow::ShowStep() {
+    using P = TCalibrationProcedure::TPhase;
+    const bool Zero = FProcedure->Step() == TCalibrationProcedure::TStep::Zero;
+    const QString Gas = Zero ? QStringLiteral("нулевой газ")
+                             : QStringLiteral("ПГС %1 %об").arg(FProcedure->Record().Gas);
+    switch (FProcedure->Phase()) {
+    case P::Writing:
+        Prompt->setText(QStringLiteral("Запись в прибор…"));
+        break;
+    case P::WaitGas:
+        Prompt->setText(QStringLiteral("Подайте %1 и нажмите «Далее».").arg(Gas));
+        break;
+    case P::Watching:
+        Prompt->setText(QStringLiteral("Подаётся %1; ждём стабильного показания.").arg(Gas));
+        break;
+    case P::Confirm:
+        Prompt->setText(FProcedure->ConfirmationText());
+        break;
+    case P::LoopShown:
+        Prompt->setText(
+            QStringLiteral("Токовый выход задан на %1 мА. Введите показание "
+                           "миллиамперметра и нажмите «Далее».")
+                .arg(FProcedure->Step() == TCalibrationProcedure::TStep::Loop4 ? 4 : 20));
+        break;
+    case P::Done:
+        break;
+    }
+    Next->setEnabled(FProcedure->Phase() == P::WaitGas || FProcedure->Phase() == P::Confirm ||
+                     FProcedure->Phase() == P::LoopShown);
+    Meter->setVisible(FProcedure->Phase() == P::LoopShown);
+    Back->setEnabled(FProcedure->Phase() == P::Confirm);
+}
+
+void TCalibrationWindow::ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds) {
+    const QString Mark = State == TStabilityWatch::TState::Stable ? QStringLiteral("стабильно")
+                                                                  : QStringLiteral("нестабильно");
+    Live->setText(QStringLiteral("%1 %об — %2, %3 с")
+                      .arg(QLocale().toString(Value / 100.0, 'f', 2), Mark)
+                      .arg(QLocale().toString(Seconds, 'f', 0)));
+}
+
+// The record and its certificate are kept whatever the verdict.
+void TCalibrationWindow::Finished() {
+    TCalibrationRecord Record = FProcedure->Record();
+    QString Error;
+    QDir().mkpath(FFolder);
+    const QString Path = QDir(FFolder).filePath(CertificateName(Record));
+    if (WriteCertificate(Path, Record, &Error))
+        Record.Certificate = FCertificate = Path;
+    TRecordsDb Db(FDatabasePath);
+    const bool Kept = TCalibrationTable(Db).Add(Record, &Error);
+    QString Text = QStringLiteral("%1: %2").arg(Record.Mode, Record.Verdict);
+    if (!Record.Reason.isEmpty())
+        Text += QStringLiteral(" (%1)").arg(Record.Reason);
+    if (!Record.Due.isEmpty())
+        Text += QStringLiteral("\nСледующая проверка: %1").arg(Record.Due);
+    if (!FCertificate.isEmpty())
+        Text += QStringLiteral("\nПротокол: %1").arg(FCertificate);
+    if (!Kept || FCertificate.isEmpty())
+        Text += QStringLiteral("\nОшибка: %1").arg(Error);
+    Result->setText(Text);
+    Pages->setCurrentIndex(kResultPage);
+    Next->setEnabled(false);
+    Abort->setText(QStringLiteral("Закрыть"));
+}

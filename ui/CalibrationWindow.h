@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CalibrationProcedure.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class TMForm;
+
+// "Калибровка…": the guided procedure for the instrument selected, a page a step with
+// Назад / Далее / Прервать. The result page writes the register's record and the certificate.
+class TCalibrationWindow : public QDialog {
+    Q_OBJECT
+public:
+    TCalibrationWindow(TMForm* Form, const QString& DatabasePath, const QString& CertificateFolder);
+
+    // Preparation.
+    QLineEdit* Engineer;
+    QLineEdit* Site;
+    QLineEdit* Tag;
+    QComboBox* Mode; // bump test, calibration
+    QDoubleSpinBox* Gas;
+    QLineEdit* Cylinder;
+    QLineEdit* Balance;
+    QDateEdit* Expiry;
+    QLineEdit* Accuracy;
+    QCheckBox* Inhibit;
+    QDoubleSpinBox* Band;
+    QSpinBox* Window;
+    QSpinBox* Limit;
+    QDoubleSpinBox* Tolerance;
+    QSpinBox* Interval;
+    QDoubleSpinBox* LoopTolerance;
+    // The steps and the result.
+    QLabel* Prompt;
+    QLabel* Live;
+    QDoubleSpinBox* Meter; // the loop check: what the engineer's meter shows
+    QLabel* Result;
+    QPushButton* Back;
+    QPushButton* Next;
+    QPushButton* Abort;
+    QPushButton* OpenFolder;
+    QStackedWidget* Pages;
+
+    // The running procedure; none before Далее on the preparation page.
+    TCalibrationProcedure* Procedure() const { return FProcedure; }
+    // Where the last result's certificate went; empty before.
+    QString CertificatePath() const { return FCertificate; }
+    // Readings are polled this often (shorter in tests).
+    int PollMs = 1000;
+
+    void reject() override;
+
+private:
+    QWidget* CreatePreparation();
+    QWidget* CreateStep();
+    QWidget* CreateResult();
+    void NextClicked();
+    void BackClicked();
+    void ShowStep();
+    void ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds);
+    void Finished();
+    TCalibrationSetup Setup() const;
+
+    TMForm* FForm;
+    QString FDatabasePath;
+    QString FFolder;
+    TCalibrationProcedure* FProcedure = nullptr;
+    QString FCertificate;
+};
