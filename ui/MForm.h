@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandWarning.h"
 #include "DataByte.h"
 #include "DevKinds.h"
 #include "Instruments.h"
@@ -177,6 +178,13 @@ private:
     bool CalibrationAllowed() const;
     void OpenValueDialog(int Row, const QObject* Button);
     void WriteGasCommand(quint16 Code);
+    void SendServiceSwitch();
+
+public:
+    // Commands that change what an instrument measures or take it off the line ask first,
+    // naming it (MFormConfirm.cpp).
+    QString InstrumentText() const;
+    bool Confirmed(TCommand Command, const QString& Value = QString());
 
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
@@ -250,6 +258,7 @@ private:
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
     std::function<void()> FWaitingCommand; // an operator command waiting for the master
     QString FWaitingTarget;                // the fields it was pressed for
+    quint8 FLastAddress = 1;               // a refused address field turns back to it
 
     // The request out: to which instrument, under which kind, and why.
     struct TSentTo {
