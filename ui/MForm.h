@@ -185,7 +185,14 @@ public:
     // naming it (MFormConfirm.cpp).
     QString InstrumentText() const;
     bool Confirmed(TCommand Command, const QString& Value = QString());
+    // Asks before leaving an instrument with its output fixed (MFormRelease.cpp): true to go on,
+    // released or left as it is; false when the operator stays or the release failed.
+    bool OutputLeftAsAsked();
 
+private:
+    bool ReleaseOutput();
+
+public:
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
     // MFormReading.cpp). The two requests return a TRequestResult code (Requests.h).

@@ -2,6 +2,7 @@
 
 #include "CommandRegisters.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -13,6 +14,9 @@ private slots:
     void askedBeforeSending_data();
     void askedBeforeSending();
     void calibrationDeclinedKeepsEntry();
+    void closingWithOutputFixed_data();
+    void closingWithOutputFixed();
+    void closingWithOutputFreeAsksNothing();
 };
 
 void TestConfirmations::askedBeforeSending_data() {
@@ -92,6 +96,49 @@ void TestConfirmations::calibrationDeclinedKeepsEntry() {
     QCOMPARE(F.Questions.size(), size_t(2));
     QVERIFY(!F.Dlg->isVisible());
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 2, 2500}}));
+}
+
+void TestConfirmations::closingWithOutputFixed_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("released");
+
+    QTest::newRow("release and quit") << 0 << true << true;
+    QTest::newRow("leave and quit") << 1 << true << false;
+    QTest::newRow("cancel") << 2 << false << false;
+}
+
+// Quitting with the output fixed asks whether to release it first, to leave it, or to stay.
+void TestConfirmations::closingWithOutputFixed() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, released);
+
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->BoxFix->isChecked());
+    F.Answer = answer;
+    QCOMPARE(F.Form->close(), closed);
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QCOMPARE(F.Questions.front().Buttons,
+             QStringList({QStringLiteral("Освободить и выйти"), QStringLiteral("Оставить и выйти"),
+                          QStringLiteral("Отмена")}));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Адрес: 1")));
+    if (released)
+        QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
+    else
+        QVERIFY(F.Writes().empty());
+    QCOMPARE(bool(F.Device().Register(kStatusRegister) & kOutputFixedBit), !released);
+}
+
+void TestConfirmations::closingWithOutputFreeAsksNothing() {
+    TWindowOnSimBus F(3);
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->close());
+    QVERIFY(F.Questions.empty());
 }
 
 QTEST_MAIN(TestConfirmations)
