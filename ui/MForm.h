@@ -231,6 +231,7 @@ private:
     bool WaitForOutcome();
     void FollowFailedWrite(bool Acknowledged);
     void PutBackFailedWrite();
+    void ShowDrivenCurrent();
     struct TSentTo;
     void StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offset,
                     const TDataByte& Data);

@@ -60,6 +60,7 @@ void TMForm::MBResponseReady(QObject*) {
     } else if (MB->FunctionCode == kReadFunction && HasOutputFixedBit(FDevKind)) {
         // Follows the instrument: BoxFixClick, run if the tick changes, finds nothing to write.
         BoxFix->setChecked(OutputFixed());
+        ShowDrivenCurrent();
     }
     ShowValues();
     if (MB->FunctionCode == kReadFunction) {
@@ -67,6 +68,15 @@ void TMForm::MBResponseReady(QObject*) {
         emit ReadShown(Slave);
     }
     EndOutcome();
+}
+
+// "4мА" and "20мА" show the current that a fixed output reports, where the kind reads it.
+void TMForm::ShowDrivenCurrent() {
+    if (!OutputFixed() || FReadStart + FReadCount <= kCurrentRegister)
+        return;
+    const quint16 Current = ImageOf(0)[kCurrentRegister];
+    SetSelected(Box4, Current == kCurrent4mA);
+    SetSelected(Box20, Current == kCurrent20mA);
 }
 
 void TMForm::MBError(QObject*, const QString&) {

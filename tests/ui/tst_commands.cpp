@@ -71,6 +71,8 @@ private slots:
     void refusedEntryStaysAsTyped_data();
     void refusedEntryStaysAsTyped();
     void refusedAddressKeepsLastValid();
+    void radiosFollowReportedCurrent_data();
+    void radiosFollowReportedCurrent();
 };
 
 void TestCommands::preconditions_data() {
@@ -587,6 +589,41 @@ void TestCommands::refusedAddressKeepsLastValid() {
     QCOMPARE(F.Form->StBar->PanelText(3),
              QStringLiteral("Адрес «300» не принят: допустимы 1…247; остаётся 5"));
     QTRY_COMPARE_WITH_TIMEOUT(F.Form->CBAddr->currentText(), QStringLiteral("5"), 2000);
+}
+
+void TestCommands::radiosFollowReportedCurrent_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("at4");
+    QTest::addColumn<bool>("at20");
+
+    QTest::newRow("12 mA") << "12" << false << false;
+    QTest::newRow("4 mA") << "4" << true << false;
+    QTest::newRow("20 mA") << "20" << false << true;
+}
+
+// A current written through the "Ток, мА" row is read back, and "4мА"/"20мА" show what the
+// fixed output then reports, not the last one pressed.
+void TestCommands::radiosFollowReportedCurrent() {
+    QFETCH(QString, typed);
+    QFETCH(bool, at4);
+    QFETCH(bool, at20);
+
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    F.Form->Box20Enter(F.Form->Box20);
+    QVERIFY(F.WaitWrites(1));
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->Box20->isChecked());
+
+    F.Form->SBtWrCurrent->click();
+    F.Dlg->MEdit->setText(typed);
+    F.Dlg->OKBtn->click();
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->Settled() && F.Writes().size() == 2; }, 2000));
+    QVERIFY(F.Form->TimerOnes->isActive());
+    QVERIFY(F.Read());
+    QCOMPARE(F.Form->Box4->isChecked(), at4);
+    QCOMPARE(F.Form->Box20->isChecked(), at20);
 }
 
 QTEST_MAIN(TestCommands)
