@@ -2,6 +2,7 @@
 
 #include "CommandRegisters.h"
 #include "ErrText.h"
+#include "ExceptionAdvice.h"
 #include "Modbusm.h"
 #include "Requests.h"
 #include "StatusBar.h"
@@ -98,6 +99,7 @@ void TMForm::MBError(QObject*, const QString&) {
     else
         StBar->SetPanelText(3,
                             QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
+    StBar->SetPanelHint(3, ExceptionAdvice(MB->FLastError));
     emit ExchangeEnded(MB->FunctionCode, MB->Offset, MB->FLastError);
     if (MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind) &&
         (MB->Offset == kStatusRegister || MB->Offset == kCurrentSetRegister))
