@@ -231,7 +231,9 @@ private:
     bool WaitForOutcome();
     void FollowFailedWrite(bool Acknowledged);
     void PutBackFailedWrite();
+    bool DrivesCurrent(quint16 Register) const;
     void ShowDrivenCurrent();
+    bool FCurrentWritten = false; // the next read shows the current the output reports
     struct TSentTo;
     void StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offset,
                     const TDataByte& Data);

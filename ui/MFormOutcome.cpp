@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QRadioButton>
+
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -56,6 +58,7 @@ void TMForm::MBResponseReady(QObject*) {
             EndOutcome();
             return;
         }
+        FCurrentWritten = FCurrentWritten || DrivesCurrent(MB->Offset);
         if (!BoxAuto->isChecked() && RereadAfterWrite(FDevKind, MB->Offset))
             TimerOnes->start();
     } else if (MB->FunctionCode == kReadFunction && HasOutputFixedBit(FDevKind)) {
@@ -71,9 +74,17 @@ void TMForm::MBResponseReady(QObject*) {
     EndOutcome();
 }
 
-// "4мА" and "20мА" show the current that a fixed output reports, where the kind reads it.
+// A write of the output current, or of 4/20 mA to a fixed output.
+bool TMForm::DrivesCurrent(quint16 Register) const {
+    return HasOutputFixedBit(FDevKind) &&
+           (Register == kCurrentRegister || (Register == kCurrentSetRegister && OutputFixed()));
+}
+
+// After a write to the output current, "4мА" and "20мА" show the current that the fixed output
+// reports, where the kind reads it; otherwise they keep the operator's last choice.
 void TMForm::ShowDrivenCurrent() {
-    if (!OutputFixed() || FReadStart + FReadCount <= kCurrentRegister)
+    if (!std::exchange(FCurrentWritten, false) || !OutputFixed() ||
+        FReadStart + FReadCount <= kCurrentRegister)
         return;
     const quint16 Current = ImageOf(0)[kCurrentRegister];
     SetSelected(Box4, Current == kCurrent4mA);
