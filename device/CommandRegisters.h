@@ -13,6 +13,11 @@ constexpr quint16 kOutputFixedBit = 0x0400;
 // Kinds 0 to 3: while the output is fixed, 0 here drives it to 4 mA, the range to 20 mA.
 constexpr quint8 kCurrentSetRegister = 2;
 constexpr quint8 kRangeRegister = 4;
+// Kinds 0 to 3: the output current the instrument reports, in hundredths of a mA, and the two
+// that "4мА" and "20мА" drive.
+constexpr quint8 kCurrentRegister = 10;
+constexpr quint16 kCurrent4mA = 400;
+constexpr quint16 kCurrent20mA = 2000;
 // Every kind: the command register; the code switches the instrument to its service protocol.
 constexpr quint8 kServiceRegister = 99;
 constexpr quint16 kServiceCode = 0x9E2B;
@@ -35,9 +40,10 @@ inline quint8 GasRegister(int Kind) {
     return quint8(DevKind(Kind).Tags.BtCalb);
 }
 
-// A confirmed write to the status word or the gas concentration register changes readings
-// that the instrument reports only in a later read.
+// A confirmed write to the status word, the gas concentration register or the output current
+// changes readings that the instrument reports only in a later read.
 inline bool RereadAfterWrite(int Kind, quint16 Register) {
     return Register == GasRegister(Kind) ||
-           (HasOutputFixedBit(Kind) && Register == kStatusRegister);
+           (HasOutputFixedBit(Kind) &&
+            (Register == kStatusRegister || Register == kCurrentRegister));
 }

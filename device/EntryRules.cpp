@@ -1,7 +1,8 @@
 #include "EntryRules.h"
 
 #include "CommandRegisters.h"
-#include "WriteRules.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -10,16 +11,45 @@ bool ReportsRange(int kind) {
     return kind <= 3;
 }
 
-bool IsCalibrationValue(int kind, quint16 v, const TRegImage& image) {
-    if (v == 0 || v == kZeroCode || v == kResetCode)
-        return false;
-    return !ReportsRange(kind) || v <= image[kRangeRegister];
+bool IsCode(quint16 v) {
+    return v == kZeroCode || v == kResetCode;
+}
+
+TWriteRange EntryRange(int kind, quint8 reg, const TRegImage& image) {
+    TWriteRange Range = WriteRange(kind, reg, image);
+    if (reg != GasRegister(kind))
+        return Range;
+    Range.Min = qMax<quint16>(Range.Min, 1);
+    if (ReportsRange(kind))
+        Range.Max = qMin(Range.Max, image[kRangeRegister]);
+    return Range;
+}
+
+QString Hundredths(quint16 v) {
+    return QLocale().toString(v / 100.0, 'f', 2);
 }
 
 } // namespace
 
 bool IsEntryAccepted(int kind, quint8 reg, qint32 value, const TRegImage& image) {
-    if (!IsWriteAccepted(kind, reg, value, image))
-        return false;
-    return reg != GasRegister(kind) || IsCalibrationValue(kind, quint16(value), image);
+    const quint16 v = quint16(value);
+    const TWriteRange Range = EntryRange(kind, reg, image);
+    const bool Command = reg == GasRegister(kind) && IsCode(v);
+    return v >= Range.Min && v <= Range.Max && !Command;
+}
+
+QString EntryRangeText(int kind, quint8 reg, const TRegImage& image) {
+    const TWriteRange Range = EntryRange(kind, reg, image);
+    if (Range.Min > Range.Max)
+        return QStringLiteral("нет допустимых значений");
+    QString Text = QStringLiteral("от %1 до %2").arg(Hundredths(Range.Min), Hundredths(Range.Max));
+    if (reg != GasRegister(kind))
+        return Text;
+    QStringList Codes;
+    for (quint16 Code : {kZeroCode, kResetCode})
+        if (Code >= Range.Min && Code <= Range.Max)
+            Codes << Hundredths(Code);
+    if (!Codes.isEmpty())
+        Text += QStringLiteral(", кроме %1 (коды команд)").arg(Codes.join(QStringLiteral(" и ")));
+    return Text;
 }

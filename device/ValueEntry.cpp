@@ -126,8 +126,3 @@ TEntryValue EntryToHundredths(const QString& text) {
 QString TypedEntryText(const QString& typed) {
     return typed == u"." ? QLocale().decimalPoint() : typed;
 }
-
-// Plain digits, which the entry reads, where a locale with digits of its own would write others.
-QString ZeroEntryText() {
-    return QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("0000");
-}

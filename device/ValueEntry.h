@@ -22,6 +22,3 @@ TEntryValue EntryToHundredths(const QString& text);
 
 // A typed full stop becomes the locale's decimal separator; other text passes unchanged.
 QString TypedEntryText(const QString& typed);
-
-// What the entry field is reset to after a failed entry: zero with four decimals.
-QString ZeroEntryText();

@@ -2,39 +2,44 @@
 
 namespace {
 
-bool AcceptedMB(quint8 reg, quint16 v, const TRegImage& r) {
+TWriteRange RangeMB(quint8 reg, const TRegImage& r) {
     switch (reg) {
     case 7: // magnetic calibration gas: within the measuring range
-        return v >= 1 && v <= r[4];
+        return {1, r[4]};
     case 8: // threshold 1: not above threshold 2
-        return v <= r[9];
+        return {0, r[9]};
     case 9: // threshold 2: from threshold 1 up to the measuring range
-        return v >= r[8] && v <= r[4];
+        return {r[8], r[4]};
     case 10: // output current
-        return v >= 1 && v <= kCurrentLimit;
+        return {1, kCurrentLimit};
     default:
-        return true;
+        return {};
     }
 }
 
-bool Accepted22(quint8 reg, quint16 v, const TRegImage& r) {
+TWriteRange Range22(quint8 reg, const TRegImage& r) {
     switch (reg) {
     case 6:
-        return v <= r[7];
+        return {0, r[7]};
     case 7:
-        return v >= r[6];
+        return {r[6], 0xFFFF};
     default:
-        return true;
+        return {};
     }
 }
 
 } // namespace
 
+TWriteRange WriteRange(int kind, quint8 reg, const TRegImage& image) {
+    if (kind >= 0 && kind <= 3)
+        return RangeMB(reg, image);
+    if (kind == 5)
+        return Range22(reg, image);
+    return {};
+}
+
 bool IsWriteAccepted(int kind, quint8 reg, qint32 value, const TRegImage& image) {
     const quint16 v = quint16(value);
-    if (kind >= 0 && kind <= 3)
-        return AcceptedMB(reg, v, image);
-    if (kind == 5)
-        return Accepted22(reg, v, image);
-    return true;
+    const TWriteRange Range = WriteRange(kind, reg, image);
+    return v >= Range.Min && v <= Range.Max;
 }

@@ -6,7 +6,9 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -22,6 +24,13 @@ QPushButton* NewButton(const QString& Caption, const char* Name, QWidget* Parent
     return Button;
 }
 
+QLabel* NewLabel(const char* Name, QWidget* Parent) {
+    auto* Label = new QLabel(Parent);
+    Label->setObjectName(QLatin1String(Name));
+    Label->setWordWrap(true);
+    return Label;
+}
+
 } // namespace
 
 QPoint DlgPlace(const QRect& MainFrame, const QSize& DlgFrame, bool FirstShow) {
@@ -32,9 +41,10 @@ QPoint DlgPlace(const QRect& MainFrame, const QSize& DlgFrame, bool FirstShow) {
             MainFrame.top() + MainFrame.height() / 2 - DlgFrame.height() / 2};
 }
 
-TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister)
+TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister, TDescribe Describe)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      FMainForm(MainForm), FWriteRegister(std::move(WriteRegister)) {
+      FMainForm(MainForm), FWriteRegister(std::move(WriteRegister)),
+      FDescribe(std::move(Describe)) {
     setObjectName(QStringLiteral("DlgForm"));
     setWindowTitle(QStringLiteral("Задать новое значение"));
 
@@ -49,15 +59,24 @@ TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister)
     OKBtn = NewButton(QStringLiteral("Задать"), "OKBtn", this);
     OKBtn->setDefault(true);
     CancelBtn = NewButton(QStringLiteral("Отмена"), "CancelBtn", this);
+    LabelTarget = NewLabel("LabelTarget", this);
+    LabelRange = NewLabel("LabelRange", this);
+    LabelReason = NewLabel("LabelReason", this);
+    QPalette Alarm = LabelReason->palette();
+    Alarm.setColor(QPalette::WindowText, Qt::red);
+    LabelReason->setPalette(Alarm);
 
     // The dialog is as large as its controls need, with a 5-pixel border.
     auto* Layout = new QGridLayout(this);
     Layout->setContentsMargins(5, 5, 5, 5);
     Layout->setHorizontalSpacing(6);
     Layout->setVerticalSpacing(9);
-    Layout->addWidget(MEdit, 0, 0, 1, 2);
-    Layout->addWidget(OKBtn, 1, 0);
-    Layout->addWidget(CancelBtn, 1, 1);
+    Layout->addWidget(LabelTarget, 0, 0, 1, 2);
+    Layout->addWidget(LabelRange, 1, 0, 1, 2);
+    Layout->addWidget(MEdit, 2, 0, 1, 2);
+    Layout->addWidget(LabelReason, 3, 0, 1, 2);
+    Layout->addWidget(OKBtn, 4, 0);
+    Layout->addWidget(CancelBtn, 4, 1);
     Layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(OKBtn, CancelBtn);
@@ -73,6 +92,8 @@ void TDlgForm::ShowFor(const QString& Caption, const QString& Text, int NewTag) 
     MEdit->setText(Text);
     setWindowTitle(Caption);
     Tag = NewTag;
+    LabelReason->clear();
+    ShowTarget();
     show();
     raise();
     activateWindow();
@@ -92,15 +113,22 @@ void TDlgForm::MEditKeyPress(QString& Key) {
 
 void TDlgForm::OKBtnClick() {
     const TEntryValue Entry = EntryToHundredths(MEdit->text());
-    if (Entry.Status != TEntryStatus::Ok) {
-        ResetEntry();
+    if (Entry.Status == TEntryStatus::NotANumber) {
+        RefuseEntry(QStringLiteral("Не число. Пример: 12") + QLocale().decimalPoint() +
+                    QStringLiteral("5"));
+        return;
+    }
+    if (Entry.Status == TEntryStatus::OutOfRange) {
+        RefuseEntry(QStringLiteral("Вне допустимых значений."));
         return;
     }
     FValue = Entry.Hundredths / 100.0;
     const int Result = FWriteRegister(0, quint8(Tag), Entry.Hundredths);
-    // A rejected value is reset; a busy master sent nothing, so the entry waits as typed.
+    // Nothing was sent for these, so the entry waits as typed.
     if (Result == rrRejected)
-        ResetEntry();
+        RefuseEntry(QStringLiteral("Вне допустимых значений."));
+    else if (Result == rrDeclined)
+        RefuseEntry(QStringLiteral("Не задано: команда не подтверждена."));
     else if (Result != rrBusy)
         accept();
 }
@@ -109,9 +137,21 @@ void TDlgForm::CancelBtnClick() {
     reject();
 }
 
-void TDlgForm::ResetEntry() {
+// The range follows the words last read, and the instrument the address field.
+void TDlgForm::ShowTarget() {
+    const TEntryTarget Target = FDescribe ? FDescribe(Tag) : TEntryTarget();
+    LabelTarget->setText(Target.Instrument);
+    LabelTarget->setVisible(!Target.Instrument.isEmpty());
+    LabelRange->setText(QStringLiteral("Допустимо: ") + Target.Range);
+    LabelRange->setVisible(!Target.Range.isEmpty());
+}
+
+void TDlgForm::RefuseEntry(const QString& Reason) {
     FValue = 0;
-    MEdit->setText(ZeroEntryText());
+    ShowTarget();
+    LabelReason->setText(Reason);
+    MEdit->setFocus();
+    MEdit->selectAll();
 }
 
 void TDlgForm::showEvent(QShowEvent* Event) {

@@ -6,8 +6,15 @@
 #include <QSize>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// Whom a value goes to and what it may be, as the dialog shows them.
+struct TEntryTarget {
+    QString Instrument;
+    QString Range;
+};
 
 // Where the value dialog goes over the main window. The first show centres it and keeps it on
 // the screen; later shows use the halves of each size, which may come out one pixel apart.
@@ -21,7 +28,10 @@ public:
     // The main window's WriteRegister, returning a TRequestResult.
     using TWriteRegister = std::function<int(quint8 Address, quint8 Register, qint32 Value)>;
 
-    TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister);
+    // The main window's description of the instrument and register a value goes to.
+    using TDescribe = std::function<TEntryTarget(int Register)>;
+
+    TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister, TDescribe Describe = nullptr);
 
     // Fills caption, text and target and shows the dialog; an open dialog keeps its place.
     void ShowFor(const QString& Caption, const QString& Text, int NewTag);
@@ -35,6 +45,9 @@ public:
     QLineEdit* MEdit;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
+    QLabel* LabelTarget; // the instrument written to
+    QLabel* LabelRange;  // the values the register takes
+    QLabel* LabelReason; // why the last entry was refused; empty otherwise
     double FValue = 0;
     int Tag = 0;
 
@@ -43,9 +56,12 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void ResetEntry();
+    void ShowTarget();
+    // Leaves the typed text selected for correction, with the reason beside it.
+    void RefuseEntry(const QString& Reason);
 
     QWidget* FMainForm;
     TWriteRegister FWriteRegister;
+    TDescribe FDescribe;
     bool FShownBefore = false;
 };

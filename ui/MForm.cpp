@@ -99,6 +99,12 @@ void TMForm::closeEvent(QCloseEvent* Event) {
         Event->ignore();
         return;
     }
+    bool Leave = true;
+    RunGuarded([&] { Leave = OutputLeftAsAsked(); });
+    if (!Leave) {
+        Event->ignore();
+        return;
+    }
     RunGuarded([this] { FormClose(this); });
     QWidget::closeEvent(Event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandWarning.h"
 #include "DataByte.h"
 #include "DevKinds.h"
 #include "Instruments.h"
@@ -177,7 +178,21 @@ private:
     bool CalibrationAllowed() const;
     void OpenValueDialog(int Row, const QObject* Button);
     void WriteGasCommand(quint16 Code);
+    void SendServiceSwitch();
 
+public:
+    // Commands that change what an instrument measures or take it off the line ask first,
+    // naming it (MFormConfirm.cpp).
+    QString InstrumentText() const;
+    bool Confirmed(TCommand Command, const QString& Value = QString());
+    // Asks before leaving an instrument with its output fixed (MFormRelease.cpp): true to go on,
+    // released or left as it is; false when the operator stays or the release failed.
+    bool OutputLeftAsAsked();
+
+private:
+    bool ReleaseOutput();
+
+public:
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
     // MFormReading.cpp). The two requests return a TRequestResult code (Requests.h).
@@ -216,6 +231,9 @@ private:
     bool WaitForOutcome();
     void FollowFailedWrite(bool Acknowledged);
     void PutBackFailedWrite();
+    bool DrivesCurrent(quint16 Register) const;
+    void ShowDrivenCurrent();
+    bool FCurrentWritten = false; // the next read shows the current the output reports
     struct TSentTo;
     void StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offset,
                     const TDataByte& Data);
@@ -253,6 +271,7 @@ private:
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
     std::function<void()> FWaitingCommand; // an operator command waiting for the master
     QString FWaitingTarget;                // the fields it was pressed for
+    quint8 FLastAddress = 1;               // a refused address field turns back to it
 
     // The request out: to which instrument, under which kind, and why.
     struct TSentTo {

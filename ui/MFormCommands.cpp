@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -49,12 +50,20 @@ private:
 } // namespace
 
 std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
-    auto Dlg =
-        std::make_unique<TDlgForm>(this, [this](quint8 Address, quint8 Register, qint32 Value) {
+    auto Dlg = std::make_unique<TDlgForm>(
+        this,
+        [this](quint8 Address, quint8 Register, qint32 Value) {
             // A typed value is never one of the commands that its register also takes.
             if (!IsEntryAccepted(FDevKind, Register, Value, ImageOf(Address)))
                 return int(rrRejected);
+            if (Register == GasRegister(FDevKind) &&
+                !Confirmed(TCommand::Calibrate, DlgForm->MEdit->text()))
+                return int(rrDeclined);
             return WriteRegister(Address, Register, Value);
+        },
+        [this](int Register) {
+            return TEntryTarget{InstrumentText(),
+                                EntryRangeText(FDevKind, quint8(Register), ImageOf(0))};
         });
     DlgForm = Dlg.get();
     return Dlg;
@@ -126,15 +135,22 @@ void TMForm::WriteGasCommand(quint16 Code) {
 }
 
 void TMForm::BtZeroClick(QObject*) {
-    WriteGasCommand(kZeroCode);
+    if (CalibrationAllowed() && Confirmed(TCommand::Zero))
+        WriteGasCommand(kZeroCode);
 }
 
 void TMForm::BtInitClick(QObject*) {
-    WriteGasCommand(kResetCode);
+    if (CalibrationAllowed() && Confirmed(TCommand::Reset))
+        WriteGasCommand(kResetCode);
 }
 
-void TMForm::SBtGoClick(QObject* Sender) {
-    const auto Command = [this, Sender] { SBtGoClick(Sender); };
+void TMForm::SBtGoClick(QObject*) {
+    if (Confirmed(TCommand::Service))
+        SendServiceSwitch();
+}
+
+void TMForm::SendServiceSwitch() {
+    const auto Command = [this] { SendServiceSwitch(); };
     if (!HoldWhileBusy(Command) && !WithKnownKind(0, Command))
         WriteRegister(0, kServiceRegister, kServiceCode);
 }

@@ -2,6 +2,7 @@
 
 #include "CommandRegisters.h"
 #include "ErrText.h"
+#include "ExceptionAdvice.h"
 #include "Modbusm.h"
 #include "Requests.h"
 #include "StatusBar.h"
@@ -11,7 +12,9 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QRadioButton>
+
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -55,11 +58,13 @@ void TMForm::MBResponseReady(QObject*) {
             EndOutcome();
             return;
         }
+        FCurrentWritten = FCurrentWritten || DrivesCurrent(MB->Offset);
         if (!BoxAuto->isChecked() && RereadAfterWrite(FDevKind, MB->Offset))
             TimerOnes->start();
     } else if (MB->FunctionCode == kReadFunction && HasOutputFixedBit(FDevKind)) {
         // Follows the instrument: BoxFixClick, run if the tick changes, finds nothing to write.
         BoxFix->setChecked(OutputFixed());
+        ShowDrivenCurrent();
     }
     ShowValues();
     if (MB->FunctionCode == kReadFunction) {
@@ -67,6 +72,23 @@ void TMForm::MBResponseReady(QObject*) {
         emit ReadShown(Slave);
     }
     EndOutcome();
+}
+
+// A write of the output current, or of 4/20 mA to a fixed output.
+bool TMForm::DrivesCurrent(quint16 Register) const {
+    return HasOutputFixedBit(FDevKind) &&
+           (Register == kCurrentRegister || (Register == kCurrentSetRegister && OutputFixed()));
+}
+
+// After a write to the output current, "4мА" and "20мА" show the current that the fixed output
+// reports, where the kind reads it; otherwise they keep the operator's last choice.
+void TMForm::ShowDrivenCurrent() {
+    if (!std::exchange(FCurrentWritten, false) || !OutputFixed() ||
+        FReadStart + FReadCount <= kCurrentRegister)
+        return;
+    const quint16 Current = ImageOf(0)[kCurrentRegister];
+    SetSelected(Box4, Current == kCurrent4mA);
+    SetSelected(Box20, Current == kCurrent20mA);
 }
 
 void TMForm::MBError(QObject*, const QString&) {
@@ -88,6 +110,7 @@ void TMForm::MBError(QObject*, const QString&) {
     else
         StBar->SetPanelText(3,
                             QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
+    StBar->SetPanelHint(3, ExceptionAdvice(MB->FLastError));
     emit ExchangeEnded(MB->FunctionCode, MB->Offset, MB->FLastError);
     if (MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind) &&
         (MB->Offset == kStatusRegister || MB->Offset == kCurrentSetRegister))

@@ -174,7 +174,7 @@ void TMForm::TimerOnesTimer(QObject*) {
 
 void TMForm::TimerEditTimer(QObject*) {
     TimerEdit->stop();
-    CBAddr->setEditText(QStringLiteral("1"));
+    CBAddr->setEditText(QString::number(FLastAddress));
     QPalette Palette = CBAddr->palette();
     Palette.setColor(QPalette::Base, palette().color(QPalette::Base));
     CBAddr->setPalette(Palette);

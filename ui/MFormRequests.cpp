@@ -28,12 +28,17 @@ std::optional<quint8> TMForm::WorkOutAddress(quint8 Address) {
     if (Address != 0)
         return Address;
     const std::optional<quint8> Typed = ParseSlaveAddress(CBAddr->currentText());
-    if (!Typed) {
-        QPalette Palette = CBAddr->palette();
-        Palette.setColor(QPalette::Base, kRefusedAddressColour);
-        CBAddr->setPalette(Palette);
-        TimerEdit->start();
+    if (Typed) {
+        FLastAddress = *Typed;
+        return Typed;
     }
+    QPalette Palette = CBAddr->palette();
+    Palette.setColor(QPalette::Base, kRefusedAddressColour);
+    CBAddr->setPalette(Palette);
+    TimerEdit->start();
+    StBar->SetPanelText(3, QStringLiteral("Адрес «%1» не принят: допустимы 1…247; остаётся %2")
+                               .arg(CBAddr->currentText())
+                               .arg(FLastAddress));
     return Typed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,9 +15,21 @@ struct TMsgBoxRequest {
     QString Details; // shown behind the box's details button when not empty
 };
 
-// Every modal box of the program goes through Show, so that a test can replace the box
-// by setting Hook and never block on a modal loop.
+// One modal question: the operator picks one of Buttons; the last one is the way out (Escape,
+// the window's close button).
+struct TMsgBoxQuestion {
+    QWidget* Parent = nullptr;
+    QString Title;
+    QString Text;
+    QStringList Buttons;
+};
+
+// Every modal box of the program goes through Show or Ask, so that a test can replace the box
+// by setting Hook or AskHook and never block on a modal loop.
 namespace MsgBox {
 extern std::function<void(const TMsgBoxRequest&)> Hook;
+extern std::function<int(const TMsgBoxQuestion&)> AskHook;
 void Show(const TMsgBoxRequest& Request);
+// The index of the button the operator pressed.
+int Ask(const TMsgBoxQuestion& Question);
 } // namespace MsgBox

@@ -9,6 +9,7 @@ enum TRequestResult : int {
     rrAddressRefused = 2, // the address field holds no slave address; it turns red
     rrPortFailed = 3,     // the port did not open
     rrBusy = 4,           // an exchange is outstanding; nothing loaded, sent or counted
+    rrDeclined = 5,       // the operator did not confirm the command; nothing was sent
 };
 
 // The two Modbus functions the window sends.

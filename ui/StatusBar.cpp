@@ -21,6 +21,15 @@ TStatusBar::TStatusBar(QWidget* Parent) : QStatusBar(Parent) {
 
 void TStatusBar::SetPanelText(int Index, const QString& Text) {
     FPanels.at(Index)->setText(Text);
+    FPanels.at(Index)->setToolTip(QString());
+}
+
+void TStatusBar::SetPanelHint(int Index, const QString& Hint) {
+    FPanels.at(Index)->setToolTip(Hint);
+}
+
+QString TStatusBar::PanelHint(int Index) const {
+    return FPanels.at(Index)->toolTip();
 }
 
 QString TStatusBar::PanelText(int Index) const {

@@ -14,7 +14,10 @@ public:
 
     explicit TStatusBar(QWidget* Parent);
 
+    // A new text drops the panel's hint.
     void SetPanelText(int Index, const QString& Text);
+    void SetPanelHint(int Index, const QString& Hint);
+    QString PanelHint(int Index) const;
     QString PanelText(int Index) const;
     // Height of a text panel; what sits beside them keeps to it, so the bar keeps its height.
     int PanelHeight() const;

@@ -11,8 +11,6 @@ private slots:
     void conversion();
     void typedText_data();
     void typedText();
-    void zeroText_data();
-    void zeroText();
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 };
 
@@ -132,22 +130,5 @@ void TestValueEntry::typedText() {
 }
 
 // Also where the locale writes digits of its own, the zero written back converts again.
-void TestValueEntry::zeroText_data() {
-    AddLocales();
-    QTest::addRow("ar-EG") << QLocale(QLocale::Arabic, QLocale::Egypt);
-    QTest::addRow("fa-IR") << QLocale(QLocale::Persian, QLocale::Iran);
-    QTest::addRow("bn-BD") << QLocale(QLocale::Bangla, QLocale::Bangladesh);
-}
-
-void TestValueEntry::zeroText() {
-    QFETCH(QLocale, locale);
-
-    QLocale::setDefault(locale);
-    QCOMPARE(ZeroEntryText(), QStringLiteral("0") + locale.decimalPoint() + QStringLiteral("0000"));
-    const TEntryValue Zero = EntryToHundredths(ZeroEntryText());
-    QCOMPARE(Zero.Status, TEntryStatus::Ok);
-    QCOMPARE(Zero.Hundredths, quint16(0));
-}
-
 QTEST_APPLESS_MAIN(TestValueEntry)
 #include "tst_valueentry.moc"

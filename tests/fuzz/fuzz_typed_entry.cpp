@@ -167,7 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Address(in);
         break;
     default:
-        FUZZ_CHECK(EntryToHundredths(ZeroEntryText()).Status == TEntryStatus::Ok);
         CalibrationRule(in);
     }
     return 0;

@@ -69,6 +69,10 @@ public:
             Boxes << Request.Text;
             BoxDetails << Request.Details;
         };
+        MsgBox::AskHook = [this](const TMsgBoxQuestion& Question) {
+            Questions.push_back(Question);
+            return Answer;
+        };
         QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
             if (Frame.size() == 8)
                 Requests.push_back(
@@ -86,6 +90,7 @@ public:
         Dlg.reset();
         Form.reset();
         MsgBox::Hook = nullptr;
+        MsgBox::AskHook = nullptr;
         ClearPortPaths();
         QLocale::setDefault(QLocale::c());
     }
@@ -181,6 +186,9 @@ public:
     std::vector<TSeenRequest> Requests; // every request frame that reached the line
     QStringList Boxes;
     QStringList BoxDetails;
+    // The questions asked, and the button each is answered with: 0 goes ahead.
+    std::vector<TMsgBoxQuestion> Questions;
+    int Answer = 0;
     int Held = -1; // the line's terminal, held as another program would
 
 private:

@@ -3,9 +3,9 @@
 #include "CommandRegisters.h"
 #include "StringGrid.h"
 #include "Tag.h"
-#include "ValueEntry.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,6 +68,11 @@ private slots:
     void entryCheckedAgainstAddressedInstrument();
     void entryOfNothingWritesZero_data();
     void entryOfNothingWritesZero();
+    void refusedEntryStaysAsTyped_data();
+    void refusedEntryStaysAsTyped();
+    void refusedAddressKeepsLastValid();
+    void radiosFollowReportedCurrent_data();
+    void radiosFollowReportedCurrent();
 };
 
 void TestCommands::preconditions_data() {
@@ -367,7 +372,7 @@ void TestCommands::calibrationEntryIsNoCommand_data() {
 }
 
 // A value typed in "Градуировка" calibrates; it never zeroes or resets the instrument. A
-// refused one resets the field and sends nothing.
+// refused one stays as typed and sends nothing.
 void TestCommands::calibrationEntryIsNoCommand() {
     QFETCH(int, kind);
     QFETCH(int, range);
@@ -386,12 +391,14 @@ void TestCommands::calibrationEntryIsNoCommand() {
     F.Dlg->OKBtn->click();
     if (written < 0) {
         QVERIFY(F.Dlg->isVisible());
-        QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
+        QCOMPARE(F.Dlg->MEdit->text(), typed);
         QCOMPARE(F.Form->FTxCount, Tx);
         QVERIFY(F.Writes().empty());
+        QVERIFY(F.Questions.empty());
         return;
     }
     QVERIFY(!F.Dlg->isVisible());
+    QCOMPARE(F.Questions.size(), size_t(1));
     QVERIFY(F.WaitWrites(1));
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, Gas, written}}));
     QCOMPARE(F.Device().Register(Gas), quint16(written));
@@ -482,7 +489,7 @@ void TestCommands::entryCheckedAgainstAddressedInstrument() {
     F.Dlg->MEdit->setText(QStringLiteral("70"));
     F.Dlg->OKBtn->click();
     QVERIFY(F.Dlg->isVisible());
-    QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
+    QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("70"));
 
     QVERIFY(F.Read());
     F.Dlg->MEdit->setText(QStringLiteral("70"));
@@ -495,42 +502,128 @@ void TestCommands::entryCheckedAgainstAddressedInstrument() {
 void TestCommands::entryOfNothingWritesZero_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("refusedFirst");
 
     // A sign in front of what rounds to 0 is 0, taken at once.
-    QTest::newRow("ru -0,001") << QLocale(QLocale::Russian, QLocale::Russia) << "-0,001" << false;
-    QTest::newRow("en -0.004") << QLocale(QLocale::English, QLocale::UnitedStates) << "-0.004"
-                               << false;
-    // Not a number: refused, and the zero written back is confirmed as it stands.
-    QTest::newRow("ru zero written back")
-        << QLocale(QLocale::Russian, QLocale::Russia) << "x" << true;
-    QTest::newRow("ar-EG zero written back")
-        << QLocale(QLocale::Arabic, QLocale::Egypt) << "x" << true;
-    QTest::newRow("fa-IR zero written back")
-        << QLocale(QLocale::Persian, QLocale::Iran) << "x" << true;
+    QTest::newRow("ru -0,001") << QLocale(QLocale::Russian, QLocale::Russia) << "-0,001";
+    QTest::newRow("en -0.004") << QLocale(QLocale::English, QLocale::UnitedStates) << "-0.004";
 }
 
 // What comes to 0 hundredths writes threshold 1 as 0, in every locale.
 void TestCommands::entryOfNothingWritesZero() {
     QFETCH(QLocale, locale);
     QFETCH(QString, typed);
-    QFETCH(bool, refusedFirst);
 
     TWindowOnSimBus F(3);
-    QVERIFY(F.Read());
+    QVERIFY(KnowInstrument(F, 3, 0));
     QLocale::setDefault(locale);
     F.Form->SBtWrLimit1->click();
     F.Dlg->MEdit->setText(typed);
     F.Dlg->OKBtn->click();
-    QCOMPARE(F.Dlg->isVisible(), refusedFirst);
-    if (refusedFirst) {
-        QCOMPARE(F.Dlg->MEdit->text(), ZeroEntryText());
-        QVERIFY(F.Writes().empty());
-        F.Dlg->OKBtn->click();
-    }
     QVERIFY(!F.Dlg->isVisible());
     QVERIFY(F.WaitWrites(1));
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 8, 0}}));
+}
+
+void TestCommands::refusedEntryStaysAsTyped_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+
+    const QLocale Ru(QLocale::Russian, QLocale::Russia);
+    QTest::newRow("letters") << Ru << "abc"
+                             << "Не число. Пример: 12,5";
+    QTest::newRow("above any word") << Ru << "999"
+                                    << "Вне допустимых значений.";
+    QTest::newRow("above threshold 2") << Ru << "60"
+                                       << "Вне допустимых значений.";
+    QTest::newRow("comma in a point locale") << QLocale::c() << "12,5"
+                                             << "Не число. Пример: 12.5";
+    QTest::newRow("ar-EG letters")
+        << QLocale(QLocale::Arabic, QLocale::Egypt) << "x"
+        << QStringLiteral("Не число. Пример: 12") +
+               QLocale(QLocale::Arabic, QLocale::Egypt).decimalPoint() + QStringLiteral("5");
+}
+
+// A refused threshold stays as typed and selected, with the reason and the allowed range
+// beside it; pressing "Задать" again writes nothing, where the field once turned to zero.
+void TestCommands::refusedEntryStaysAsTyped() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+
+    TWindowOnSimBus F(3);
+    QVERIFY(KnowInstrument(F, 3, 0));
+    QLocale::setDefault(locale);
+    F.Form->SBtWrLimit1->click();
+    QVERIFY(F.Dlg->LabelTarget->text().contains(QStringLiteral("Адрес: 1")));
+    QVERIFY(F.Dlg->LabelTarget->text().contains(QStringLiteral("Заводской номер: ")));
+    QCOMPARE(F.Dlg->LabelRange->text(),
+             QStringLiteral("Допустимо: от %1 до %2")
+                 .arg(locale.toString(0.0, 'f', 2), locale.toString(20.0, 'f', 2)));
+    F.Dlg->MEdit->setText(typed);
+    for (int Enter = 0; Enter < 2; ++Enter) {
+        F.Dlg->OKBtn->click();
+        QVERIFY(F.Dlg->isVisible());
+        QCOMPARE(F.Dlg->MEdit->text(), typed);
+        QCOMPARE(F.Dlg->MEdit->selectedText(), typed);
+        QCOMPARE(F.Dlg->LabelReason->text(), reason);
+    }
+    QVERIFY(F.WaitIdle());
+    QVERIFY(F.Writes().empty());
+
+    F.Dlg->MEdit->setText(QStringLiteral("12") + locale.decimalPoint() + QStringLiteral("5"));
+    F.Dlg->OKBtn->click();
+    QVERIFY(!F.Dlg->isVisible());
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 8, 1250}}));
+}
+
+// An address out of 1..247 says so and turns back to the last one used, not to 1.
+void TestCommands::refusedAddressKeepsLastValid() {
+    TWindowOnSimBus F(3);
+    F.AddDevice(5, 3);
+    F.Form->CBAddr->setEditText(QStringLiteral("5"));
+    QVERIFY(F.Read());
+    F.Form->CBAddr->setEditText(QStringLiteral("300"));
+    F.Form->SBtReadClick(F.Form->SBtRead);
+    QCOMPARE(F.Form->StBar->PanelText(3),
+             QStringLiteral("Адрес «300» не принят: допустимы 1…247; остаётся 5"));
+    QTRY_COMPARE_WITH_TIMEOUT(F.Form->CBAddr->currentText(), QStringLiteral("5"), 2000);
+}
+
+void TestCommands::radiosFollowReportedCurrent_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("at4");
+    QTest::addColumn<bool>("at20");
+
+    QTest::newRow("12 mA") << "12" << false << false;
+    QTest::newRow("4 mA") << "4" << true << false;
+    QTest::newRow("20 mA") << "20" << false << true;
+}
+
+// A current written through the "Ток, мА" row is read back, and "4мА"/"20мА" show what the
+// fixed output then reports, not the last one pressed.
+void TestCommands::radiosFollowReportedCurrent() {
+    QFETCH(QString, typed);
+    QFETCH(bool, at4);
+    QFETCH(bool, at20);
+
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    F.Form->Box20Enter(F.Form->Box20);
+    QVERIFY(F.WaitWrites(1));
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->Box20->isChecked());
+
+    F.Form->SBtWrCurrent->click();
+    F.Dlg->MEdit->setText(typed);
+    F.Dlg->OKBtn->click();
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->Settled() && F.Writes().size() == 2; }, 2000));
+    QVERIFY(F.Form->TimerOnes->isActive());
+    QVERIFY(F.Read());
+    QCOMPARE(F.Form->Box4->isChecked(), at4);
+    QCOMPARE(F.Form->Box20->isChecked(), at20);
 }
 
 QTEST_MAIN(TestCommands)

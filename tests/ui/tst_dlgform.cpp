@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -98,7 +99,8 @@ void TestDlgForm::okResult_data() {
     QTest::addColumn<QString>("fieldAfter");
 
     QTest::newRow("0 sent") << 0 << false << "12,34";
-    QTest::newRow("1 rejected") << 1 << true << "0,0000";
+    QTest::newRow("1 rejected") << 1 << true << "12,34";
+    QTest::newRow("5 not confirmed") << 5 << true << "12,34";
     QTest::newRow("2 address refused") << 2 << false << "12,34";
     QTest::newRow("3 port failed") << 3 << false << "12,34";
     QTest::newRow("4 busy, nothing sent") << 4 << true << "12,34";
@@ -117,7 +119,7 @@ void TestDlgForm::okResult() {
     QCOMPARE(F.Writes, (std::vector<TWrite>{{0, 8, 1234}}));
     QCOMPARE(F.Dlg->isVisible(), staysOpen);
     QCOMPARE(F.Dlg->MEdit->text(), fieldAfter);
-    QCOMPARE(F.Dlg->FValue, result == 1 ? 0.0 : 12.34);
+    QCOMPARE(F.Dlg->FValue, result == 1 || result == 5 ? 0.0 : 12.34);
 }
 
 void TestDlgForm::badEntryWritesNothing_data() {
@@ -132,7 +134,8 @@ void TestDlgForm::badEntryWritesNothing_data() {
     QTest::newRow("not finite") << "nan";
 }
 
-// Nothing that cannot be written exactly reaches the instrument; the field reads zero.
+// Nothing that cannot be written exactly reaches the instrument; the field keeps the text,
+// selected for correction, and says why.
 void TestDlgForm::badEntryWritesNothing() {
     QFETCH(QString, text);
 
@@ -142,7 +145,9 @@ void TestDlgForm::badEntryWritesNothing() {
 
     QVERIFY(F.Writes.empty());
     QVERIFY(F.Dlg->isVisible());
-    QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("0,0000"));
+    QCOMPARE(F.Dlg->MEdit->text(), text);
+    QCOMPARE(F.Dlg->MEdit->selectedText(), text);
+    QVERIFY(!F.Dlg->LabelReason->text().isEmpty());
     QCOMPARE(F.Dlg->FValue, 0.0);
 }
 

@@ -139,22 +139,25 @@ void TestRequests::readOutcome_data() {
     QTest::addColumn<int>("arg");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QString>("hint"); // a phrase of the panel's explanation
 
-    const auto Failure = [](const char* Name, SimFault::TKind Kind, int Arg, QList<int> Codes) {
+    const auto Failure = [](const char* Name, SimFault::TKind Kind, int Arg, QList<int> Codes,
+                            const char* Hint) {
         QTest::newRow(Name) << int(Kind) << Arg
-                            << QStringLiteral("№5: ") + ErrText[Codes.back()].toString() << Codes;
+                            << QStringLiteral("№5: ") + ErrText[Codes.back()].toString() << Codes
+                            << QString::fromUtf8(Hint);
     };
-    QTest::newRow("answered") << int(SimFault::None) << 0 << "№5: Ok" << QList<int>{};
-    Failure("no answer", SimFault::Silence, 0, {7});
-    Failure("bad CRC", SimFault::BadCrc, 0, {9});
-    Failure("exception 1", SimFault::Exception, 1, {1});
-    Failure("exception 2", SimFault::Exception, 2, {2});
-    Failure("exception 3", SimFault::Exception, 3, {3});
-    Failure("exception 4", SimFault::Exception, 4, {4});
-    Failure("exception 6", SimFault::Exception, 6, {6});
-    Failure("exception 8", SimFault::Exception, 8, {8});
+    QTest::newRow("answered") << int(SimFault::None) << 0 << "№5: Ok" << QList<int>{} << "";
+    Failure("no answer", SimFault::Silence, 0, {7}, "не ответил");
+    Failure("bad CRC", SimFault::BadCrc, 0, {9}, "Искажённый ответ");
+    Failure("exception 1", SimFault::Exception, 1, {1}, "такую функцию");
+    Failure("exception 2", SimFault::Exception, 2, {2}, "проверьте тип");
+    Failure("exception 3", SimFault::Exception, 3, {3}, "не принял значение");
+    Failure("exception 4", SimFault::Exception, 4, {4}, "внутренней ошибке");
+    Failure("exception 6", SimFault::Exception, 6, {6}, "занят");
+    Failure("exception 8", SimFault::Exception, 8, {8}, "памяти");
     // The instrument asks for more time; the port is closed, so the time-out follows.
-    Failure("exception 5", SimFault::AckThenSilence, 0, {5, 7});
+    Failure("exception 5", SimFault::AckThenSilence, 0, {5, 7}, "не ответил");
 }
 
 // Every outcome closes the port, counts itself and names the instrument in panel 3; only an
@@ -164,6 +167,7 @@ void TestRequests::readOutcome() {
     QFETCH(int, arg);
     QFETCH(QString, panel);
     QFETCH(QList<int>, codes);
+    QFETCH(QString, hint);
 
     TWindowOnSimBus F(3);
     F.AddDevice(5, 3);
@@ -185,6 +189,12 @@ void TestRequests::readOutcome() {
 
     QCOMPARE(Seen, codes);
     QCOMPARE(F.Panel(3), panel);
+    // The status text stays as it is; its hint says what the code means and what to check.
+    if (hint.isEmpty())
+        QCOMPARE(F.Form->StBar->PanelHint(3), QString());
+    else
+        QVERIFY2(F.Form->StBar->PanelHint(3).contains(hint),
+                 qPrintable(F.Form->StBar->PanelHint(3)));
     QVERIFY(!F.Form->MB->Connected());
     QCOMPARE(F.Form->FTxCount, 1);
     QCOMPARE(F.Form->FErrCount, int(codes.size()));
@@ -208,7 +218,8 @@ void TestRequests::writeEchoAndReread_data() {
     QTest::newRow("kind 3 zero") << 3 << 2 << 0xBBBB << false << true;
     QTest::newRow("kind 3 zero while polling") << 3 << 2 << 0xBBBB << true << false;
     QTest::newRow("kind 2 threshold 1") << 2 << 8 << 1234 << false << false;
-    QTest::newRow("kind 3 output current") << 3 << 10 << 2000 << false << false;
+    // The current the output then reports is read back.
+    QTest::newRow("kind 3 output current") << 3 << 10 << 2000 << false << true;
     QTest::newRow("kind 5 zero") << 5 << 5 << 0xBBBB << false << true;
     QTest::newRow("kind 5 threshold 1") << 5 << 6 << 1234 << false << false;
     QTest::newRow("kind 4 reset") << 4 << 5 << 0xFFFF << false << true;

@@ -1,0 +1,145 @@
+#include "WindowOnSimBus.h"
+
+#include "CommandRegisters.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The commands that change what an instrument measures, or take it off the line, ask first.
+class TestConfirmations : public QObject {
+    Q_OBJECT
+
+private slots:
+    void askedBeforeSending_data();
+    void askedBeforeSending();
+    void calibrationDeclinedKeepsEntry();
+    void closingWithOutputFixed_data();
+    void closingWithOutputFixed();
+    void closingWithOutputFreeAsksNothing();
+};
+
+void TestConfirmations::askedBeforeSending_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer"); // 0 goes ahead, 1 cancels
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("undo"); // a word of how it is undone
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<int>("value");
+
+    for (int Answer : {0, 1}) {
+        const char* Way = Answer == 0 ? "go" : "cancel";
+        QTest::addRow("zero %s", Way) << "BtZero" << Answer << "Уст. 0"
+                                      << "Сброс" << 2 << 0xBBBB;
+        QTest::addRow("reset %s", Way) << "BtInit" << Answer << "Сброс"
+                                       << "Отменить нельзя" << 2 << 0xFFFF;
+        QTest::addRow("service %s", Way) << "SBtGo" << Answer << "Переключить"
+                                         << "перезапуском" << 99 << 0x9E2B;
+    }
+}
+
+// The box names the port, the address, the kind and the serial number, and says what the
+// command does and how it is undone; only "go ahead" sends the write.
+void TestConfirmations::askedBeforeSending() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, undo);
+    QFETCH(int, reg);
+    QFETCH(int, value);
+
+    TWindowOnSimBus F(3);
+    QVERIFY(F.Read());
+    const QString Serial = F.Form->Instruments.Find(F.Form->PortDevice(), 1)->Serial;
+    QVERIFY(!Serial.isEmpty());
+    F.Answer = answer;
+    F.Form->findChild<QAbstractButton*>(button)->click();
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Questions.size(), size_t(1));
+    const TMsgBoxQuestion& Asked = F.Questions.front();
+    QCOMPARE(Asked.Title, title);
+    for (const QString& Named :
+         {QStringLiteral("Порт: COM1 (") + F.Form->PortDevice() + QLatin1Char(')'),
+          QStringLiteral("Адрес: 1"), QStringLiteral("Прибор: ") + F.Form->CBDev->currentText(),
+          QStringLiteral("Заводской номер: ") + Serial, undo})
+        QVERIFY2(Asked.Text.contains(Named),
+                 qPrintable(Named + QStringLiteral(" in ") + Asked.Text));
+    QCOMPARE(Asked.Buttons.size(), 2);
+    QCOMPARE(Asked.Buttons.last(), QStringLiteral("Отмена"));
+    if (answer == 0)
+        QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, reg, value}}));
+    else
+        QVERIFY(F.Writes().empty());
+}
+
+// "Градуировка" asks once the value is accepted, naming the gas; declined, the dialog stays
+// with the value, and the next "Задать" asks again.
+void TestConfirmations::calibrationDeclinedKeepsEntry() {
+    TWindowOnSimBus F(3);
+    QVERIFY(F.Read());
+    F.Form->BtCalb->click();
+    F.Dlg->MEdit->setText(QStringLiteral("25"));
+    F.Answer = 1;
+    F.Dlg->OKBtn->click();
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QCOMPARE(F.Questions.front().Title, QStringLiteral("Градуировка"));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("за 25 ")));
+    QVERIFY(F.Dlg->isVisible());
+    QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("25"));
+    QVERIFY(F.Writes().empty());
+
+    F.Answer = 0;
+    F.Dlg->OKBtn->click();
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Questions.size(), size_t(2));
+    QVERIFY(!F.Dlg->isVisible());
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 2, 2500}}));
+}
+
+void TestConfirmations::closingWithOutputFixed_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("released");
+
+    QTest::newRow("release and quit") << 0 << true << true;
+    QTest::newRow("leave and quit") << 1 << true << false;
+    QTest::newRow("cancel") << 2 << false << false;
+}
+
+// Quitting with the output fixed asks whether to release it first, to leave it, or to stay.
+void TestConfirmations::closingWithOutputFixed() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, released);
+
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->BoxFix->isChecked());
+    F.Answer = answer;
+    QCOMPARE(F.Form->close(), closed);
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QCOMPARE(F.Questions.front().Buttons,
+             QStringList({QStringLiteral("Освободить и выйти"), QStringLiteral("Оставить и выйти"),
+                          QStringLiteral("Отмена")}));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Адрес: 1")));
+    if (released)
+        QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
+    else
+        QVERIFY(F.Writes().empty());
+    QCOMPARE(bool(F.Device().Register(kStatusRegister) & kOutputFixedBit), !released);
+}
+
+void TestConfirmations::closingWithOutputFreeAsksNothing() {
+    TWindowOnSimBus F(3);
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->close());
+    QVERIFY(F.Questions.empty());
+}
+
+QTEST_MAIN(TestConfirmations)
+#include "tst_confirmations.moc"
