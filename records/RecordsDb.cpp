@@ -3,15 +3,18 @@
 #include "DbFailure.h"
 #include "RecordsSchema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -31,6 +34,23 @@ int UserVersion(QSqlQuery& Query) {
                             : -1;
     Query.finish();
     return Version;
+}
+
+// SQLite gives up at once, without its busy wait, where two connections would wait for each
+// other (one opening a new file while the other turns it to write-ahead logging); that step is
+// tried again, within the same time a busy wait would take.
+bool IsBusy(const QSqlError& Error) {
+    return (Error.nativeErrorCode().toInt() & 0xFF) == 5;
+}
+
+template <typename Step> bool WhileBusy(Step Try) {
+    QDeadlineTimer Deadline(kBusyTimeoutMs);
+    for (;;) {
+        const std::optional<QSqlError> Busy = Try();
+        if (!Busy || !IsBusy(*Busy) || Deadline.hasExpired())
+            return !Busy;
+        QThread::msleep(20);
+    }
 }
 
 } // namespace
@@ -68,9 +88,13 @@ bool TRecordsDb::Open(QString* Error) {
         return false;
     }
     QSqlQuery Query(Db);
-    const bool Set = Query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) &&
-                     Query.exec(QStringLiteral("PRAGMA synchronous = FULL")) &&
-                     Query.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const bool Set = WhileBusy([&]() -> std::optional<QSqlError> {
+        if (Query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) &&
+            Query.exec(QStringLiteral("PRAGMA synchronous = FULL")) &&
+            Query.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+            return std::nullopt;
+        return Query.lastError();
+    });
     if (!Set)
         *Error = FailureOf(Query);
     FSync = TSync::Durable;
@@ -131,8 +155,12 @@ bool TRecordsDb::SetSync(TSync Sync, QSqlQuery& Query) {
 
 bool TRecordsDb::Transaction(const std::function<bool(QSqlQuery&)>& Work, QString* Error) {
     QSqlQuery Query(Connection());
-    if (Query.exec(QStringLiteral("BEGIN IMMEDIATE")) && Work(Query) &&
-        Query.exec(QStringLiteral("COMMIT")))
+    const bool Begun = WhileBusy([&]() -> std::optional<QSqlError> {
+        if (Query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return std::nullopt;
+        return Query.lastError();
+    });
+    if (Begun && Work(Query) && Query.exec(QStringLiteral("COMMIT")))
         return true;
     // Work may have said why already.
     if (Error->isEmpty() || Query.lastError().isValid())

@@ -7,7 +7,7 @@
 
 // The instrument that a command pressed now goes to, as the operator knows it.
 QString TMForm::InstrumentText() const {
-    const TInstrument* Instrument = InstrumentAt(0);
+    const TInstrument* Instrument = Instruments.Find(PortDevice(), TargetAddress(0));
     const QString Serial = Instrument && !Instrument->Serial.isEmpty()
                                ? Instrument->Serial
                                : QStringLiteral("неизвестен");
