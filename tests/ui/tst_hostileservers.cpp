@@ -19,6 +19,14 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace {
 
 // A server on loopback, in a thread of its own so that its work is not the window's: it
@@ -172,7 +180,11 @@ void TestHostileServers::windowStaysLive() {
     const long Grown = StatusKb("VmRSS:") - RssBefore;
     qInfo("longest stall %.1f ms, memory grown %ld kB", Watch.WorstMs(), Grown);
     QVERIFY2(Watch.WorstMs() < 50, qPrintable(QStringLiteral("%1 ms").arg(Watch.WorstMs())));
+#ifndef UNDER_ADDRESS_SANITIZER
+    // Under AddressSanitizer the process's memory is mostly the sanitizer's own (freed blocks
+    // held in quarantine, shadow memory): the bound holds for the program as it ships.
     QVERIFY2(Grown < 5 * 1024, qPrintable(QStringLiteral("%1 kB").arg(Grown)));
+#endif
     QVERIFY(F.Boxes.isEmpty());
 }
 
