@@ -18,6 +18,6 @@ struct TInstrument {
     std::optional<int> Kind;
     // Its kind has been asked, whatever the answer; asked again once it stops answering.
     bool KindAsked = false;
-    bool Answered = false;
+    // When it last answered; not valid before its first accepted reply.
     QDateTime LastReply;
 };

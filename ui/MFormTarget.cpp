@@ -45,7 +45,6 @@ QString TMForm::ShownText(quint8 Address, int Row) const {
 // An accepted reply: the instrument's words, and the table's from now on.
 void TMForm::StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offset,
                         const TDataByte& Data) {
-    Instrument.Answered = true;
     Instrument.LastReply = QDateTime::currentDateTime();
     Instrument.Image.SetOwner(To.Address, To.Kind);
     Instrument.Image.StoreReply(Offset, Data.data(), qsizetype(Data.size()));
