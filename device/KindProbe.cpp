@@ -6,7 +6,6 @@ namespace {
 
 // The search runs between the window below every kind's and the one past the largest kind's.
 constexpr quint8 kBelowAllKinds = 5;
-constexpr quint8 kPastAllKinds = 14;
 
 } // namespace
 

@@ -7,6 +7,8 @@
 // Every kind answers a read of this window, the scan's probe.
 constexpr quint8 kFirstRegister = 1;
 constexpr quint8 kCommonWindow = 6;
+// The widest window a kind question reads: one past the largest kind's.
+constexpr quint8 kPastAllKinds = 14;
 
 // Finds an instrument's kind from the largest read window, from register 1, that it answers:
 // the kinds differ in how many registers they have, and a read past the last one gets

@@ -22,3 +22,8 @@ bool SetCustomSpeed(int fd, unsigned speed) {
     }
     return true;
 }
+
+unsigned LineSpeed(int fd) {
+    struct termios2 t;
+    return ioctl(fd, TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+}

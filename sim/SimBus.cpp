@@ -29,7 +29,8 @@ QString ErrnoText() {
 
 SimBus::SimBus(QObject* parent)
     : QObject(parent), FFramer([this](const TDataByte& frame) {
-          Serve(frame, [this](const TDataByte& bytes) { Write(bytes); });
+          Serve(
+              frame, [this](const TDataByte& bytes) { Write(bytes); }, &FSentAt);
       }) {
     FLiveTimer.setInterval(kLiveTickMs);
     connect(&FLiveTimer, &QTimer::timeout, this, &SimBus::Tick);
@@ -101,6 +102,10 @@ SimFault SimBus::Fault(int address) const {
     return it == FFaults.end() ? SimFault{} : it->second;
 }
 
+void SimBus::SetLine(int address, const SimLine& line) {
+    FLines[address] = line;
+}
+
 void SimBus::SetLive(bool live) {
     if (live)
         FLiveTimer.start();
@@ -117,6 +122,8 @@ void SimBus::ReadLine() {
     for (;;) {
         const ssize_t n = ::read(FMaster, buffer, sizeof buffer);
         if (n > 0) {
+            // Read while the master still has its port open with the settings it sent at.
+            FSentAt = TerminalLine(FHeldSlave);
             FFramer.Push(buffer, n);
             continue;
         }
@@ -131,14 +138,15 @@ void SimBus::ReadLine() {
     }
 }
 
-void SimBus::Serve(const TDataByte& frame, const TWriter& write) {
+void SimBus::Serve(const TDataByte& frame, const TWriter& write, const SimLine* sentAt) {
     emit RequestReceived(
         QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())));
     // A bad or foreign request goes unanswered, as on a real bus.
     if (frame.size() < kMinFrame || !FrameCRCValid(frame))
         return;
     SimDevice* device = Device(frame[0]);
-    if (!device || device->InService())
+    // At other settings than its own an instrument hears only garbage.
+    if (!device || device->InService() || (sentAt && !Hears(frame[0], *sentAt)))
         return;
     Send(FaultyReply(Fault(frame[0]), frame, [&] { return AnswerRequest(*device, frame); }), write);
 }
@@ -163,6 +171,13 @@ void SimBus::Write(const TDataByte& bytes) {
     const ssize_t n = ::write(FMaster, bytes.data(), bytes.size());
     if (n != ssize_t(bytes.size()))
         qWarning("orvik-sim: answer not written whole (%zd of %zu bytes)", n, bytes.size());
+}
+
+bool SimBus::Hears(int address, const SimLine& sentAt) const {
+    auto it = FLines.find(address);
+    if (it == FLines.end())
+        it = FLines.find(0);
+    return it == FLines.end() || it->second == sentAt;
 }
 
 void SimBus::Tick() {

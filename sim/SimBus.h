@@ -2,6 +2,7 @@
 
 #include "SimDevice.h"
 #include "SimFault.h"
+#include "SimLine.h"
 #include "SimLineFramer.h"
 
 #include <QByteArray>
@@ -38,6 +39,9 @@ public:
     SimDevice* Device(int address);
     void SetFault(int address, const SimFault& fault);
     SimFault Fault(int address) const;
+    // The settings the instrument at `address` listens at on the terminal, or every
+    // instrument's for address 0; one without any answers whatever the master has set.
+    void SetLine(int address, const SimLine& line);
     // While live, readings wander and counters run once a second. Off until set.
     void SetLive(bool live);
     // Instrument time runs `scale` times faster than the clock on the wall.
@@ -46,8 +50,9 @@ public:
     // Puts answer bytes on the line a request came from.
     using TWriter = std::function<void(const TDataByte&)>;
     // Answers a request frame taken off a line, as the instruments do, through `write`;
-    // parts of an answer that are due later are written later.
-    void Serve(const TDataByte& frame, const TWriter& write);
+    // parts of an answer that are due later are written later. `sentAt` is the terminal's
+    // settings the request came at; none over TCP, where a serial server keeps its own.
+    void Serve(const TDataByte& frame, const TWriter& write, const SimLine* sentAt = nullptr);
 
 signals:
     // Every frame taken off the line, whatever its CRC or address.
@@ -60,6 +65,7 @@ private:
     void Send(const std::vector<SimChunk>& chunks, const TWriter& write);
     void Write(const TDataByte& bytes);
     void Tick();
+    bool Hears(int address, const SimLine& sentAt) const;
 
     int FMaster = -1;
     int FHeldSlave = -1; // keeps the line up while the master's port is closed
@@ -70,4 +76,6 @@ private:
     QTimer FLiveTimer;
     std::map<int, SimDevice> FDevices;
     std::map<int, SimFault> FFaults;
+    std::map<int, SimLine> FLines; // by address, 0 for every instrument
+    SimLine FSentAt;               // the terminal's settings as its last bytes came
 };

@@ -64,6 +64,20 @@ bool ParseFaults(const QStringList& texts, SimOptions& options, QString& error) 
     return true;
 }
 
+bool ParseLines(const QStringList& texts, SimOptions& options, QString& error) {
+    for (const QString& text : texts) {
+        std::pair<int, SimLine> line;
+        if (!ParseLineSetting(text, line.first, line.second, error))
+            return false;
+        if (line.first != 0 && !HasDevice(options, line.first)) {
+            error = QStringLiteral("'%1': no instrument at address %2").arg(text).arg(line.first);
+            return false;
+        }
+        options.Lines.push_back(line);
+    }
+    return true;
+}
+
 bool ParseSensors(const QStringList& texts, int maxValue, const SimOptions& options,
                   std::vector<SimSensorSetting>& settings, QString& error) {
     for (const QString& text : texts) {
@@ -125,6 +139,12 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("A fault of the instrument at ADDR; repeatable."),
                                    QStringLiteral("ADDR:FAULT[=ARG]"));
+    const QCommandLineOption line(
+        QStringLiteral("line"),
+        QStringLiteral("The instruments (or the one at ADDR) answer on the terminal only when the "
+                       "master has set SPEED bit/s and PARITY N, E or O there, 8 data bits; "
+                       "repeatable. Default: any settings."),
+        QStringLiteral("[ADDR:]SPEED,PARITY"));
     const QCommandLineOption listen(
         QStringLiteral("listen"),
         QStringLiteral("Serve the instruments over RTU over TCP too, one client at a time; HOST "
@@ -148,8 +168,8 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
         QStringLiteral("time-scale"),
         QStringLiteral("Instrument time runs N times faster than the wall clock (1..1000)."),
         QStringLiteral("N"), QStringLiteral("1"));
-    parser.addOptions(
-        {help, version, device, link, fault, listen, noTerminal, frozen, gas, t90, timeScale});
+    parser.addOptions({help, version, device, link, fault, line, listen, noTerminal, frozen, gas,
+                       t90, timeScale});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -169,6 +189,7 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
     }
     if (!ParseDevices(parser.values(device), options, message) ||
         !ParseFaults(parser.values(fault), options, message) ||
+        !ParseLines(parser.values(line), options, message) ||
         !ParseSensors(parser.values(gas), kMaxGas, options, options.Gases, message) ||
         !ParseSensors(parser.values(t90), kMaxT90, options, options.T90s, message) ||
         !ParseTimeScale(parser.value(timeScale), options.TimeScale, message))

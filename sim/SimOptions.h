@@ -2,6 +2,7 @@
 
 #include "SimFault.h"
 #include "SimGas.h"
+#include "SimLine.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 struct SimOptions {
     std::vector<std::pair<int, int>> Devices; // address, kind
     std::vector<std::pair<int, SimFault>> Faults;
+    std::vector<std::pair<int, SimLine>> Lines; // address 0: every instrument's
     QString Link;
     QString Listen;          // [HOST:]PORT to serve RTU over TCP on; empty for none
     bool NoTerminal = false; // only over TCP

@@ -25,6 +25,8 @@ bool SetUp(SimBus& bus, SimListener& listener, const SimOptions& options, QStrin
         bus.AddDevice(address, kind);
     for (const auto& [address, fault] : options.Faults)
         bus.SetFault(address, fault);
+    for (const auto& [address, line] : options.Lines)
+        bus.SetLine(address, line);
     for (const SimSensorSetting& gas : options.Gases)
         bus.Device(gas.Address)->ApplyGas(quint16(gas.Value));
     for (const SimSensorSetting& t90 : options.T90s)

@@ -4,17 +4,19 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class TCalibrationHistory;
 class TMForm;
 
 // "Сервис" in the menu bar: the guided calibration of the instrument selected, and the
-// register's history.
+// register's history. Other services add their items to Service.
 class TCalibrationMenu : public QObject {
     Q_OBJECT
 public:
     TCalibrationMenu(TMForm* Form, QMenuBar* Bar, const QString& DatabasePath);
 
+    QMenu* Service;
     QAction* ActCalibrate;
     QAction* ActHistory;
     TCalibrationHistory* History;

@@ -11,6 +11,7 @@
 #include "ReadingsLog.h"
 #include "ScanProgress.h"
 #include "StringGrid.h"
+#include "SweepWindow.h"
 #include "TrafficMonitor.h"
 
 TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
@@ -18,7 +19,9 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
       JournalView(new TJournalView(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
       Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)),
-      Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), FForm(Form) {
+      Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), Sweep(new TSweepWindow(Form)),
+      FForm(Form) {
+    Sweep->AddTo(Calibration->Service);
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
     connect(Journal, &TJournalRecorder::Written, JournalView, [this] {
         if (JournalView->isVisible())

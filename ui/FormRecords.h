@@ -11,10 +11,12 @@ class TMForm;
 class TMenuBar;
 class TReadingsLog;
 class TScanProgress;
+class TSweepWindow;
 class TTrafficMonitor;
 
 // The field records and views of a main window: the service journal and its view, the readings
-// log, the traffic monitor, the gas trend, the scan progress and the menu bar that reaches them.
+// log, the traffic monitor, the gas trend, the scan progress, the sweep of the line's settings
+// and the menu bar that reaches them.
 // They observe the window and its master through signals and live as long as the window.
 class TFormRecords : public QObject {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     TScanProgress* Progress;
     TMenuBar* Menu;
     TCalibrationMenu* Calibration;
+    TSweepWindow* Sweep;
 
 private:
     void AddToTrend(quint8 Address);

@@ -5,14 +5,18 @@
 #include "DevKinds.h"
 #include "Instruments.h"
 #include "KindProbe.h"
+#include "LineSweepPlan.h"
 #include "RegImage.h"
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -193,6 +197,23 @@ private:
     bool ReleaseOutput();
 
 public:
+    // Finding the line's settings (MFormSweep.cpp): a sweep scans at settings it puts on the
+    // master alone; the selectors keep the operator's until found ones are taken.
+    TLineSetting LineInUse() const;
+    // What the instruments of the line answered holds only for the settings they answered at.
+    void UseLine(const TLineSetting& Line);
+    // The selectors take Line's speed and parity, as the operator's choice would.
+    void TakeLine(const TLineSetting& Line);
+    // The address list with each item's details, and the address field's text.
+    struct TAddressList {
+        std::vector<QMap<int, QVariant>> Items;
+        QString Text;
+    };
+    TAddressList AddressList() const;
+    void PutAddressList(const TAddressList& List);
+    // Selects a scan's find in the address list, with its kind where known.
+    void SelectFound(quint8 Address);
+
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
     // MFormReading.cpp). The two requests return a TRequestResult code (Requests.h).
@@ -307,6 +328,8 @@ signals:
     void ExchangeEnded(quint8 Function, quint16 Register, quint8 Code);
     // An accepted read reply is in the table.
     void ReadShown(quint8 Address);
+    // A scan's find once its kind was asked: Kind -1 and no serial number when untold.
+    void InstrumentFound(quint8 Address, int Kind, const QString& Serial);
     // A scan probes Address; and the scan is over.
     void ScanStep(int Address);
     void ScanEnded();

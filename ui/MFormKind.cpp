@@ -109,6 +109,8 @@ void TMForm::ShowFound(const TKindQuery& Query, TInstrument& Instrument) {
         CBAddr->setItemData(Index, Detail, TFoundItemDelegate::DetailRole);
         CBAddr->setItemData(Index, Detail, Qt::ToolTipRole);
     }
+    emit InstrumentFound(Query.Address, Instrument.Kind.value_or(-1),
+                         Instrument.Kind ? Serial : QString());
     if (ShownKind != FDevKind || Query.Widest.size() < 2u * FReadCount)
         return;
     StoreReply(Instrument, {Query.Device, Query.Address, FDevKind, TPurpose::ScanProbe},

@@ -4,11 +4,6 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-unsigned LineSpeed(int fd) {
-    struct termios2 t;
-    return ioctl(fd, TCGETS2, &t) == 0 ? t.c_ospeed : 0;
-}
-
 unsigned InputLineSpeed(int fd) {
     struct termios2 t;
     return ioctl(fd, TCGETS2, &t) == 0 ? t.c_ispeed : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CustomSpeed.h"
 #include "DataByte.h"
 
 #include <QString>
@@ -27,6 +28,6 @@ struct TPtyPair {
     void ClosePeer();
 };
 
-// Output and input speed of the tty in bit/s, also for speeds without a termios constant.
-unsigned LineSpeed(int fd);
+// Input speed of the tty in bit/s, also for speeds without a termios constant; the output
+// speed is LineSpeed.
 unsigned InputLineSpeed(int fd);

@@ -1,0 +1,172 @@
+#include "SweepWindow.h"
+
+#include "DevKinds.h"
+#include "LineSweep.h"
+#include "PortChoices.h"
+#include "SlaveAddress.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kColumns{QStringLiteral("Скорость"), QStringLiteral("Чётность"),
+                           QStringLiteral("Адрес"), QStringLiteral("Прибор"),
+                           QStringLiteral("Серийный номер")};
+
+// As the window's selectors name them.
+QString SpeedText(const TLineSetting& Line) {
+    return QString::number(BaudRateTable[Line.Speed]);
+}
+
+QString ParityText(const TLineSetting& Line) {
+    return ParityItems().value(int(Line.Parity));
+}
+
+QString StepText(const TLineSetting& Line) {
+    return SpeedText(Line) + QLatin1Char(' ') + ParityText(Line);
+}
+
+template <typename T> T* Named(T* Widget, const char* Name) {
+    Widget->setObjectName(QLatin1String(Name));
+    return Widget;
+}
+
+} // namespace
+
+TSweepWindow::TSweepWindow(TMForm* Form)
+    : QWidget(Form, Qt::Window), Sweep(new TLineSweep(Form)),
+      BoxSweepFirst(
+          Named(new QCheckBox(QStringLiteral("До первых настроек, на которых ответили"), this),
+                "BoxSweepFirst")),
+      BtSweep(Named(new QPushButton(QStringLiteral("Найти"), this), "BtSweep")),
+      SweepProgress(Named(new QProgressBar(this), "SweepProgress")),
+      SweepTable(Named(new QTableWidget(0, int(kColumns.size()), this), "SweepTable")),
+      LabelSweep(Named(new QLabel(this), "LabelSweep")),
+      BtTakeLine(Named(new QPushButton(QStringLiteral("Взять настройки"), this), "BtTakeLine")) {
+    setObjectName(QStringLiteral("SweepWindow"));
+    setWindowTitle(QStringLiteral("Найти на всех скоростях"));
+    BoxSweepFirst->setChecked(true);
+    SweepTable->setHorizontalHeaderLabels(kColumns);
+    SweepTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SweepTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    SweepTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SweepTable->verticalHeader()->hide();
+    SweepTable->horizontalHeader()->setStretchLastSection(true);
+    SweepProgress->setTextVisible(true);
+    SweepProgress->setValue(0);
+    BtTakeLine->setEnabled(false);
+
+    auto* Top = new QHBoxLayout;
+    Top->addWidget(BoxSweepFirst, 1);
+    Top->addWidget(BtSweep);
+    auto* Bottom = new QHBoxLayout;
+    Bottom->addWidget(LabelSweep, 1);
+    Bottom->addWidget(BtTakeLine);
+    auto* Root = new QVBoxLayout(this);
+    Root->addLayout(Top);
+    Root->addWidget(SweepProgress);
+    Root->addWidget(SweepTable);
+    Root->addLayout(Bottom);
+    resize(560, 360);
+
+    connect(BtSweep, &QPushButton::clicked, this, &TSweepWindow::BtSweepClick);
+    connect(BtTakeLine, &QPushButton::clicked, this, &TSweepWindow::BtTakeLineClick);
+    connect(SweepTable, &QTableWidget::itemSelectionChanged, this, &TSweepWindow::EnableTake);
+    connect(SweepTable, &QTableWidget::cellDoubleClicked, this, &TSweepWindow::BtTakeLineClick);
+    connect(Sweep, &TLineSweep::Progress, this, &TSweepWindow::ShowProgress);
+    connect(Sweep, &TLineSweep::Found, this, &TSweepWindow::AddFind);
+    connect(Sweep, &TLineSweep::Finished, this, &TSweepWindow::ShowFinished);
+}
+
+void TSweepWindow::AddTo(QMenu* Menu) {
+    QAction* First = Menu->actions().value(0);
+    QAction* Action = new QAction(QStringLiteral("Найти на всех скоростях…"), Menu);
+    Action->setObjectName(QStringLiteral("ActSweep"));
+    Menu->insertAction(First, Action);
+    Menu->insertSeparator(First);
+    connect(Action, &QAction::triggered, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void TSweepWindow::BtSweepClick() {
+    if (Sweep->Running())
+        return Sweep->Stop();
+    SweepTable->setRowCount(0);
+    Sweep->StopAtFirst = BoxSweepFirst->isChecked();
+    Sweep->Start();
+    if (!Sweep->Running())
+        return;
+    BtSweep->setText(QStringLiteral("Стоп"));
+    BoxSweepFirst->setEnabled(false);
+    EnableTake();
+}
+
+void TSweepWindow::BtTakeLineClick() {
+    const int Row = SweepTable->currentRow();
+    if (Row < 0 || Sweep->Running())
+        return;
+    Sweep->Take(std::size_t(Row));
+    const TSweepFind& Find = Sweep->Finds()[std::size_t(Row)];
+    LabelSweep->setText(
+        QStringLiteral("В окне: %1, адрес %2").arg(StepText(Find.Line)).arg(Find.Address));
+}
+
+// The time left is the most it takes: every address still to probe silent.
+void TSweepWindow::ShowProgress(std::size_t Step, int Address) {
+    const qint64 Probes = qint64(Sweep->Plan.size()) * kMaxSlaveAddress;
+    SweepProgress->setRange(0, int(Probes));
+    SweepProgress->setValue(int(Step * kMaxSlaveAddress + std::size_t(Address)));
+    const qint64 Left = SweepMsLeft(Sweep->Plan, Step, Address);
+    SweepProgress->setFormat(
+        QStringLiteral("%1: №%2 из %3, ещё %4")
+            .arg(StepText(Sweep->Plan[Step].Line))
+            .arg(Address)
+            .arg(kMaxSlaveAddress)
+            .arg(QTime(0, 0).addMSecs(int(Left)).toString(QStringLiteral("m:ss"))));
+    LabelSweep->setText(QStringLiteral("Настройки %1 из %2, найдено приборов: %3")
+                            .arg(Step + 1)
+                            .arg(Sweep->Plan.size())
+                            .arg(Sweep->Finds().size()));
+}
+
+void TSweepWindow::AddFind(std::size_t Find) {
+    const TSweepFind& Found = Sweep->Finds()[Find];
+    const int Row = SweepTable->rowCount();
+    SweepTable->insertRow(Row);
+    const QString Kind =
+        Found.Kind < 0 ? QStringLiteral("не определён") : DevKind(Found.Kind).Item.toString();
+    const QStringList Cells{SpeedText(Found.Line), ParityText(Found.Line),
+                            QString::number(Found.Address), Kind, Found.Serial};
+    for (int Column = 0; Column < Cells.size(); ++Column)
+        SweepTable->setItem(Row, Column, new QTableWidgetItem(Cells[Column]));
+}
+
+void TSweepWindow::ShowFinished(bool Stopped) {
+    BtSweep->setText(QStringLiteral("Найти"));
+    BoxSweepFirst->setEnabled(true);
+    const std::size_t Found = Sweep->Finds().size();
+    LabelSweep->setText(Stopped ? QStringLiteral("Остановлено, найдено приборов: %1").arg(Found)
+                        : Found ? QStringLiteral("Найдено приборов: %1").arg(Found)
+                                : QStringLiteral("Ни на одной скорости не ответил ни один прибор"));
+    if (!Stopped)
+        SweepProgress->setFormat(QStringLiteral("Готово"));
+    if (Found)
+        SweepTable->selectRow(0);
+    EnableTake();
+}
+
+void TSweepWindow::EnableTake() {
+    BtTakeLine->setEnabled(!Sweep->Running() && SweepTable->currentRow() >= 0);
+}
