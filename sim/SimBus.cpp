@@ -177,7 +177,7 @@ bool SimBus::Hears(int address, const SimLine& sentAt) const {
     auto it = FLines.find(address);
     if (it == FLines.end())
         it = FLines.find(0);
-    return it == FLines.end() || it->second == sentAt;
+    return it == FLines.end() || LineHears(it->second, sentAt);
 }
 
 void SimBus::Tick() {

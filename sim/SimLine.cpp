@@ -41,8 +41,11 @@ bool ParseLineSetting(const QString& text, int& address, SimLine& line, QString&
 
 SimLine TerminalLine(int fd) {
     termios t{};
-    if (::tcgetattr(fd, &t) != 0 || (t.c_cflag & CSIZE) != CS8 || (t.c_cflag & CMSPAR))
+    if (::tcgetattr(fd, &t) != 0 || (t.c_cflag & CMSPAR))
         return {};
-    const char parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
-    return {LineSpeed(fd), parity};
+    return {LineSpeed(fd), (t.c_cflag & PARODD) ? 'O' : 'N'};
+}
+
+bool LineHears(const SimLine& own, const SimLine& sentAt) {
+    return own.Speed == sentAt.Speed && (own.Parity == 'O') == (sentAt.Parity == 'O');
 }

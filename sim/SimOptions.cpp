@@ -142,8 +142,8 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
     const QCommandLineOption line(
         QStringLiteral("line"),
         QStringLiteral("The instruments (or the one at ADDR) answer on the terminal only when the "
-                       "master has set SPEED bit/s and PARITY N, E or O there, 8 data bits; "
-                       "repeatable. Default: any settings."),
+                       "master has set SPEED bit/s and PARITY N, E or O there (the terminal does "
+                       "not tell E from N); repeatable. Default: any settings."),
         QStringLiteral("[ADDR:]SPEED,PARITY"));
     const QCommandLineOption listen(
         QStringLiteral("listen"),
