@@ -232,6 +232,16 @@ void TestSimProtocol::options_data() {
         << QStringList{"--device", "5:5", "--fault", "5:delay=300", "--frozen"}
         << int(SimOptionsResult::Run) << "5:5"
         << "";
+    QTest::newRow("line settings")
+        << QStringList{"--device", "5:5", "--line", "9600,N", "--line", "5:19200,O"}
+        << int(SimOptionsResult::Run) << "5:5"
+        << "";
+    QTest::newRow("line settings of no instrument")
+        << QStringList{"--line", "9:9600,N"} << int(SimOptionsResult::Error) << ""
+        << "";
+    QTest::newRow("bad line settings")
+        << QStringList{"--line", "9600"} << int(SimOptionsResult::Error) << ""
+        << "";
     QTest::newRow("help") << QStringList{"--help"} << int(SimOptionsResult::Help) << ""
                           << "";
     QTest::newRow("version") << QStringList{"--version", "--frozen"}
@@ -296,6 +306,7 @@ void TestSimProtocol::options() {
     const qsizetype listen = args.indexOf("--listen");
     QCOMPARE(options.Listen, listen < 0 ? QString() : args[listen + 1]);
     QCOMPARE(options.Faults.size(), size_t(args.count("--fault")));
+    QCOMPARE(options.Lines.size(), size_t(args.count("--line")));
 }
 
 QTEST_APPLESS_MAIN(TestSimProtocol)
