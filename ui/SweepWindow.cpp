@@ -1,6 +1,7 @@
 #include "SweepWindow.h"
 
 #include "DevKinds.h"
+#include "MForm.h"
 #include "LineSweep.h"
 #include "PortChoices.h"
 #include "SlaveAddress.h"
@@ -51,7 +52,8 @@ TSweepWindow::TSweepWindow(TMForm* Form)
       SweepProgress(Named(new QProgressBar(this), "SweepProgress")),
       SweepTable(Named(new QTableWidget(0, int(kColumns.size()), this), "SweepTable")),
       LabelSweep(Named(new QLabel(this), "LabelSweep")),
-      BtTakeLine(Named(new QPushButton(QStringLiteral("Взять настройки"), this), "BtTakeLine")) {
+      BtTakeLine(Named(new QPushButton(QStringLiteral("Взять настройки"), this), "BtTakeLine")),
+      FForm(Form) {
     setObjectName(QStringLiteral("SweepWindow"));
     setWindowTitle(QStringLiteral("Найти на всех скоростях"));
     BoxSweepFirst->setChecked(true);
@@ -103,6 +105,10 @@ void TSweepWindow::AddTo(QMenu* Menu) {
 void TSweepWindow::BtSweepClick() {
     if (Sweep->Running())
         return Sweep->Stop();
+    if (FForm->FScanning) {
+        LabelSweep->setText(QStringLiteral("Идёт поиск в главном окне: сначала остановите его"));
+        return;
+    }
     SweepTable->setRowCount(0);
     Sweep->StopAtFirst = BoxSweepFirst->isChecked();
     Sweep->Start();

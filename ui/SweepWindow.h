@@ -40,4 +40,6 @@ private:
     void AddFind(std::size_t Find);
     void ShowFinished(bool Stopped);
     void EnableTake();
+
+    TMForm* FForm;
 };

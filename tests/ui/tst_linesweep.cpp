@@ -107,6 +107,7 @@ private slots:
     void stopsAtAnyPoint_data();
     void stopsAtAnyPoint();
     void portThatDoesNotOpenEndsIt();
+    void waitsForTheWindowsScan();
 };
 
 // The window's settings, list and line are as before the sweep: the instrument at them reads.
@@ -197,6 +198,20 @@ void TstLineSweep::portThatDoesNotOpenEndsIt() {
     QCOMPARE(F.WindowLine(), kWindowLine);
     QCOMPARE(F.Window->BtSweep->text(), QStringLiteral("Найти"));
     QCOMPARE(F.Window->LabelSweep->text(), QStringLiteral("Остановлено, найдено приборов: 0"));
+}
+
+void TstLineSweep::waitsForTheWindowsScan() {
+    TSweepOnSimBus F;
+    QVERIFY(F.Opened);
+    F.Form->FScanTimeout = 300;
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    F.Window->BtSweepClick();
+    QVERIFY(!F.Sweep->Running());
+    QCOMPARE(F.Window->LabelSweep->text(),
+             QStringLiteral("Идёт поиск в главном окне: сначала остановите его"));
+    F.Form->SBtFindClick(F.Form->SBtFind);
+    QCOMPARE(F.Form->FScanTimeout, 300);
+    QVERIFY(F.StepsBegun.isEmpty());
 }
 
 QTEST_MAIN(TstLineSweep)
