@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -173,6 +174,9 @@ void TstLineSweep::stopsAtAnyPoint() {
     QVERIFY(QTest::qWaitFor([&] { return F.Probing == std::pair{1, 3}; }, 10000));
     QCOMPARE(F.Window->BtSweep->text(), QStringLiteral("Стоп"));
     QVERIFY(!F.Window->BtTakeLine->isEnabled());
+    // Left: 244 addresses at 101 ms, then 247 at 152 ms.
+    QCOMPARE(F.Window->SweepProgress->text(), QStringLiteral("9600 None: №3 из 247, ещё 1:02"));
+    QCOMPARE(F.Window->LabelSweep->text(), QStringLiteral("Настройки 2 из 3, найдено приборов: 1"));
     if (fromWindow)
         F.Form->SBtFindClick(F.Form->SBtFind);
     else
