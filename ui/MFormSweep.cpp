@@ -2,8 +2,8 @@
 
 #include "Modbusm.h"
 
-#include <QComboBox>
 #include <QAbstractItemModel>
+#include <QComboBox>
 
 TLineSetting TMForm::LineInUse() const {
     return {MB->ComPortSpeed(), MB->ComPortParity(), MB->ComPortStopBits()};

@@ -1,8 +1,8 @@
 #include "SweepWindow.h"
 
 #include "DevKinds.h"
-#include "MForm.h"
 #include "LineSweep.h"
+#include "MForm.h"
 #include "PortChoices.h"
 #include "SlaveAddress.h"
 
