@@ -132,6 +132,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     void CreatePortGroup();

@@ -7,10 +7,11 @@
 #include "StatusBar.h"
 #include "StringGrid.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
-#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -146,7 +147,7 @@ void TMForm::CreateValueButtons() {
         Button->setAutoRaise(true);
         Button->setIcon(Picture);
         Button->setIconSize(Picture.size());
-        Button->setFixedSize(23, kRowHeight);
+        Button->setFixedWidth(23);
         Button->setToolTip(Hint);
         return Button;
     };
@@ -204,13 +205,23 @@ void TMForm::ArrangeControls() {
     Left->addWidget(SBtGo, 0, Qt::AlignLeft);
     Left->addStretch();
 
-    // The value buttons sit beside rows 5 to 8 of the grid.
+    // The value buttons sit beside rows 5 to 8 of the grid, however tall the rows are.
     auto* ValueButtons = new QVBoxLayout;
     ValueButtons->setSpacing(0);
-    ValueButtons->addSpacing(Grid->frameWidth() + 5 * kRowHeight);
-    for (QToolButton* Button : {SBtWrLimit1, SBtWrLimit2, SBtWrMagnet, SBtWrCurrent})
+    auto* AboveButtons = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    ValueButtons->addSpacerItem(AboveButtons);
+    const QList<QToolButton*> Buttons{SBtWrLimit1, SBtWrLimit2, SBtWrMagnet, SBtWrCurrent};
+    for (QToolButton* Button : Buttons)
         ValueButtons->addWidget(Button);
     ValueButtons->addStretch();
+    Grid->OnCellsResized = [this, ValueButtons, AboveButtons, Buttons] {
+        AboveButtons->changeSize(0, Grid->frameWidth() + Grid->rowViewportPosition(5),
+                                 QSizePolicy::Minimum, QSizePolicy::Fixed);
+        for (int i = 0; i < Buttons.size(); ++i)
+            Buttons[i]->setFixedHeight(Grid->rowHeight(5 + i));
+        ValueButtons->invalidate();
+    };
+    Grid->OnCellsResized();
 
     auto* Commands = new QVBoxLayout;
     Commands->addWidget(BoxAuto);
@@ -225,23 +236,33 @@ void TMForm::ArrangeControls() {
     Values->setHorizontalSpacing(4);
     Values->addWidget(Label4, 0, 0);
     Values->addWidget(LabelAge, 0, 0, Qt::AlignRight);
-    // At the top of its cell, as the value buttons' offset counts from there.
-    Values->addWidget(Grid, 1, 0, Qt::AlignTop);
+    // Filling its cell, as the value buttons' offset counts from its top.
+    Values->addWidget(Grid, 1, 0);
     Values->addLayout(ValueButtons, 1, 1);
     Values->addLayout(Commands, 1, 2);
     Values->setColumnMinimumWidth(2, 113);
     Values->setRowStretch(1, 1);
+    Values->setColumnStretch(0, 1);
 
+    // Made larger than its design, the window gives the room to the table.
     auto* Top = new QHBoxLayout;
     Top->addLayout(Left);
     Top->addSpacing(4);
-    Top->addLayout(Values);
+    Top->addLayout(Values, 1);
 
     auto* Root = new QVBoxLayout(this);
     Root->setContentsMargins(6, 6, 6, 0);
-    Root->addLayout(Top);
+    Root->addLayout(Top, 1);
     Root->addWidget(StBar);
-    Root->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// The design is what the layout asks for, with whatever the records put in it (the menu bar):
+// the window never gets smaller, so its controls never overlap.
+bool TMForm::event(QEvent* Event) {
+    const bool Handled = QWidget::event(Event);
+    if (Event->type() == QEvent::LayoutRequest)
+        setMinimumSize(sizeHint());
+    return Handled;
 }
 
 void TMForm::ArrangeTabOrder() {

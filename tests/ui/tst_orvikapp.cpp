@@ -2,9 +2,15 @@
 #include "MsgBox.h"
 #include "OrvikApp.h"
 
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 
 // An exception escaping an event handler is shown in the standard error box, and the
@@ -24,6 +30,7 @@ private slots:
     void exceptionInTimerHandler();
     void exceptionInClickHandler();
     void exceptionInMasterEvent();
+    void qtTextsInRussian();
 };
 
 void TstOrvikApp::exceptionInTimerHandler_data() {

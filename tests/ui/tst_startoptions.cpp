@@ -53,6 +53,8 @@ void TstStartOptions::readOptions_data() {
         << QStringList{"--port", "COM2=rfc2217://[::1]:2217", "--echo", "COM2"} << true << false
         << false << Paths{{2, "rfc2217://[::1]:2217"}};
     QTest::newRow("version") << QStringList{"--version"} << true << false << false << Paths{};
+    QTest::newRow("reset settings")
+        << QStringList{"--reset-settings"} << true << false << false << Paths{};
     QTest::newRow("one mapping") << QStringList{"--port", "COM3=/dev/pts/9"} << true << false
                                  << false << Paths{{3, "/dev/pts/9"}};
     QTest::newRow("repeated, = form")
@@ -87,14 +89,16 @@ void TstStartOptions::readOptions() {
     QCOMPARE(Options->Help, help);
     QCOMPARE(Options->ListPorts, listPorts);
     QCOMPARE(Options->Version, args.contains("--version"));
+    QCOMPARE(Options->ResetSettings, args.contains("--reset-settings"));
     for (auto It = paths.cbegin(); It != paths.cend(); ++It)
         QCOMPARE(PortPath(It.key()), It.value());
 }
 
 void TstStartOptions::scanTimeout_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("timeout"); // -1: refused
-    QTest::newRow("not given") << QStringList{} << 0;
+    QTest::addColumn<int>("timeout"); // -1: refused, -2: not given
+    QTest::newRow("not given") << QStringList{} << -2;
+    QTest::newRow("the scan's own timing") << QStringList{"--scan-timeout", "0"} << 0;
     QTest::newRow("lowest") << QStringList{"--scan-timeout", "20"} << 20;
     QTest::newRow("highest, = form") << QStringList{"--scan-timeout=1000"} << 1000;
     QTest::newRow("too short") << QStringList{"--scan-timeout", "19"} << -1;
@@ -109,9 +113,9 @@ void TstStartOptions::scanTimeout() {
     QString Error;
     const std::optional<TStartOptions> Options =
         ReadStartOptions(QStringList{"orvik-util"} + args, &Error);
-    QCOMPARE(Options.has_value(), timeout >= 0);
+    QCOMPARE(Options.has_value(), timeout != -1);
     if (Options)
-        QCOMPARE(int(Options->ScanTimeout), timeout);
+        QCOMPARE(int(Options->ScanTimeout.value_or(-2)), timeout);
     else
         QVERIFY2(Error.contains(QStringLiteral("scan-timeout")), qPrintable(Error));
 }
@@ -220,8 +224,8 @@ void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
-    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--export-journal",
-                                 "--serial", "--since", "--help", "--version"})
+    for (const QString Option : {"--port", "--scan-timeout", "--reset-settings", "--list-ports",
+                                 "--export-journal", "--serial", "--since", "--help", "--version"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
 }
 
