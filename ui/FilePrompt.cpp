@@ -3,14 +3,19 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
-namespace FilePrompt {
+namespace {
 
-std::function<QString(const QString& Title)> Hook;
-
+// The extension of the first pattern of a dialog's filter: "png" of "PNG (*.png)".
 QString Extension(const QString& Filter) {
     static const QRegularExpression Pattern(QStringLiteral("\\*\\.(\\w+)"));
     return Pattern.match(Filter).captured(1);
 }
+
+} // namespace
+
+namespace FilePrompt {
+
+std::function<QString(const QString& Title)> Hook;
 
 // The dialog adds the extension itself, so that it also asks before overwriting the file
 // with the extension added.

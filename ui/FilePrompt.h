@@ -9,8 +9,6 @@ class QWidget;
 // Asks the operator where to save a file. Tests set Hook to answer without a modal dialog.
 namespace FilePrompt {
 extern std::function<QString(const QString& Title)> Hook;
-// The extension of the first pattern of a dialog's filter: "png" of "PNG (*.png)".
-QString Extension(const QString& Filter);
 // The chosen path, with the filter's extension when the operator typed none; empty when the
 // operator cancelled.
 QString AskSavePath(QWidget* Parent, const QString& Title, const QString& Filter);

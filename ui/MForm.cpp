@@ -63,7 +63,6 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     ApplyKind();
 
     adjustSize();
-    setMinimumSize(size());
     if (const QScreen* Screen = screen())
         move(Screen->availableGeometry().center() - rect().center());
 }

@@ -132,7 +132,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
-    bool event(QEvent* Event) override;
 
 private:
     void CreatePortGroup();

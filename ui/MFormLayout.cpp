@@ -10,7 +10,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -78,6 +77,14 @@ void ArrangeFields(QGroupBox* Group, const QList<QPair<QLabel*, QWidget*>>& Rows
     }
     Layout->setColumnStretch(1, 1);
 }
+
+// A layout that needs all the room it asks for: the window never gets smaller than its design
+// (with whatever the records put in it, the menu bar), so its controls never overlap.
+class TDesignLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    QSize minimumSize() const override { return sizeHint(); }
+};
 
 // Tab reaches a radio button only while it is selected, so moving into the group lands on the
 // selected choice: the focus-entered handlers write the choice they land on.
@@ -236,8 +243,13 @@ void TMForm::ArrangeControls() {
     Values->setHorizontalSpacing(4);
     Values->addWidget(Label4, 0, 0);
     Values->addWidget(LabelAge, 0, 0, Qt::AlignRight);
-    // Filling its cell, as the value buttons' offset counts from its top.
-    Values->addWidget(Grid, 1, 0);
+    // At the design size the grid keeps its rows of kRowHeight: what the controls on the left
+    // need beyond it lies below it. Only a larger window gives the grid room.
+    auto* GridColumn = new QVBoxLayout;
+    GridColumn->setSpacing(0);
+    GridColumn->addWidget(Grid, 1);
+    GridColumn->addSpacing(0);
+    Values->addLayout(GridColumn, 1, 0);
     Values->addLayout(ValueButtons, 1, 1);
     Values->addLayout(Commands, 1, 2);
     Values->setColumnMinimumWidth(2, 113);
@@ -250,19 +262,15 @@ void TMForm::ArrangeControls() {
     Top->addSpacing(4);
     Top->addLayout(Values, 1);
 
-    auto* Root = new QVBoxLayout(this);
+    auto* Root = new TDesignLayout(this);
     Root->setContentsMargins(6, 6, 6, 0);
     Root->addLayout(Top, 1);
     Root->addWidget(StBar);
-}
-
-// The design is what the layout asks for, with whatever the records put in it (the menu bar):
-// the window never gets smaller, so its controls never overlap.
-bool TMForm::event(QEvent* Event) {
-    const bool Handled = QWidget::event(Event);
-    if (Event->type() == QEvent::LayoutRequest)
-        setMinimumSize(sizeHint());
-    return Handled;
+    Root->setSizeConstraint(QLayout::SetMinimumSize);
+    GridColumn->itemAt(1)->spacerItem()->changeSize(
+        0, qMax(0, Left->sizeHint().height() - Values->sizeHint().height()), QSizePolicy::Minimum,
+        QSizePolicy::Fixed);
+    GridColumn->invalidate();
 }
 
 void TMForm::ArrangeTabOrder() {

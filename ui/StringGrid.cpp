@@ -1,5 +1,6 @@
 #include "StringGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 namespace {
@@ -83,6 +84,14 @@ void TStringGrid::FitToCells() {
         Width += ColWidth;
     setMinimumSize(Width + 2 * frameWidth(), rowCount() * FRowHeight + 2 * frameWidth());
     FillRoom();
+}
+
+// The style's frame, known once polished, is part of the design size.
+bool TStringGrid::event(QEvent* Event) {
+    const bool Handled = QTableWidget::event(Event);
+    if (Event->type() == QEvent::Polish || Event->type() == QEvent::StyleChange)
+        FitToCells();
+    return Handled;
 }
 
 void TStringGrid::resizeEvent(QResizeEvent* Event) {

@@ -30,6 +30,7 @@ public:
     std::function<void()> OnCellsResized;
 
 protected:
+    bool event(QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:

@@ -280,6 +280,8 @@ void TstMainWindow::typedAddressIsNotAddedToList() {
 }
 
 void TstMainWindow::valueTableAtStart() {
+    // Placed by the window's layout as it is shown.
+    Form->show();
     const TStringGrid* Grid = Form->Grid;
     QCOMPARE(Grid->columnCount(), 2);
     QCOMPARE(Grid->rowCount(), 11);
@@ -374,7 +376,7 @@ void TstMainWindow::valueButtonsPicture() {
 
 void TstMainWindow::valueButtonsBesideTheirRows_data() {
     QTest::addColumn<QSize>("larger");
-    QTest::newRow("design size") << QSize();
+    QTest::newRow("design size") << QSize(0, 0);
     QTest::newRow("enlarged") << QSize(150, 121);
 }
 
@@ -385,7 +387,7 @@ void TstMainWindow::valueButtonsBesideTheirRows() {
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     const QSize Design = Form->size();
-    const QSize GridDesign = Form->Grid->size();
+    const QSize GridDesign = Form->Grid->minimumSize();
     Form->resize(Design / 2);
     QCOMPARE(Form->size(), Design);
     Form->resize(Design + larger);
@@ -402,9 +404,10 @@ void TstMainWindow::valueButtonsBesideTheirRows() {
     for (int i = 0; i < Buttons.size(); ++i) {
         const QRect Row = Form->Grid->visualRect(Form->Grid->model()->index(5 + i, 1))
                               .translated(Form->Grid->viewport()->mapTo(Form.get(), QPoint()));
+        // The buttons follow the rows at the next layout pass.
+        QTRY_VERIFY2(qAbs(Buttons[i]->geometry().center().y() - Row.center().y()) <= 1,
+                     qPrintable(Buttons[i]->objectName()));
         const QRect Button = Buttons[i]->geometry();
-        QVERIFY2(qAbs(Button.center().y() - Row.center().y()) <= 1,
-                 qPrintable(Buttons[i]->objectName()));
         QCOMPARE(Button.height(), Form->Grid->rowHeight(5 + i));
         QVERIFY2(Button.left() >= GridRect.right() && Button.left() - GridRect.right() <= 8,
                  qPrintable(Buttons[i]->objectName()));

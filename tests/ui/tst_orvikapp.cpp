@@ -88,6 +88,35 @@ void TstOrvikApp::exceptionInMasterEvent() {
     QCOMPARE(Shown[0].Text, QString());
 }
 
+// Qt's own texts in the window: the details button of a box, a text field's context menu and
+// the file dialog, from the translations the system ships.
+void TstOrvikApp::qtTextsInRussian() {
+    QVERIFY(TOrvikApp::TranslateQt());
+    QMessageBox Box;
+    Box.setDetailedText(QStringLiteral("COM1: нет такого устройства"));
+    QStringList Buttons;
+    for (const QAbstractButton* Button : Box.findChildren<QAbstractButton*>())
+        Buttons << Button->text();
+    QVERIFY2(Buttons.contains(QStringLiteral("Показать подробности...")),
+             qPrintable(Buttons.join(u'|')));
+
+    QLineEdit Edit;
+    const std::unique_ptr<QMenu> Menu(Edit.createStandardContextMenu());
+    QStringList Items;
+    for (const QAction* Action : Menu->actions())
+        if (!Action->isSeparator())
+            Items << Action->text();
+    QVERIFY2(Items.join(u'|').contains(QStringLiteral("&Копировать\tCtrl+C")),
+             qPrintable(Items.join(u'|')));
+
+    QFileDialog Dialog(nullptr, QString(), QString(), QStringLiteral("PNG (*.png)"));
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* Label = Dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+    QVERIFY(Label);
+    QVERIFY2(Label->text().contains(QStringLiteral("Тип")), qPrintable(Label->text()));
+}
+
 int main(int argc, char** argv) {
     TOrvikApp App(argc, argv);
     TstOrvikApp Test;

@@ -721,12 +721,14 @@ void TestRecords::monitorSavesCopiesAndPauses() {
 
 // The menu sits above the controls, which keep their sizes and their places among themselves.
 void TestRecords::menuBarAboveUnchangedLayout() {
+    // Shown, as the layout places the controls at the window's size.
     TMForm Plain;
-    Plain.layout()->activate();
+    Plain.show();
     TRecordsOnSimBus F(3);
     F.Form->CBDev->setCurrentIndex(3);
     F.Form->CBDevChange(F.Form->CBDev);
-    F.Form->layout()->activate();
+    F.Form->show();
+    QCoreApplication::sendPostedEvents();
     TMenuBar* Menu = F.Records->Menu;
     QCOMPARE(F.Form->layout()->menuBar(), Menu);
     const int MenuHeight = Menu->sizeHint().height();
@@ -818,7 +820,7 @@ void TestRecords::saveDialogAddsExtension() {
         auto* Name = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(Name);
         Name->setText(Dir.filePath(typed));
-        Dialog->accept();
+        QMetaObject::invokeMethod(Dialog, "accept");
     });
     QCOMPARE(FilePrompt::AskSavePath(nullptr, QStringLiteral("Сохранить"), filter),
              Dir.filePath(saved));

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,7 +116,7 @@ void TstStartOptions::scanTimeout() {
         ReadStartOptions(QStringList{"orvik-util"} + args, &Error);
     QCOMPARE(Options.has_value(), timeout != -1);
     if (Options)
-        QCOMPARE(int(Options->ScanTimeout.value_or(-2)), timeout);
+        QCOMPARE(Options->ScanTimeout ? int(*Options->ScanTimeout) : -2, timeout);
     else
         QVERIFY2(Error.contains(QStringLiteral("scan-timeout")), qPrintable(Error));
 }
@@ -262,14 +263,17 @@ void TstStartOptions::sessionSignalClosesWindow_data() {
     QTest::newRow("SIGHUP") << SIGHUP;
 }
 
-// A session's end closes the window and leaves with exit code 0, not killed by the signal.
+// A session's end closes the window and leaves with exit code 0, not killed by the signal,
+// the window's settings remembered on the way out.
 void TstStartOptions::sessionSignalClosesWindow() {
     QFETCH(int, signal);
     QTemporaryDir Data;
+    QTemporaryDir Config;
     QProcess Process;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+    Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config.path());
     Process.setProcessEnvironment(Env);
     Process.start(QStringLiteral(ORVIK_UTIL), {"--port", "COM1=/dev/null"});
     QVERIFY(Process.waitForStarted(10000));
@@ -278,6 +282,10 @@ void TstStartOptions::sessionSignalClosesWindow() {
     QVERIFY(Process.waitForFinished(10000));
     QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Process.exitCode(), 0);
+    const QSettings Saved(Config.filePath(QStringLiteral("ORVIK/orvik-util.conf")),
+                          QSettings::IniFormat);
+    QCOMPARE(Saved.value(QStringLiteral("window/port")).toString(), QStringLiteral("COM1"));
+    QCOMPARE(Saved.value(QStringLiteral("window/device")).toString(), QStringLiteral("/dev/null"));
 }
 
 QTEST_GUILESS_MAIN(TstStartOptions)
