@@ -15,8 +15,6 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
-#include <algorithm>
-
 namespace {
 // One notch of the wheel shows this share of the time shown.
 constexpr double kZoomStep = 0.8;
