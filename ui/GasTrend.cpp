@@ -6,6 +6,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -259,8 +260,12 @@ void TGasTrend::DrawLine(TLine& Line, qreal& MinGas, qreal& MaxGas) {
         Pieces[0].append(Pieces[1]);
         Pieces.erase(Pieces.begin() + 1);
     }
-    for (std::size_t i = 0; i < Pieces.size(); ++i)
-        ShownSeries(Line, i)->replace(Pieces[i]);
+    // A piece of one point has no line to draw: its point is drawn instead.
+    for (std::size_t i = 0; i < Pieces.size(); ++i) {
+        QLineSeries* Series = ShownSeries(Line, i);
+        Series->replace(Pieces[i]);
+        Series->setPointsVisible(Pieces[i].size() == 1);
+    }
     for (std::size_t i = Pieces.size(); i < Line.Shown.size(); ++i)
         Line.Shown[i]->clear();
     Line.Shown.front()->setName(Line.Name);
@@ -300,8 +305,11 @@ int TGasTrend::SeriesCount() const {
     return int(FChart->series().size());
 }
 
+// The chart lays out its axes, legend and title in events of its own: they must have run, or
+// the picture shows the drawing before.
 bool TGasTrend::SavePng(const QString& Path) {
     Draw();
+    QCoreApplication::sendPostedEvents();
     return FView->grab().save(Path, "PNG");
 }
 

@@ -134,6 +134,11 @@ void TstGasTrend::chartAxesAndTitle() {
         if (Marker->isVisible())
             Legend << Marker->label();
     QCOMPARE(Legend, (QStringList{"№1: 26000001", "№5: 26300005"}));
+    // A single reading has no line: its point is drawn.
+    for (QAbstractSeries* Series : Trend.Chart()->series()) {
+        const auto* Line = static_cast<QLineSeries*>(Series);
+        QCOMPARE(Line->pointsVisible(), Line->count() == 1);
+    }
     QCOMPARE(Trend.Chart()->title(),
              QStringLiteral("№1: 26000001, №5: 26300005; 17.12.2026, 10:03:17–10:05:15"));
 }
