@@ -2,9 +2,9 @@
 
 #include "CustomSpeed.h"
 #include "Descriptors.h"
+#include "SystemError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,10 +15,6 @@ namespace {
 
 int Fd(TComHandle handle) {
     return int(handle);
-}
-
-QString ErrnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 speed_t SpeedConstant(quint32 rate) {
@@ -116,7 +112,7 @@ TComHandle TPosixSerialPort::Open(const QString& path, QString& error) {
     // flock before TIOCEXCL: a refused opener must not clear the holder's TIOCEXCL.
     if (fd < 0 || tcgetattr(fd, &saved) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         ioctl(fd, TIOCEXCL) != 0) {
-        error = errno == EWOULDBLOCK ? QStringLiteral("port in use by another program")
+        error = errno == EWOULDBLOCK ? QStringLiteral("порт занят другой программой")
                                      : ErrnoText(errno);
         if (fd >= 0)
             ::close(fd);
@@ -130,7 +126,7 @@ bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings, Q
     const int fd = Fd(handle);
     termios t;
     if (settings.BaudRate == 0) {
-        error = QStringLiteral("speed not available");
+        error = QStringLiteral("скорость не поддерживается");
         return false;
     }
     if (tcgetattr(fd, &t) != 0) {
@@ -143,7 +139,9 @@ bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings, Q
         return false;
     }
     if (!standardSpeed && !SetCustomSpeed(fd, settings.BaudRate)) {
-        error = QStringLiteral("%1 baud refused: %2").arg(settings.BaudRate).arg(ErrnoText(errno));
+        error = QStringLiteral("скорость %1 бод не принята: %2")
+                    .arg(settings.BaudRate)
+                    .arg(ErrnoText(errno));
         return false;
     }
     SetModemLines(fd, settings);

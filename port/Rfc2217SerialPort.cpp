@@ -44,11 +44,11 @@ TRfc2217SerialPort::~TRfc2217SerialPort() {
 
 bool TRfc2217SerialPort::Apply(TComHandle handle, const TLineSettings& settings, QString& error) {
     if (settings.BaudRate == 0) {
-        error = QStringLiteral("no speed to set");
+        error = QStringLiteral("скорость не поддерживается");
         return false;
     }
     if (!Transmit(handle, ComPortSettings(settings))) {
-        error = QStringLiteral("connection to the serial server lost");
+        error = QStringLiteral("связь с сервером порта потеряна");
         return false;
     }
     return true;

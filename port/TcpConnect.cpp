@@ -1,6 +1,7 @@
 #include "TcpConnect.h"
 
 #include "Descriptors.h"
+#include "SystemError.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -8,7 +9,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -19,10 +19,6 @@
 namespace {
 
 using TAddresses = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
-
-QString ErrnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Turns the event loop until the socket is writable (its connect has ended either way)
 // or the deadline passes; false on the deadline.
@@ -79,8 +75,7 @@ int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
     const int lookup = getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
                                    &hints, &found);
     if (lookup != 0) {
-        error = QStringLiteral("cannot resolve %1: %2")
-                    .arg(host, QString::fromLocal8Bit(gai_strerror(lookup)));
+        error = QStringLiteral("адрес %1 не найден: %2").arg(host, LookupErrorText(lookup));
         return -1;
     }
     const TAddresses addresses(found, &freeaddrinfo);
@@ -93,11 +88,11 @@ int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
         if (fd >= 0)
             ::close(fd);
     }
-    error = failure == ETIMEDOUT ? QStringLiteral("no connection to %1:%2 within %3 s")
+    error = failure == ETIMEDOUT ? QStringLiteral("нет соединения с %1:%2 за %3 с")
                                        .arg(host)
                                        .arg(port)
                                        .arg(limitMs / 1000.0)
-                                 : QStringLiteral("cannot connect to %1:%2: %3")
+                                 : QStringLiteral("нет соединения с %1:%2: %3")
                                        .arg(host)
                                        .arg(port)
                                        .arg(ErrnoText(failure));

@@ -3,6 +3,7 @@
 #include "DbFailure.h"
 #include "RecordsSchema.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -65,8 +66,9 @@ TRecordsDb::~TRecordsDb() {
 }
 
 QString TRecordsDb::DefaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/records.sqlite");
+    // The program's folder without the organisation's, which only names the settings' folder.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/%1/records.sqlite").arg(QCoreApplication::applicationName());
 }
 
 QString TRecordsDb::Folder() const {

@@ -1,15 +1,33 @@
 #include "FilePrompt.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
+
+namespace {
+
+// The extension of the first pattern of a dialog's filter: "png" of "PNG (*.png)".
+QString Extension(const QString& Filter) {
+    static const QRegularExpression Pattern(QStringLiteral("\\*\\.(\\w+)"));
+    return Pattern.match(Filter).captured(1);
+}
+
+} // namespace
 
 namespace FilePrompt {
 
 std::function<QString(const QString& Title)> Hook;
 
+// The dialog adds the extension itself, so that it also asks before overwriting the file
+// with the extension added.
 QString AskSavePath(QWidget* Parent, const QString& Title, const QString& Filter) {
     if (Hook)
         return Hook(Title);
-    return QFileDialog::getSaveFileName(Parent, Title, QString(), Filter);
+    QFileDialog Dialog(Parent, Title, QString(), Filter);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setDefaultSuffix(Extension(Filter));
+    if (Dialog.exec() != QDialog::Accepted)
+        return QString();
+    return Dialog.selectedFiles().value(0);
 }
 
 } // namespace FilePrompt

@@ -9,8 +9,8 @@
 #include "MenuBar.h"
 #include "Modbusm.h"
 #include "ReadingsLog.h"
+#include "Requests.h"
 #include "ScanProgress.h"
-#include "StringGrid.h"
 #include "SweepWindow.h"
 #include "TrafficMonitor.h"
 
@@ -23,6 +23,10 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
       FForm(Form) {
     Sweep->AddTo(Calibration->Service);
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
+    connect(Form, &TMForm::ExchangeEnded, this, [this](quint8 Function, quint16, quint8 Code) {
+        if (Function == kReadFunction && Code != 0)
+            Trend->Break(FForm->MB->SlaveId);
+    });
     connect(Journal, &TJournalRecorder::Written, JournalView, [this] {
         if (JournalView->isVisible())
             JournalView->Refresh();
@@ -32,7 +36,15 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
     connect(Form->MB, &TModbusM::Outcome, Monitor, &TTrafficMonitor::SetOutcome);
 }
 
+QList<QWidget*> TFormRecords::Views() const {
+    return {Monitor, Trend, JournalView};
+}
+
+// The serial number only as read under the kind the instrument said it is: under another, the
+// words taken for it mean something else.
 void TFormRecords::AddToTrend(quint8 Address) {
-    Trend->AddReading(Address, FForm->Grid->Cells(1, kSerialRow), QDateTime::currentDateTime(),
-                      GasReading(FForm->FDevKind, RegImage));
+    const TInstrument* Instrument = FForm->Instruments.Find(FForm->PortDevice(), Address);
+    const bool KindKnown = Instrument && Instrument->Kind == FForm->FDevKind;
+    Trend->AddReading(Address, KindKnown ? Instrument->Serial : QString(),
+                      QDateTime::currentDateTime(), GasReading(FForm->FDevKind, RegImage));
 }

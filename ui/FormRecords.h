@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
+class QWidget;
 class TCalibrationMenu;
 class TGasTrend;
 class TJournalRecorder;
@@ -32,6 +34,9 @@ public:
     TMenuBar* Menu;
     TCalibrationMenu* Calibration;
     TSweepWindow* Sweep;
+
+    // The views' windows, whose places and being open the window remembers.
+    QList<QWidget*> Views() const;
 
 private:
     void AddToTrend(quint8 Address);

@@ -15,8 +15,10 @@ class QLineSeries;
 class QTimer;
 class QValueAxis;
 
-// "График": the gas concentration of each instrument read against time, a line per address
-// named after its serial number. A reading the table shows in hex breaks the line. Only the
+// "График": the gas concentration of each instrument read against time on the local clock, a
+// line per address named after its address and serial number. A reading the table shows in
+// hex, a failed read and a pause of more than kGapMs without readings break the line. The
+// mouse wheel zooms the time shown; "Весь период" (or the wheel out) goes back. Only the
 // last 24 hours are kept. A reading only joins the kept samples; the chart is drawn from them
 // while the window is shown, at most once a second, averaged over a bounded number of spans
 // of time and with a bounded number of pieces per line, so that neither memory nor the cost
@@ -30,22 +32,37 @@ public:
     static constexpr int kPointsShown = 720;
     // Pieces of a line drawn apart at most; the oldest are drawn joined beyond that.
     static constexpr int kPiecesShown = 32;
+    // Longer than two polls and the time-out between them.
+    static constexpr qint64 kGapMs = 10000;
+    // The shortest time the wheel zooms to.
+    static constexpr qint64 kZoomMinMs = 10000;
 
     explicit TGasTrend(QWidget* Parent);
 
-    // Gas: the reading in %об, or nothing for a gap.
+    // Gas: the reading in %об, or nothing for a gap. Serial: empty when not known.
     void AddReading(int Address, const QString& Serial, const QDateTime& When,
                     std::optional<double> Gas);
+    // A read of the instrument failed: its line breaks there.
+    void Break(int Address);
+    // Zooms the time shown by Factor (below 1: in) about the moment AtMs; back to the whole
+    // period once zoomed out that far.
+    void ZoomTime(double Factor, qint64 AtMs);
+    void ZoomBack();
+    bool Zoomed() const { return FZoomToMs > FZoomFromMs; }
     int PointCount(int Address) const;
     // Pieces of the line between gaps.
     int SegmentCount(int Address) const;
     QString LineName(int Address) const;
     // Series on the chart, all lines together.
     int SeriesCount() const;
+    QChart* Chart() const { return FChart; }
+    QDateTimeAxis* TimeAxis() const { return FTime; }
+    QValueAxis* GasAxis() const { return FGas; }
     bool SavePng(const QString& Path);
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     struct TSample {
@@ -76,7 +93,10 @@ private:
     void DropOlderThan(qint64 OldestMs);
     void Draw();
     static void Fold(TLine& Line, qint64 SpanMs);
-    void DrawLine(TLine& Line, qreal& MaxGas);
+    void DrawLine(TLine& Line, qreal& MinGas, qreal& MaxGas);
+    void ShowAxes(qint64 FromMs, qint64 ToMs, qreal MinGas, qreal MaxGas);
+    void ShowTitle(qint64 FromMs, qint64 ToMs);
+    qint64 TimeAt(const QPoint& ViewportPos) const;
     QLineSeries* ShownSeries(TLine& Line, std::size_t Index);
     void Save();
 
@@ -86,4 +106,9 @@ private:
     QValueAxis* FGas;
     QTimer* FDrawTimer;
     QMap<int, TLine> FLines;
+    // The whole period of the samples at the last drawing, and the part shown when zoomed.
+    qint64 FFromMs = 0;
+    qint64 FToMs = 0;
+    qint64 FZoomFromMs = 0;
+    qint64 FZoomToMs = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DevKinds.h"
 #include "Guarded.h"
+#include "OrvikVersion.h"
 #include "RowLabels.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
@@ -29,7 +30,7 @@ constexpr int kFontPointSize = 8;
 
 TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     setObjectName(QStringLiteral("MForm"));
-    setWindowTitle(QStringLiteral("ORVIK-X-XX Util v2.1"));
+    setWindowTitle(QStringLiteral("ORVIK-X-XX Util v" ORVIK_RELEASE));
     QFont Font = font();
     Font.setPointSize(kFontPointSize);
     setFont(Font);

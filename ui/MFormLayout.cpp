@@ -7,10 +7,10 @@
 #include "StatusBar.h"
 #include "StringGrid.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -77,6 +77,14 @@ void ArrangeFields(QGroupBox* Group, const QList<QPair<QLabel*, QWidget*>>& Rows
     }
     Layout->setColumnStretch(1, 1);
 }
+
+// A layout that needs all the room it asks for: the window never gets smaller than its design
+// (with whatever the records put in it, the menu bar), so its controls never overlap.
+class TDesignLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    QSize minimumSize() const override { return sizeHint(); }
+};
 
 // Tab reaches a radio button only while it is selected, so moving into the group lands on the
 // selected choice: the focus-entered handlers write the choice they land on.
@@ -146,7 +154,7 @@ void TMForm::CreateValueButtons() {
         Button->setAutoRaise(true);
         Button->setIcon(Picture);
         Button->setIconSize(Picture.size());
-        Button->setFixedSize(23, kRowHeight);
+        Button->setFixedWidth(23);
         Button->setToolTip(Hint);
         return Button;
     };
@@ -204,13 +212,23 @@ void TMForm::ArrangeControls() {
     Left->addWidget(SBtGo, 0, Qt::AlignLeft);
     Left->addStretch();
 
-    // The value buttons sit beside rows 5 to 8 of the grid.
+    // The value buttons sit beside rows 5 to 8 of the grid, however tall the rows are.
     auto* ValueButtons = new QVBoxLayout;
     ValueButtons->setSpacing(0);
-    ValueButtons->addSpacing(Grid->frameWidth() + 5 * kRowHeight);
-    for (QToolButton* Button : {SBtWrLimit1, SBtWrLimit2, SBtWrMagnet, SBtWrCurrent})
+    auto* AboveButtons = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    ValueButtons->addSpacerItem(AboveButtons);
+    const QList<QToolButton*> Buttons{SBtWrLimit1, SBtWrLimit2, SBtWrMagnet, SBtWrCurrent};
+    for (QToolButton* Button : Buttons)
         ValueButtons->addWidget(Button);
     ValueButtons->addStretch();
+    Grid->OnCellsResized = [this, ValueButtons, AboveButtons, Buttons] {
+        AboveButtons->changeSize(0, Grid->frameWidth() + Grid->rowViewportPosition(5),
+                                 QSizePolicy::Minimum, QSizePolicy::Fixed);
+        for (int i = 0; i < Buttons.size(); ++i)
+            Buttons[i]->setFixedHeight(Grid->rowHeight(5 + i));
+        ValueButtons->invalidate();
+    };
+    Grid->OnCellsResized();
 
     auto* Commands = new QVBoxLayout;
     Commands->addWidget(BoxAuto);
@@ -225,23 +243,34 @@ void TMForm::ArrangeControls() {
     Values->setHorizontalSpacing(4);
     Values->addWidget(Label4, 0, 0);
     Values->addWidget(LabelAge, 0, 0, Qt::AlignRight);
-    // At the top of its cell, as the value buttons' offset counts from there.
-    Values->addWidget(Grid, 1, 0, Qt::AlignTop);
+    // At the design size the grid keeps its rows of kRowHeight: what the controls on the left
+    // need beyond it lies below it. Only a larger window gives the grid room.
+    auto* GridColumn = new QVBoxLayout;
+    GridColumn->setSpacing(0);
+    GridColumn->addWidget(Grid, 1);
+    GridColumn->addSpacing(0);
+    Values->addLayout(GridColumn, 1, 0);
     Values->addLayout(ValueButtons, 1, 1);
     Values->addLayout(Commands, 1, 2);
     Values->setColumnMinimumWidth(2, 113);
     Values->setRowStretch(1, 1);
+    Values->setColumnStretch(0, 1);
 
+    // Made larger than its design, the window gives the room to the table.
     auto* Top = new QHBoxLayout;
     Top->addLayout(Left);
     Top->addSpacing(4);
-    Top->addLayout(Values);
+    Top->addLayout(Values, 1);
 
-    auto* Root = new QVBoxLayout(this);
+    auto* Root = new TDesignLayout(this);
     Root->setContentsMargins(6, 6, 6, 0);
-    Root->addLayout(Top);
+    Root->addLayout(Top, 1);
     Root->addWidget(StBar);
-    Root->setSizeConstraint(QLayout::SetFixedSize);
+    Root->setSizeConstraint(QLayout::SetMinimumSize);
+    GridColumn->itemAt(1)->spacerItem()->changeSize(
+        0, qMax(0, Left->sizeHint().height() - Values->sizeHint().height()), QSizePolicy::Minimum,
+        QSizePolicy::Fixed);
+    GridColumn->invalidate();
 }
 
 void TMForm::ArrangeTabOrder() {

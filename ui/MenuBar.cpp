@@ -15,11 +15,10 @@
 #include "RecordsDb.h"
 #include "TrafficMonitor.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
-#include <QUrl>
+#include <QProcess>
 
 namespace {
 
@@ -109,13 +108,35 @@ void TMenuBar::ExportJournalFile() {
                       QStringLiteral("Журнал не экспортирован."), Error});
 }
 
+// Through the desktop's opener; where it is missing, or finds no file manager, the operator
+// gets the path to open by hand.
 void TMenuBar::OpenJournalFolder() {
     const QString Folder = QFileInfo(FRecords->Journal->Path()).path();
     QDir().mkpath(Folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Folder));
+    auto* Opener = new QProcess(this);
+    const auto Failed = [this, Opener, Folder] {
+        Opener->deleteLater();
+        MsgBox::Show({FForm, QMessageBox::Information, FForm->windowTitle(),
+                      QStringLiteral("Файловый менеджер не открылся. Папка журнала:\n%1")
+                          .arg(QDir::toNativeSeparators(Folder)),
+                      QString()});
+    };
+    connect(Opener, &QProcess::errorOccurred, this, [Opener, Failed](QProcess::ProcessError Error) {
+        if (Error == QProcess::FailedToStart)
+            Failed();
+    });
+    connect(Opener, &QProcess::finished, this,
+            [Opener, Failed](int Code, QProcess::ExitStatus Status) {
+                if (Status == QProcess::NormalExit && Code == 0)
+                    Opener->deleteLater();
+                else
+                    Failed();
+            });
+    Opener->start(QStringLiteral("xdg-open"), {Folder});
 }
 
 void TMenuBar::ShowAbout() {
     MsgBox::Show({FForm, QMessageBox::Information, QStringLiteral("О программе"),
-                  VersionText(FForm->windowTitle()) + QLatin1Char('\n') + kLicence, QString()});
+                  VersionText(QStringLiteral(ORVIK_PRODUCT_RU)) + QLatin1Char('\n') + kLicence,
+                  QString()});
 }

@@ -3,7 +3,27 @@
 #include "Guarded.h"
 #include "MsgBox.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 TOrvikApp::TOrvikApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TOrvikApp::NameProgram() {
+    setOrganizationName(QStringLiteral("ORVIK"));
+    setApplicationName(QStringLiteral("orvik-util"));
+}
+
+bool TOrvikApp::TranslateQt() {
+    auto* Translator = new QTranslator(qApp);
+    if (!Translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete Translator;
+        return false;
+    }
+    return installTranslator(Translator);
+}
 
 bool TOrvikApp::notify(QObject* Receiver, QEvent* Event) {
     // The last resort, for a handler not guarded where Qt calls it.

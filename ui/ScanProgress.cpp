@@ -7,14 +7,28 @@
 #include <QTime>
 
 namespace {
-// Narrow enough that the window keeps its width.
-constexpr int kBarWidth = 190;
+
+QString ProgressText(int Address, int Found, int LeftMs) {
+    return QStringLiteral("%1 из %2, найдено %3, ещё %4")
+        .arg(Address)
+        .arg(kMaxSlaveAddress)
+        .arg(Found)
+        .arg(QTime(0, 0).addMSecs(LeftMs).toString(QStringLiteral("m:ss")));
+}
+
+// Room around the text inside the bar's frame, on both sides together.
+constexpr int kTextMargin = 12;
+
 } // namespace
 
 TScanProgress::TScanProgress(TMForm* Form) : QProgressBar(Form->StBar), FForm(Form) {
     setObjectName(QStringLiteral("ScanProgress"));
     setRange(kMinSlaveAddress, kMaxSlaveAddress);
-    setFixedWidth(kBarWidth);
+    setAlignment(Qt::AlignCenter);
+    // As wide as its longest text, which the bar's chunk never hides.
+    setFixedWidth(fontMetrics().horizontalAdvance(
+                      ProgressText(kMaxSlaveAddress, kMaxSlaveAddress, 59 * 60 * 1000)) +
+                  kTextMargin);
     setMaximumHeight(Form->StBar->PanelHeight());
     hide();
     Form->StBar->addPermanentWidget(this);
@@ -36,10 +50,6 @@ void TScanProgress::Show() {
     const int StepMs = FForm->FScanTimeout != 0 ? FForm->FScanTimeout : FForm->FScanInterval;
     const int Left = (kMaxSlaveAddress - FAddress) * StepMs;
     setValue(FAddress);
-    setFormat(QStringLiteral("%1 из %2, найдено %3, ещё %4")
-                  .arg(FAddress)
-                  .arg(kMaxSlaveAddress)
-                  .arg(FForm->FFoundCount)
-                  .arg(QTime(0, 0).addMSecs(Left).toString(QStringLiteral("m:ss"))));
+    setFormat(ProgressText(FAddress, FForm->FFoundCount, Left));
     show();
 }

@@ -21,13 +21,14 @@ const QCommandLineOption kScanTimeoutOption(QStringLiteral("scan-timeout"), QStr
                                             QStringLiteral("MS"));
 const QCommandLineOption kExportOption(QStringLiteral("export-journal"), QString(),
                                        QStringLiteral("FILE"));
+const QCommandLineOption kResetOption(QStringLiteral("reset-settings"));
 const QCommandLineOption kSerialOption(QStringLiteral("serial"), QString(), QStringLiteral("N"));
 const QCommandLineOption kSinceOption(QStringLiteral("since"), QString(), QStringLiteral("DATE"));
 constexpr int kMinScanTimeout = 20;
 constexpr int kMaxScanTimeout = 1000;
 
 const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--scan-timeout MS]
-                  [--list-ports | --help | --version]
+                  [--reset-settings] [--list-ports | --help | --version]
        orvik-util --export-journal FILE [--serial N] [--since DATE]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
@@ -45,7 +46,11 @@ Without options the main window starts.
                      its reply, instead of one address a second. The longest
                      reply takes 22 ms at 19200 baud, 45 ms at 9600 and 370 ms
                      at 1200: give it that plus the instruments' own answer time
-                     (100 suits 9600 baud and faster, 500 suits 1200).
+                     (100 suits 9600 baud and faster, 500 suits 1200). The
+                     window remembers it; 0 goes back to one address a second.
+  --reset-settings   Forget the settings remembered from earlier runs (port,
+                     speed, parity, kind, address, scan time-out, the places of
+                     the windows and the views open) and start with the defaults.
   --list-ports       Print COM1..COM10 with the device path each maps to, its
                      maker, description, USB serial number and the stable
                      /dev/serial/by-id/ name to give --port, tab-separated.
@@ -88,21 +93,21 @@ bool ReadExportOptions(const QCommandLineParser& Parser, TStartOptions& Options,
     return true;
 }
 
-// MS of --scan-timeout within its range, or nothing.
+} // namespace
+
 std::optional<quint16> ScanTimeoutValue(const QString& Text) {
     bool Ok = false;
     const int Value = Text.toInt(&Ok);
-    if (!Ok || Value < kMinScanTimeout || Value > kMaxScanTimeout)
+    if (!Ok || (Value != 0 && (Value < kMinScanTimeout || Value > kMaxScanTimeout)))
         return std::nullopt;
     return quint16(Value);
 }
 
-} // namespace
-
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
     Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption, kVersionOption,
-                       kScanTimeoutOption, kExportOption, kSerialOption, kSinceOption});
+                       kScanTimeoutOption, kResetOption, kExportOption, kSerialOption,
+                       kSinceOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -124,19 +129,20 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
         const QString Text = Parser.value(kScanTimeoutOption);
         const std::optional<quint16> Timeout = ScanTimeoutValue(Text);
         if (!Timeout) {
-            *Error = QStringLiteral("--scan-timeout takes %1..%2 ms, not '%3'.")
+            *Error = QStringLiteral("--scan-timeout takes 0 or %1..%2 ms, not '%3'.")
                          .arg(kMinScanTimeout)
                          .arg(kMaxScanTimeout)
                          .arg(Text);
             return std::nullopt;
         }
-        Options.ScanTimeout = *Timeout;
+        Options.ScanTimeout = Timeout;
     }
     if (!ReadExportOptions(Parser, Options, Error))
         return std::nullopt;
     Options.Help = Parser.isSet(kHelpOption);
     Options.Version = Parser.isSet(kVersionOption);
     Options.ListPorts = Parser.isSet(kListPortsOption);
+    Options.ResetSettings = Parser.isSet(kResetOption);
     return Options;
 }
 

@@ -12,8 +12,11 @@ struct TStartOptions {
     bool Help = false;
     bool Version = false;
     bool ListPorts = false;
-    quint16 ScanTimeout = 0; // ms of a quick scan's probe; 0 keeps the scan's own timing
-    QString ExportJournal;   // write the journal to this CSV file instead of starting
+    bool ResetSettings = false; // forget what the window remembered from earlier runs
+    // ms of a quick scan's probe, 0 for the scan's own timing; when given, it replaces the one
+    // remembered.
+    std::optional<quint16> ScanTimeout;
+    QString ExportJournal; // write the journal to this CSV file instead of starting
     TJournalFilter ExportFilter;
 };
 
@@ -23,6 +26,9 @@ struct TStartOptions {
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error);
 
 QString StartOptionsHelp();
+
+// The ms of a quick scan's probe in Text, in the range --scan-timeout takes, or nothing.
+std::optional<quint16> ScanTimeoutValue(const QString& Text);
 
 // COM1..COM10, one a line, with the device path each maps to and what is known of it
 // (PortDetails), tab-separated.

@@ -1,5 +1,6 @@
 #include "StringGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 namespace {
@@ -8,7 +9,8 @@ constexpr int kCellPadding = 10;
 } // namespace
 
 TStringGrid::TStringGrid(int ColCount, int RowCount, int RowHeight, QWidget* Parent)
-    : QTableWidget(RowCount, ColCount, Parent) {
+    : QTableWidget(RowCount, ColCount, Parent), FRowHeight(RowHeight),
+      FColWidths(std::size_t(ColCount), 0) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
@@ -34,6 +36,9 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int RowHeight, QWidget* Par
             setItem(Row, Col, Item);
         }
     }
+    for (int Col = 0; Col < ColCount; ++Col)
+        FColWidths[std::size_t(Col)] = columnWidth(Col);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     FitToCells();
 }
 
@@ -60,16 +65,54 @@ void TStringGrid::SetColWidth(int Col, int MinWidth, const QStringList& Texts) {
     int Width = MinWidth;
     for (const QString& Text : Texts)
         Width = std::max(Width, Metrics.horizontalAdvance(Text) + kCellPadding);
-    setColumnWidth(Col, Width);
+    FColWidths[std::size_t(Col)] = Width;
     FitToCells();
 }
 
+QSize TStringGrid::sizeHint() const {
+    return minimumSize();
+}
+
+QSize TStringGrid::minimumSizeHint() const {
+    return minimumSize();
+}
+
+// The design size: the design widths and rows of the height given.
 void TStringGrid::FitToCells() {
     int Width = 0;
-    for (int Col = 0; Col < columnCount(); ++Col)
-        Width += columnWidth(Col);
-    int Height = 0;
-    for (int Row = 0; Row < rowCount(); ++Row)
-        Height += rowHeight(Row);
-    setFixedSize(Width + 2 * frameWidth(), Height + 2 * frameWidth());
+    for (int ColWidth : FColWidths)
+        Width += ColWidth;
+    setMinimumSize(Width + 2 * frameWidth(), rowCount() * FRowHeight + 2 * frameWidth());
+    FillRoom();
+}
+
+// The style's frame, known once polished, is part of the design size.
+bool TStringGrid::event(QEvent* Event) {
+    const bool Handled = QTableWidget::event(Event);
+    if (Event->type() == QEvent::Polish || Event->type() == QEvent::StyleChange)
+        FitToCells();
+    return Handled;
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* Event) {
+    QTableWidget::resizeEvent(Event);
+    FillRoom();
+}
+
+// The columns before the last keep their design widths; the rows share the height, the first
+// ones a pixel taller where it does not divide evenly.
+void TStringGrid::FillRoom() {
+    const int Width = qMax(width(), minimumWidth()) - 2 * frameWidth();
+    const int Height = qMax(height(), minimumHeight()) - 2 * frameWidth();
+    int Used = 0;
+    for (std::size_t Col = 0; Col + 1 < FColWidths.size(); ++Col) {
+        setColumnWidth(int(Col), FColWidths[Col]);
+        Used += FColWidths[Col];
+    }
+    setColumnWidth(columnCount() - 1, Width - Used);
+    const int Rows = rowCount();
+    for (int Row = 0; Row < Rows; ++Row)
+        setRowHeight(Row, Height / Rows + (Row < Height % Rows ? 1 : 0));
+    if (OnCellsResized)
+        OnCellsResized();
 }

@@ -2,9 +2,13 @@
 
 #include <QTableWidget>
 
+#include <functional>
+#include <vector>
+
 // A grid of text cells without header, scroll bars or editing. Column 0 is a fixed column
 // in the button-face colour; every cell exists from the start, so Cells never meets an empty
-// slot. The grid is exactly as large as its rows and columns.
+// slot. At its design size the rows and columns fill it exactly; made larger, the last column
+// takes the width and the rows share the height, so that they still fill it.
 class TStringGrid : public QTableWidget {
 public:
     TStringGrid(int ColCount, int RowCount, int RowHeight, QWidget* Parent);
@@ -16,9 +20,23 @@ public:
     void SetColGreyed(int Col, bool Greyed);
     bool ColGreyed(int Col) const;
 
-    // Sets the column to MinWidth, or wider when one of Texts would not fit in it.
+    // Sets the column's design width to MinWidth, or wider when one of Texts would not fit.
     void SetColWidth(int Col, int MinWidth, const QStringList& Texts);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Called after the rows and columns have followed a new size of the grid.
+    std::function<void()> OnCellsResized;
+
+protected:
+    bool event(QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void FitToCells();
+    void FillRoom();
+
+    int FRowHeight;
+    std::vector<int> FColWidths; // at the design size
 };

@@ -8,6 +8,7 @@
 #include "QuitOnSignal.h"
 #include "RecordsDb.h"
 #include "StartOptions.h"
+#include "WindowSettings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -23,12 +24,9 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return Args;
 }
 
-// The records' folder is named after the program: $XDG_DATA_HOME/orvik-util.
-const QString kProgram = QStringLiteral("orvik-util");
-
 int RunExport(int& argc, char** argv, const TStartOptions& Options, QTextStream& Err) {
     QCoreApplication App(argc, argv);
-    QCoreApplication::setApplicationName(kProgram);
+    TOrvikApp::NameProgram();
     TRecordsDb Db(TRecordsDb::DefaultPath());
     QString Error;
     if (ExportJournal(Db, Options.ExportFilter, Options.ExportJournal, CsvSeparator(), &Error))
@@ -39,7 +37,9 @@ int RunExport(int& argc, char** argv, const TStartOptions& Options, QTextStream&
 
 int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
-    TOrvikApp::setApplicationName(kProgram);
+    TOrvikApp::NameProgram();
+    if (!TOrvikApp::TranslateQt())
+        qWarning("Qt's Russian translations (qt6-translations-l10n) are not installed");
     // A session's end (log-out, shutdown, kill) closes the windows as the operator would, so
     // that a box's loop ends first and the window's own close path runs.
     QuitOnSignal Quit(nullptr, [] { QApplication::closeAllWindows(); });
@@ -48,9 +48,9 @@ int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
         qWarning("signals: %s", qUtf8Printable(Error));
     try {
         auto* MForm = new TMForm;
-        MForm->FScanTimeout = Options.ScanTimeout;
         const std::unique_ptr<TDlgForm> DlgForm = MForm->CreateDlgForm();
-        new TFormRecords(MForm, TRecordsDb::DefaultPath());
+        auto* Records = new TFormRecords(MForm, TRecordsDb::DefaultPath());
+        (new TWindowSettings(MForm, Records->Views()))->Restore(Options);
         // Closing the main window ends the program, also while the dialog is open.
         MForm->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -381,17 +380,17 @@ void TstPtyLink::requestOnHungUpLineFails() {
 void TstPtyLink::openFailureNamesItsCause_data() {
     QTest::addColumn<bool>("stdinClosed");
     QTest::addColumn<bool>("present");
-    QTest::addColumn<int>("cause");
-    QTest::newRow("missing device") << false << false << ENOENT;
-    QTest::newRow("not a terminal") << false << true << ENOTTY;
-    QTest::newRow("not a terminal, stdin closed") << true << true << ENOTTY;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing device") << false << false << "нет такого устройства";
+    QTest::newRow("not a terminal") << false << true << "это не последовательный порт";
+    QTest::newRow("not a terminal, stdin closed") << true << true << "это не последовательный порт";
 }
 
-// The operator's message box shows the cause; nothing stays open behind a failure.
+// The operator's message box shows the cause, in Russian; nothing stays open behind a failure.
 void TstPtyLink::openFailureNamesItsCause() {
     QFETCH(bool, stdinClosed);
     QFETCH(bool, present);
-    QFETCH(int, cause);
+    QFETCH(QString, cause);
     QTemporaryFile plainFile;
     QVERIFY(plainFile.open());
     const QString path = present ? plainFile.fileName() : QStringLiteral("/nonexistent/ttyORVIK");
@@ -411,7 +410,7 @@ void TstPtyLink::openFailureNamesItsCause() {
     QCOMPARE(nextFreeAfter, nextFree);
     const QString error = mb.LastConnectError();
     QVERIFY2(error.contains(path), qPrintable(error));
-    QVERIFY2(error.endsWith(QString::fromLocal8Bit(strerror(cause))), qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral(": ") + cause), qPrintable(error));
 }
 
 void TstPtyLink::secondOpenerRefused() {

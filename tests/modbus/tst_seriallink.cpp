@@ -114,7 +114,8 @@ void TstSerialLink::portsListedOnlyWhenNeeded() {
     QVERIFY(!f.MB.Connect());
     QVERIFY(!f.MB.Connect());
     QCOMPARE(listings, 4);
-    QVERIFY(f.MB.LastConnectError().contains(QStringLiteral("no serial port present")));
+    QVERIFY(f.MB.LastConnectError().contains(
+        QStringLiteral("последовательного порта с таким номером нет")));
     SetPortLister({});
 }
 

@@ -76,8 +76,24 @@ check_changelog() {
     [ -f "$share/doc/orvik-util/copyright" ] || fail "copyright missing"
 }
 
+# The menu entry, the metainfo and the manual page name the product alike, in both languages
+# where they have two.
+check_product_name() {
+    local entry=$share/applications/orvik-util.desktop file=("$share"/metainfo/*.metainfo.xml)
+    local name name_ru
+    name=$(sed -n 's/^Name=//p' "$entry")
+    name_ru=$(sed -n 's/^Name\[ru\]=//p' "$entry")
+    [ -n "$name" ] && [ -n "$name_ru" ] || { fail "menu entry without its names"; return; }
+    grep -qF "<name>$name</name>" "${file[0]}" || fail "metainfo does not name '$name'"
+    grep -qF "<name xml:lang=\"ru\">$name_ru</name>" "${file[0]}" ||
+        fail "metainfo does not name '$name_ru'"
+    zcat "$share/man/man1/orvik-util.1.gz" | sed -n '/^\.SH NAME/{n;p}' | grep -qF "$name" ||
+        fail "manual page does not name '$name'"
+}
+
 check_program orvik-util
 check_program orvik-sim
+check_product_name
 check_desktop_entry
 check_metainfo
 check_changelog

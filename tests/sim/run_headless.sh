@@ -6,7 +6,10 @@ set -uo pipefail
 root=$1
 export ORVIK_BUILD_DIR=$2 QT_QPA_PLATFORM=offscreen
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# The window's settings of this run go to a folder of its own, not the user's.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -f "$out"; rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 "$root/scripts/run" >"$out" 2>&1 </dev/null &
 run_pid=$!

@@ -303,6 +303,9 @@ void TestCommands::failedReleasePutsTickBack() {
     QVERIFY(F.Form->Box20->isEnabled());
     QVERIFY(F.Form->Box20->isChecked());
     QCOMPARE(F.Form->FTxCount, 1);
+    QVERIFY2(!F.BoxDetails.isEmpty() &&
+                 F.BoxDetails.last().endsWith(QStringLiteral(": порт занят другой программой")),
+             qPrintable(F.BoxDetails.join(u'|')));
 }
 
 // Focus entering a radio button drives the fixed output, also onto the one already selected;

@@ -104,6 +104,7 @@ private slots:
     void valueTableFitsItsTexts();
     void tabOrderAndFocus();
     void valueButtonsPicture();
+    void valueButtonsBesideTheirRows_data();
     void valueButtonsBesideTheirRows();
     void devKindChange_data();
     void devKindChange();
@@ -205,9 +206,11 @@ void TstMainWindow::stateAtStart() {
     QCOMPARE(Form->windowTitle(), QStringLiteral("ORVIK-X-XX Util v2.1"));
     QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
-    // Sized to its contents, not resizable, centred on the desktop.
+    // Sized to its contents, never smaller, centred on the desktop.
     Form->show();
-    QCOMPARE(Form->minimumSize(), Form->maximumSize());
+    QCOMPARE(Form->size(), Form->minimumSize());
+    QCOMPARE(Form->minimumSize(), Form->sizeHint());
+    QVERIFY(Form->maximumWidth() > Form->width() && Form->maximumHeight() > Form->height());
     const QPoint Offset = Form->geometry().center() - Form->screen()->availableGeometry().center();
     QVERIFY2(qAbs(Offset.x()) <= 2 && qAbs(Offset.y()) <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(Offset.x()).arg(Offset.y())));
@@ -277,6 +280,8 @@ void TstMainWindow::typedAddressIsNotAddedToList() {
 }
 
 void TstMainWindow::valueTableAtStart() {
+    // Placed by the window's layout as it is shown.
+    Form->show();
     const TStringGrid* Grid = Form->Grid;
     QCOMPARE(Grid->columnCount(), 2);
     QCOMPARE(Grid->rowCount(), 11);
@@ -369,18 +374,41 @@ void TstMainWindow::valueButtonsPicture() {
     }
 }
 
+void TstMainWindow::valueButtonsBesideTheirRows_data() {
+    QTest::addColumn<QSize>("larger");
+    QTest::newRow("design size") << QSize(0, 0);
+    QTest::newRow("enlarged") << QSize(150, 121);
+}
+
+// Made larger, the window gives the room to the table, whose rows still fill it; smaller than
+// its design it does not get.
 void TstMainWindow::valueButtonsBesideTheirRows() {
+    QFETCH(QSize, larger);
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    const QSize Design = Form->size();
+    const QSize GridDesign = Form->Grid->minimumSize();
+    Form->resize(Design / 2);
+    QCOMPARE(Form->size(), Design);
+    Form->resize(Design + larger);
+    QTRY_COMPARE(Form->Grid->size(), GridDesign + larger);
+    int Rows = 0;
+    for (int Row = 0; Row < Form->Grid->rowCount(); ++Row)
+        Rows += Form->Grid->rowHeight(Row);
+    QCOMPARE(Rows + 2 * Form->Grid->frameWidth(), Form->Grid->height());
+    QCOMPARE(Form->Grid->columnWidth(0) + Form->Grid->columnWidth(1) + 2 * Form->Grid->frameWidth(),
+             Form->Grid->width());
     const QList<QToolButton*> Buttons{Form->SBtWrLimit1, Form->SBtWrLimit2, Form->SBtWrMagnet,
                                       Form->SBtWrCurrent};
     const QRect GridRect = Form->Grid->geometry();
     for (int i = 0; i < Buttons.size(); ++i) {
         const QRect Row = Form->Grid->visualRect(Form->Grid->model()->index(5 + i, 1))
                               .translated(Form->Grid->viewport()->mapTo(Form.get(), QPoint()));
+        // The buttons follow the rows at the next layout pass.
+        QTRY_VERIFY2(qAbs(Buttons[i]->geometry().center().y() - Row.center().y()) <= 1,
+                     qPrintable(Buttons[i]->objectName()));
         const QRect Button = Buttons[i]->geometry();
-        QVERIFY2(qAbs(Button.center().y() - Row.center().y()) <= 1,
-                 qPrintable(Buttons[i]->objectName()));
+        QCOMPARE(Button.height(), Form->Grid->rowHeight(5 + i));
         QVERIFY2(Button.left() >= GridRect.right() && Button.left() - GridRect.right() <= 8,
                  qPrintable(Buttons[i]->objectName()));
     }

@@ -2,9 +2,15 @@
 #include "MsgBox.h"
 #include "OrvikApp.h"
 
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 
 // An exception escaping an event handler is shown in the standard error box, and the
@@ -24,6 +30,7 @@ private slots:
     void exceptionInTimerHandler();
     void exceptionInClickHandler();
     void exceptionInMasterEvent();
+    void qtTextsInRussian();
 };
 
 void TstOrvikApp::exceptionInTimerHandler_data() {
@@ -79,6 +86,35 @@ void TstOrvikApp::exceptionInMasterEvent() {
     OnError(this, QStringLiteral("Нет связи"));
     QCOMPARE(Shown.size(), 1);
     QCOMPARE(Shown[0].Text, QString());
+}
+
+// Qt's own texts in the window: the details button of a box, a text field's context menu and
+// the file dialog, from the translations the system ships.
+void TstOrvikApp::qtTextsInRussian() {
+    QVERIFY(TOrvikApp::TranslateQt());
+    QMessageBox Box;
+    Box.setDetailedText(QStringLiteral("COM1: нет такого устройства"));
+    QStringList Buttons;
+    for (const QAbstractButton* Button : Box.findChildren<QAbstractButton*>())
+        Buttons << Button->text();
+    QVERIFY2(Buttons.contains(QStringLiteral("Показать подробности...")),
+             qPrintable(Buttons.join(u'|')));
+
+    QLineEdit Edit;
+    const std::unique_ptr<QMenu> Menu(Edit.createStandardContextMenu());
+    QStringList Items;
+    for (const QAction* Action : Menu->actions())
+        if (!Action->isSeparator())
+            Items << Action->text();
+    QVERIFY2(Items.join(u'|').contains(QStringLiteral("&Копировать\tCtrl+C")),
+             qPrintable(Items.join(u'|')));
+
+    QFileDialog Dialog(nullptr, QString(), QString(), QStringLiteral("PNG (*.png)"));
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* Label = Dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+    QVERIFY(Label);
+    QVERIFY2(Label->text().contains(QStringLiteral("Тип")), qPrintable(Label->text()));
 }
 
 int main(int argc, char** argv) {

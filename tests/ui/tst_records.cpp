@@ -13,14 +13,17 @@
 #include "ValueFormat.h"
 #include "WrittenValue.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -119,6 +122,10 @@ private slots:
     void monitorSavesCopiesAndPauses();
     void menuBarAboveUnchangedLayout();
     void scanProgressWhileScanning();
+    void saveDialogAddsExtension_data();
+    void saveDialogAddsExtension();
+    void journalFolderWithoutFileManager_data();
+    void journalFolderWithoutFileManager();
 };
 
 void TestRecords::journalRecordsEveryWrite_data() {
@@ -519,7 +526,9 @@ void TestRecords::readingsLogCancelledOrUnwritable() {
     QVERIFY(F.Read());
 }
 
-// Every accepted read is a point of its address's line; a gas word shown in hex breaks it.
+// Every accepted read is a point of its address's line; a gas word shown in hex, and a read
+// that failed, break it. The legend names the serial number only as read under the kind the
+// instrument said it is.
 void TestRecords::trendTakesOnePointPerRead() {
     TRecordsOnSimBus F(3);
     TGasTrend* Trend = F.Records->Trend;
@@ -550,6 +559,16 @@ void TestRecords::trendTakesOnePointPerRead() {
     F.Form->SBtReadClick(F.Form->SBtRead);
     QVERIFY(F.WaitIdle());
     QCOMPARE(Trend->PointCount(7), 1);
+    F.Bus.SetFault(7, {SimFault::None, 0});
+    F.Meet(7, 3);
+    QVERIFY(F.Read());
+    QCOMPARE(Trend->PointCount(7), 2);
+    QCOMPARE(Trend->SegmentCount(7), 2);
+
+    F.Form->CBAddr->setEditText(QStringLiteral("1"));
+    F.KindUntold(1);
+    QVERIFY(F.Read());
+    QCOMPARE(Trend->LineName(1), QStringLiteral("№1"));
 
     QTemporaryDir Dir;
     const QString Png = Dir.filePath(QStringLiteral("trend.png"));
@@ -702,12 +721,14 @@ void TestRecords::monitorSavesCopiesAndPauses() {
 
 // The menu sits above the controls, which keep their sizes and their places among themselves.
 void TestRecords::menuBarAboveUnchangedLayout() {
+    // Shown, as the layout places the controls at the window's size.
     TMForm Plain;
-    Plain.layout()->activate();
+    Plain.show();
     TRecordsOnSimBus F(3);
     F.Form->CBDev->setCurrentIndex(3);
     F.Form->CBDevChange(F.Form->CBDev);
-    F.Form->layout()->activate();
+    F.Form->show();
+    QCoreApplication::sendPostedEvents();
     TMenuBar* Menu = F.Records->Menu;
     QCOMPARE(F.Form->layout()->menuBar(), Menu);
     const int MenuHeight = Menu->sizeHint().height();
@@ -734,7 +755,8 @@ void TestRecords::menuBarAboveUnchangedLayout() {
     Menu->ActAbout->trigger();
     QCOMPARE(F.Boxes.size(), 1);
     QVERIFY(F.Boxes[0].contains(QString::fromLatin1(qVersion())));
-    QVERIFY(F.Boxes[0].contains(QStringLiteral("ORVIK-X-XX Util v2.1")));
+    // The product's name and version as the menu entry and the package give them.
+    QVERIFY(F.Boxes[0].startsWith(QStringLiteral("Сервисная утилита ОРВИК 2.1.0\n")));
 }
 
 void TestRecords::scanProgressWhileScanning() {
@@ -752,6 +774,13 @@ void TestRecords::scanProgressWhileScanning() {
                              2000);
     QTRY_COMPARE_WITH_TIMEOUT(Progress->value(), 2, 2000);
     QCOMPARE(Progress->text(), QStringLiteral("2 из 247, найдено 1, ещё 4:05"));
+    // The longest text fits inside the bar's frame, whole and in its height.
+    const QFontMetrics Metrics = Progress->fontMetrics();
+    const QString Longest = QStringLiteral("247 из 247, найдено 247, ещё 59:59");
+    QVERIFY2(Progress->contentsRect().width() > Metrics.horizontalAdvance(Longest),
+             qPrintable(QString::number(Progress->contentsRect().width())));
+    QVERIFY(Progress->contentsRect().height() >= Metrics.height());
+    QCOMPARE(Progress->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     F.Form->layout()->activate();
     QCOMPARE(F.Form->size(), Size);
     QCOMPARE(F.Panel(3), QStringLiteral("№2"));
@@ -759,6 +788,75 @@ void TestRecords::scanProgressWhileScanning() {
     F.Form->SBtFindClick(F.Form->SBtFind);
     QVERIFY(!F.Form->FScanning);
     QVERIFY(Progress->isHidden());
+}
+
+void TestRecords::saveDialogAddsExtension_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("picture, no extension") << "PNG (*.png)"
+                                           << "trend"
+                                           << "trend.png";
+    QTest::newRow("log, no extension") << "CSV (*.csv)"
+                                       << "readings"
+                                       << "readings.csv";
+    QTest::newRow("extension typed") << "CSV (*.csv)"
+                                     << "readings.csv"
+                                     << "readings.csv";
+    QTest::newRow("another extension kept") << "CSV (*.csv)"
+                                            << "readings.txt"
+                                            << "readings.txt";
+}
+
+// The real dialog, answered as the operator would: a name typed and accepted.
+void TestRecords::saveDialogAddsExtension() {
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir Dir;
+    QTimer::singleShot(0, this, [&] {
+        auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(Dialog);
+        auto* Name = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(Name);
+        Name->setText(Dir.filePath(typed));
+        QMetaObject::invokeMethod(Dialog, "accept");
+    });
+    QCOMPARE(FilePrompt::AskSavePath(nullptr, QStringLiteral("Сохранить"), filter),
+             Dir.filePath(saved));
+}
+
+void TestRecords::journalFolderWithoutFileManager_data() {
+    QTest::addColumn<int>("opener"); // the desktop opener's exit code; -1: none installed
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no opener") << -1 << true;
+    QTest::newRow("no file manager") << 3 << true;
+    QTest::newRow("file manager opened") << 0 << false;
+}
+
+// Where nothing opens the folder, the operator is told where it is.
+void TestRecords::journalFolderWithoutFileManager() {
+    QFETCH(int, opener);
+    QFETCH(bool, shown);
+    TRecordsOnSimBus F(3);
+    QTemporaryDir Bin;
+    if (opener >= 0) {
+        QFile Script(Bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(Script.open(QIODevice::WriteOnly));
+        Script.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(opener).toUtf8());
+        Script.close();
+        Script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    }
+    const QByteArray Path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Bin.path()));
+    auto* Menu = F.Records->Menu;
+    Menu->ActJournalFolder->trigger();
+    qputenv("PATH", Path);
+    QTRY_VERIFY(Menu->findChildren<QProcess*>().isEmpty());
+    QCOMPARE(F.Boxes.size(), shown ? 1 : 0);
+    if (shown)
+        QVERIFY2(F.Boxes[0].endsWith(F.Data.filePath(QStringLiteral("orvik-util"))),
+                 qPrintable(F.Boxes[0]));
 }
 
 QTEST_MAIN(TestRecords)

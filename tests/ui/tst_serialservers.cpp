@@ -148,13 +148,13 @@ void TestSerialServers::connectFails_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("cause");
     QTest::newRow("refused") << QStringLiteral("tcp://127.0.0.1:%1").arg(FreeLoopbackPort())
-                             << QStringLiteral("Connection refused");
+                             << QStringLiteral("в соединении отказано");
     QTest::newRow("refused, IPv6 name")
         << QStringLiteral("rfc2217://[::1]:%1").arg(FreeLoopbackPort())
-        << QStringLiteral("cannot connect to ::1");
+        << QStringLiteral("нет соединения с ::1");
     QTest::newRow("refused, host name")
         << QStringLiteral("tcp://localhost:%1").arg(FreeLoopbackPort())
-        << QStringLiteral("Connection refused");
+        << QStringLiteral("в соединении отказано");
 }
 
 // A connection that cannot be made is a port that cannot be opened: the port error box, with
@@ -194,7 +194,7 @@ void TestSerialServers::connectKeepsWindowLive() {
     QVERIFY(!ClosedMeanwhile);
     QTRY_VERIFY(!F.Form->isVisible());
     QCOMPARE(F.Boxes.size(), 1);
-    QVERIFY2(F.BoxDetails[0].contains(QStringLiteral("within 3 s")), qPrintable(F.BoxDetails[0]));
+    QVERIFY2(F.BoxDetails[0].contains(QStringLiteral("за 3 с")), qPrintable(F.BoxDetails[0]));
     QVERIFY(!F.Form->FPending);
 }
 

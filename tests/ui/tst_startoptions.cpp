@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,8 @@ void TstStartOptions::readOptions_data() {
         << QStringList{"--port", "COM2=rfc2217://[::1]:2217", "--echo", "COM2"} << true << false
         << false << Paths{{2, "rfc2217://[::1]:2217"}};
     QTest::newRow("version") << QStringList{"--version"} << true << false << false << Paths{};
+    QTest::newRow("reset settings")
+        << QStringList{"--reset-settings"} << true << false << false << Paths{};
     QTest::newRow("one mapping") << QStringList{"--port", "COM3=/dev/pts/9"} << true << false
                                  << false << Paths{{3, "/dev/pts/9"}};
     QTest::newRow("repeated, = form")
@@ -87,14 +90,16 @@ void TstStartOptions::readOptions() {
     QCOMPARE(Options->Help, help);
     QCOMPARE(Options->ListPorts, listPorts);
     QCOMPARE(Options->Version, args.contains("--version"));
+    QCOMPARE(Options->ResetSettings, args.contains("--reset-settings"));
     for (auto It = paths.cbegin(); It != paths.cend(); ++It)
         QCOMPARE(PortPath(It.key()), It.value());
 }
 
 void TstStartOptions::scanTimeout_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("timeout"); // -1: refused
-    QTest::newRow("not given") << QStringList{} << 0;
+    QTest::addColumn<int>("timeout"); // -1: refused, -2: not given
+    QTest::newRow("not given") << QStringList{} << -2;
+    QTest::newRow("the scan's own timing") << QStringList{"--scan-timeout", "0"} << 0;
     QTest::newRow("lowest") << QStringList{"--scan-timeout", "20"} << 20;
     QTest::newRow("highest, = form") << QStringList{"--scan-timeout=1000"} << 1000;
     QTest::newRow("too short") << QStringList{"--scan-timeout", "19"} << -1;
@@ -109,9 +114,9 @@ void TstStartOptions::scanTimeout() {
     QString Error;
     const std::optional<TStartOptions> Options =
         ReadStartOptions(QStringList{"orvik-util"} + args, &Error);
-    QCOMPARE(Options.has_value(), timeout >= 0);
+    QCOMPARE(Options.has_value(), timeout != -1);
     if (Options)
-        QCOMPARE(int(Options->ScanTimeout), timeout);
+        QCOMPARE(Options->ScanTimeout ? int(*Options->ScanTimeout) : -2, timeout);
     else
         QVERIFY2(Error.contains(QStringLiteral("scan-timeout")), qPrintable(Error));
 }
@@ -220,8 +225,8 @@ void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
-    for (const QString Option : {"--port", "--scan-timeout", "--list-ports", "--export-journal",
-                                 "--serial", "--since", "--help", "--version"})
+    for (const QString Option : {"--port", "--scan-timeout", "--reset-settings", "--list-ports",
+                                 "--export-journal", "--serial", "--since", "--help", "--version"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
 }
 
@@ -258,14 +263,17 @@ void TstStartOptions::sessionSignalClosesWindow_data() {
     QTest::newRow("SIGHUP") << SIGHUP;
 }
 
-// A session's end closes the window and leaves with exit code 0, not killed by the signal.
+// A session's end closes the window and leaves with exit code 0, not killed by the signal,
+// the window's settings remembered on the way out.
 void TstStartOptions::sessionSignalClosesWindow() {
     QFETCH(int, signal);
     QTemporaryDir Data;
+    QTemporaryDir Config;
     QProcess Process;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+    Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config.path());
     Process.setProcessEnvironment(Env);
     Process.start(QStringLiteral(ORVIK_UTIL), {"--port", "COM1=/dev/null"});
     QVERIFY(Process.waitForStarted(10000));
@@ -274,6 +282,10 @@ void TstStartOptions::sessionSignalClosesWindow() {
     QVERIFY(Process.waitForFinished(10000));
     QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Process.exitCode(), 0);
+    const QSettings Saved(Config.filePath(QStringLiteral("ORVIK/orvik-util.conf")),
+                          QSettings::IniFormat);
+    QCOMPARE(Saved.value(QStringLiteral("window/port")).toString(), QStringLiteral("COM1"));
+    QCOMPARE(Saved.value(QStringLiteral("window/device")).toString(), QStringLiteral("/dev/null"));
 }
 
 QTEST_GUILESS_MAIN(TstStartOptions)

@@ -113,6 +113,9 @@ void TestUnplugged::unpluggedWhileReplyAwaited() {
     F.Form->SBtReadClick(F.Form->SBtRead);
     QTRY_COMPARE_WITH_TIMEOUT(F.Boxes.size(), 1, 2000);
     QCOMPARE(F.Boxes, QStringList{QStringLiteral("Ошибка:\n Не могу открыть порт!")});
+    // The cause behind the box's details, in the operator's language.
+    QVERIFY2(F.BoxDetails[0].endsWith(QStringLiteral(": нет такого устройства")),
+             qPrintable(F.BoxDetails[0]));
     QCOMPARE(F.Form->FTxCount, 1);
 
     QVERIFY(Line.Plug({}));
