@@ -1,5 +1,7 @@
 #include "Instruments.h"
 
+#include "CommandRegisters.h"
+
 TInstrument& TInstruments::At(const QString& Device, quint8 Address) {
     return FItems[{Device, Address}];
 }
@@ -16,4 +18,12 @@ void TInstruments::Forget(const QString& Device, quint8 Address) {
 void TInstruments::ForgetLine(const QString& Device) {
     for (auto It = FItems.begin(); It != FItems.end();)
         It = It->first.first == Device ? FItems.erase(It) : std::next(It);
+}
+
+std::vector<std::pair<QString, quint8>> TInstruments::WithOutputFixed() const {
+    std::vector<std::pair<QString, quint8>> Fixed;
+    for (const auto& [Key, Item] : FItems)
+        if (HasOutputFixedBit(Item.Image.OwnerKind()) && IsOutputFixed(Item.Image))
+            Fixed.push_back(Key);
+    return Fixed;
 }

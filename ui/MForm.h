@@ -184,15 +184,25 @@ public:
     // Commands that change what an instrument measures or take it off the line ask first,
     // naming it (MFormConfirm.cpp).
     QString InstrumentText() const;
+    QString InstrumentText(const QString& Device, const QString& Address, int Kind) const;
     bool Confirmed(TCommand Command, const QString& Value = QString());
-    // Asks before leaving an instrument with its output fixed (MFormRelease.cpp): true to go on,
-    // released or left as it is; false when the operator stays or the release failed.
-    bool OutputLeftAsAsked();
+    // Asks before leaving instruments with their output fixed (MFormRelease.cpp): true to go
+    // on, each released or left as it is; false when the operator stays or a release failed.
+    // The instrument at Address on the port and under the kind selected, before a change:
+    bool OutputLeftAsAsked(quint8 Address);
+    // Every instrument met, before the window closes:
+    bool OutputsLeftAsAsked();
 
 private:
-    bool ReleaseOutput();
+    int AskLeaving(const QString& Instrument, const QString& Going);
+    bool ReleaseOutput(quint8 Address);
+    bool SelectInstrument(const QString& Device, quint8 Address, int Kind);
+    // The port list's item that stands for Device; -1 when none does.
+    int PortItemOf(const QString& Device) const;
+    void CBAddrChange();
+    QString FAddrText;       // the address field's text, as last taken
+    bool FSelecting = false; // the selection changes from code: nothing is asked
 
-public:
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
     // MFormReading.cpp). The two requests return a TRequestResult code (Requests.h).

@@ -2,18 +2,34 @@
 
 #include "DevKinds.h"
 #include "MsgBox.h"
+#include "PortChoices.h"
+#include "PortNames.h"
+#include "SlaveAddress.h"
 
 #include <QComboBox>
 
 // The instrument that a command pressed now goes to, as the operator knows it.
 QString TMForm::InstrumentText() const {
-    const TInstrument* Instrument = Instruments.Find(PortDevice(), TargetAddress(0));
+    return InstrumentText(PortDevice(), CBAddr->currentText(), FDevKind);
+}
+
+QString TMForm::InstrumentText(const QString& Device, const QString& Address, int Kind) const {
+    const TInstrument* Instrument =
+        Instruments.Find(Device, ParseSlaveAddress(Address).value_or(0));
     const QString Serial = Instrument && !Instrument->Serial.isEmpty()
                                ? Instrument->Serial
                                : QStringLiteral("неизвестен");
+    const int Item = PortItemOf(Device);
     return QStringLiteral("Порт: %1 (%2)\nАдрес: %3\nПрибор: %4\nЗаводской номер: %5")
-        .arg(CBPortNum->currentText(), PortDevice(), CBAddr->currentText(),
-             DevKind(FDevKind).Item.toString(), Serial);
+        .arg(Item < 0 ? QStringLiteral("?") : CBPortNum->itemText(Item), Device, Address,
+             DevKind(Kind).Item.toString(), Serial);
+}
+
+int TMForm::PortItemOf(const QString& Device) const {
+    for (int Item = 0; Item < CBPortNum->count(); ++Item)
+        if (PortPath(PortOfItem(Item) + 1) == Device)
+            return Item;
+    return -1;
 }
 
 bool TMForm::Confirmed(TCommand Command, const QString& Value) {

@@ -3,33 +3,103 @@
 #include "CommandRegisters.h"
 #include "Modbusm.h"
 #include "MsgBox.h"
+#include "PortChoices.h"
 #include "Requests.h"
+#include "SlaveAddress.h"
 
-// A fixed output drives the plant's loop with a made-up current; leaving the instrument so is
-// a choice the operator makes knowingly.
-bool TMForm::OutputLeftAsAsked() {
-    if (!HasOutputFixedBit(FDevKind) || !OutputFixed())
-        return true;
+#include <QCheckBox>
+#include <QComboBox>
+
+// A fixed output drives the plant's loop with a made-up current; leaving an instrument so, by
+// closing the window or by turning to another one, is a choice the operator makes knowingly.
+
+// Going: what the operator is about to do, in the buttons' words ("выйти", "перейти").
+int TMForm::AskLeaving(const QString& Instrument, const QString& Going) {
     TMsgBoxQuestion Question;
     Question.Parent = this;
     Question.Title = QStringLiteral("Ток зафиксирован");
-    Question.Text = InstrumentText() +
-                    QStringLiteral("\n\nТоковый выход прибора зафиксирован: пока его не "
-                                   "освободить, прибор выдаёт заданный ток, а не показания газа.");
-    Question.Buttons = {QStringLiteral("Освободить и выйти"), QStringLiteral("Оставить и выйти"),
-                        QStringLiteral("Отмена")};
-    const int Answer = MsgBox::Ask(Question);
+    Question.Text =
+        Instrument + QStringLiteral("\n\nТоковый выход прибора зафиксирован: пока его не "
+                                    "освободить, прибор выдаёт заданный ток, а не показания газа.");
+    Question.Buttons = {QStringLiteral("Освободить и ") + Going,
+                        QStringLiteral("Оставить и ") + Going, QStringLiteral("Отмена")};
+    return MsgBox::Ask(Question);
+}
+
+bool TMForm::OutputLeftAsAsked(quint8 Address) {
+    if (FSelecting || Address == 0 || !HasOutputFixedBit(FDevKind) ||
+        !IsOutputFixed(ImageOf(Address)))
+        return true;
+    const int Answer = AskLeaving(InstrumentText(PortDevice(), QString::number(Address), FDevKind),
+                                  QStringLiteral("перейти"));
     if (Answer == 0)
-        return ReleaseOutput();
+        return ReleaseOutput(Address);
     return Answer == 1;
 }
 
+// Every answer is given before anything is written, so that "Отмена" leaves all as it was.
+bool TMForm::OutputsLeftAsAsked() {
+    std::vector<std::pair<QString, quint8>> Release;
+    for (const auto& [Device, Address] : Instruments.WithOutputFixed()) {
+        const int Kind = Instruments.Find(Device, Address)->Image.OwnerKind();
+        const int Answer = AskLeaving(InstrumentText(Device, QString::number(Address), Kind),
+                                      QStringLiteral("выйти"));
+        if (Answer == 0)
+            Release.emplace_back(Device, Address);
+        else if (Answer != 1)
+            return false;
+    }
+    for (const auto& [Device, Address] : Release) {
+        const int Kind = Instruments.Find(Device, Address)->Image.OwnerKind();
+        if (!SelectInstrument(Device, Address, Kind) || !ReleaseOutput(Address))
+            return false;
+    }
+    return true;
+}
+
 // Writes the status word without the fixed bit once the line is free, and waits for its outcome.
-bool TMForm::ReleaseOutput() {
+bool TMForm::ReleaseOutput(quint8 Address) {
     if (!WaitForOutcome())
         return false;
-    const quint16 Status = ImageOf(0)[kStatusRegister];
-    if (WriteRegister(0, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != rrSent)
+    const quint16 Status = ImageOf(Address)[kStatusRegister];
+    if (WriteRegister(Address, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != rrSent ||
+        !WaitForOutcome() || IsOutputFixed(ImageOf(Address)))
         return false;
-    return WaitForOutcome() && !OutputFixed();
+    BoxFix->setChecked(false);
+    return true;
+}
+
+// The window turns to the instrument as the operator would, so that the journal names it.
+bool TMForm::SelectInstrument(const QString& Device, quint8 Address, int Kind) {
+    const int Item = PortItemOf(Device);
+    if (Item < 0)
+        return false;
+    FSelecting = true;
+    if (Item != CBPortNum->currentIndex() || PortOfItem(Item) != MB->ComPort()) {
+        CBPortNum->setCurrentIndex(Item);
+        CBPortNumChange(CBPortNum);
+    }
+    CBAddr->setEditText(QString::number(Address));
+    if (Kind != FDevKind) {
+        CBDev->setCurrentIndex(Kind);
+        CBDevChange(CBDev);
+    }
+    FSelecting = false;
+    return true;
+}
+
+// Runs on every change of the field's text; a scan's own changes ask nothing.
+void TMForm::CBAddrChange() {
+    const QString Text = CBAddr->currentText();
+    if (Text == FAddrText)
+        return;
+    if (!FScanning && !OutputLeftAsAsked(ParseSlaveAddress(FAddrText).value_or(0))) {
+        const QString Kept = FAddrText;
+        FSelecting = true;
+        CBAddr->setEditText(Kept);
+        FSelecting = false;
+        return;
+    }
+    FAddrText = Text;
+    ShowAge();
 }
