@@ -9,9 +9,9 @@
 #include <QMenuBar>
 
 TCalibrationMenu::TCalibrationMenu(TMForm* Form, QMenuBar* Bar, const QString& DatabasePath)
-    : QObject(Form), History(new TCalibrationHistory(Form, DatabasePath)), FForm(Form),
+    : QObject(Form), Service(new QMenu(QStringLiteral("Сервис"), Bar)),
+      History(new TCalibrationHistory(Form, DatabasePath)), FForm(Form),
       FDatabasePath(DatabasePath) {
-    auto* Service = new QMenu(QStringLiteral("Сервис"), Bar);
     // Before "Справка", which stays last.
     Bar->insertMenu(Bar->actions().value(Bar->actions().size() - 1), Service);
     ActCalibrate = Service->addAction(QStringLiteral("Калибровка…"));

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class TCalibrationHistory;
 class TMForm;
@@ -15,6 +16,7 @@ class TCalibrationMenu : public QObject {
 public:
     TCalibrationMenu(TMForm* Form, QMenuBar* Bar, const QString& DatabasePath);
 
+    QMenu* Service;
     QAction* ActCalibrate;
     QAction* ActHistory;
     TCalibrationHistory* History;

@@ -10,6 +10,7 @@
 #include "Modbusm.h"
 #include "ReadingsLog.h"
 #include "ScanProgress.h"
+#include "SettingsTransfer.h"
 #include "StringGrid.h"
 #include "TrafficMonitor.h"
 
@@ -18,7 +19,8 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
       JournalView(new TJournalView(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
       Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)),
-      Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), FForm(Form) {
+      Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)),
+      Settings(new TSettingsTransfer(Form, Calibration->Service)), FForm(Form) {
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
     connect(Journal, &TJournalRecorder::Written, JournalView, [this] {
         if (JournalView->isVisible())

@@ -11,11 +11,13 @@ class TMForm;
 class TMenuBar;
 class TReadingsLog;
 class TScanProgress;
+class TSettingsTransfer;
 class TTrafficMonitor;
 
 // The field records and views of a main window: the service journal and its view, the readings
-// log, the traffic monitor, the gas trend, the scan progress and the menu bar that reaches them.
-// They observe the window and its master through signals and live as long as the window.
+// log, the traffic monitor, the gas trend, the scan progress, the settings backup and the menu bar
+// that reaches them. They observe the window and its master through signals and live as long as the
+// window.
 class TFormRecords : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     TScanProgress* Progress;
     TMenuBar* Menu;
     TCalibrationMenu* Calibration;
+    TSettingsTransfer* Settings;
 
 private:
     void AddToTrend(quint8 Address);

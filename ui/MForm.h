@@ -167,6 +167,9 @@ public:
     void SBtGoClick(QObject* Sender);
     // An operator command waits for the exchange on the line.
     bool HasWaitingCommand() const { return bool(FWaitingCommand); }
+    // Waits in the event loop until no exchange, kind question or waiting command is left, for
+    // procedures that use the window's requests; false when the window went meanwhile.
+    bool WaitSettled();
     void BoxFixClick(QObject* Sender);
     void Box4Enter(QObject* Sender);
     void Box20Enter(QObject* Sender);
