@@ -187,7 +187,8 @@ public:
     // Commands that change what an instrument measures or take it off the line ask first,
     // naming it (MFormConfirm.cpp).
     QString InstrumentText() const;
-    QString InstrumentText(const QString& Device, const QString& Address, int Kind) const;
+    QString InstrumentText(const QString& Device, const QString& Address, int Kind,
+                           const QString& Serial) const;
     bool Confirmed(TCommand Command, const QString& Value = QString());
     // Asks before leaving instruments with their output fixed (MFormRelease.cpp): true to go
     // on, each released or left as it is; false when the operator stays or a release failed.
@@ -198,7 +199,8 @@ public:
 
 private:
     int AskLeaving(const QString& Instrument, const QString& Going);
-    bool ReleaseOutput(quint8 Address);
+    bool ReleaseOutput(quint8 Address, quint16 Status);
+    QString SerialOf(quint8 Address) const;
     bool SelectInstrument(const QString& Device, quint8 Address, int Kind);
     // The port list's item that stands for Device; -1 when none does.
     int PortItemOf(const QString& Device) const;

@@ -4,25 +4,28 @@
 #include "MsgBox.h"
 #include "PortChoices.h"
 #include "PortNames.h"
-#include "SlaveAddress.h"
 
 #include <QComboBox>
 
 // The instrument that a command pressed now goes to, as the operator knows it.
 QString TMForm::InstrumentText() const {
-    return InstrumentText(PortDevice(), CBAddr->currentText(), FDevKind);
+    return InstrumentText(PortDevice(), CBAddr->currentText(), FDevKind,
+                          SerialOf(TargetAddress(0)));
 }
 
-QString TMForm::InstrumentText(const QString& Device, const QString& Address, int Kind) const {
-    const TInstrument* Instrument =
-        Instruments.Find(Device, ParseSlaveAddress(Address).value_or(0));
-    const QString Serial = Instrument && !Instrument->Serial.isEmpty()
-                               ? Instrument->Serial
-                               : QStringLiteral("неизвестен");
+// As the last read showed it, on the port selected.
+QString TMForm::SerialOf(quint8 Address) const {
+    const TInstrument* Instrument = Instruments.Find(PortDevice(), Address);
+    return Instrument ? Instrument->Serial : QString();
+}
+
+QString TMForm::InstrumentText(const QString& Device, const QString& Address, int Kind,
+                               const QString& Serial) const {
     const int Item = PortItemOf(Device);
     return QStringLiteral("Порт: %1 (%2)\nАдрес: %3\nПрибор: %4\nЗаводской номер: %5")
         .arg(Item < 0 ? QStringLiteral("?") : CBPortNum->itemText(Item), Device, Address,
-             DevKind(Kind).Item.toString(), Serial);
+             DevKind(Kind).Item.toString(),
+             Serial.isEmpty() ? QStringLiteral("неизвестен") : Serial);
 }
 
 int TMForm::PortItemOf(const QString& Device) const {

@@ -30,40 +30,45 @@ bool TMForm::OutputLeftAsAsked(quint8 Address) {
     if (FSelecting || Address == 0 || !HasOutputFixedBit(FDevKind) ||
         !IsOutputFixed(ImageOf(Address)))
         return true;
-    const int Answer = AskLeaving(InstrumentText(PortDevice(), QString::number(Address), FDevKind),
-                                  QStringLiteral("перейти"));
+    const int Answer = AskLeaving(
+        InstrumentText(PortDevice(), QString::number(Address), FDevKind, SerialOf(Address)),
+        QStringLiteral("перейти"));
     if (Answer == 0)
-        return ReleaseOutput(Address);
+        return ReleaseOutput(Address, ImageOf(Address)[kStatusRegister]);
     return Answer == 1;
 }
 
 // Every answer is given before anything is written, so that "Отмена" leaves all as it was.
 bool TMForm::OutputsLeftAsAsked() {
-    std::vector<std::pair<QString, quint8>> Release;
-    for (const auto& [Device, Address] : Instruments.WithOutputFixed()) {
-        const int Kind = Instruments.Find(Device, Address)->Image.OwnerKind();
-        const int Answer = AskLeaving(InstrumentText(Device, QString::number(Address), Kind),
-                                      QStringLiteral("выйти"));
+    std::vector<TFixedOutput> Release;
+    for (const TFixedOutput& Fixed : Instruments.WithOutputFixed()) {
+        const int Answer = AskLeaving(
+            InstrumentText(Fixed.Device, QString::number(Fixed.Address), Fixed.Kind, Fixed.Serial),
+            QStringLiteral("выйти"));
         if (Answer == 0)
-            Release.emplace_back(Device, Address);
+            Release.push_back(Fixed);
         else if (Answer != 1)
             return false;
     }
-    for (const auto& [Device, Address] : Release) {
-        const int Kind = Instruments.Find(Device, Address)->Image.OwnerKind();
-        if (!SelectInstrument(Device, Address, Kind) || !ReleaseOutput(Address))
+    for (const TFixedOutput& Fixed : Release)
+        if (!SelectInstrument(Fixed.Device, Fixed.Address, Fixed.Kind) ||
+            !ReleaseOutput(Fixed.Address, Fixed.Status))
             return false;
-    }
     return true;
 }
 
 // Writes the status word without the fixed bit once the line is free, and waits for its outcome.
-bool TMForm::ReleaseOutput(quint8 Address) {
+// The word is the one last known: an instrument that stopped answering has no other. Only the
+// instrument's echo of the word frees the output; a time-out forgets its words, and frees
+// nothing.
+bool TMForm::ReleaseOutput(quint8 Address, quint16 Status) {
     if (!WaitForOutcome())
         return false;
-    const quint16 Status = ImageOf(Address)[kStatusRegister];
     if (WriteRegister(Address, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != rrSent ||
-        !WaitForOutcome() || IsOutputFixed(ImageOf(Address)))
+        !WaitForOutcome())
+        return false;
+    const TRegImage& Image = ImageOf(Address);
+    if (!Image.BelongsTo(Address, FDevKind) || IsOutputFixed(Image))
         return false;
     BoxFix->setChecked(false);
     return true;

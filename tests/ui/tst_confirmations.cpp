@@ -20,6 +20,7 @@ private slots:
     void closingWithOutputFreeAsksNothing();
     void closingAsksForEveryFixedOutput_data();
     void closingAsksForEveryFixedOutput();
+    void closingAfterFixedOutputStoppedAnswering();
     void leavingFixedOutput_data();
     void leavingFixedOutput();
 };
@@ -197,6 +198,31 @@ void TestConfirmations::closingAsksForEveryFixedOutput() {
     for (int Address : {1, 5})
         QCOMPARE(bool(F.Bus.Device(quint8(Address))->Register(kStatusRegister) & kOutputFixedBit),
                  !released.contains(Address));
+}
+
+// An instrument that timed out is forgotten, but not its fixed output: closing still asks, and a
+// release that is not answered keeps the window open.
+void TestConfirmations::closingAfterFixedOutputStoppedAnswering() {
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    F.Bus.SetFault(1, {SimFault::Silence, 0});
+    QVERIFY(!F.Read());
+    QVERIFY(!F.Form->Instruments.Find(F.Form->PortDevice(), 1));
+
+    QVERIFY(!F.Form->close());
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Заводской номер: 26300001")));
+    QCOMPARE(F.Writes().size(), size_t(1));
+
+    F.Bus.SetFault(1, {});
+    QVERIFY(F.Form->close());
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Questions.size(), size_t(2));
+    QCOMPARE(F.Writes(),
+             (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}, {1, kStatusRegister, 0x0001}}));
+    QVERIFY(!(F.Device().Register(kStatusRegister) & kOutputFixedBit));
 }
 
 void TestConfirmations::leavingFixedOutput_data() {
