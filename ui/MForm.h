@@ -207,6 +207,7 @@ private:
     void CBAddrChange();
     QString FAddrText;       // the address field's text, as last taken
     bool FSelecting = false; // the selection changes from code: nothing is asked
+    bool FLeaving = false;   // an instrument with its output fixed is being left
 
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,

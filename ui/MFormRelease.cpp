@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
+#include <QScopeGuard>
 
 // A fixed output drives the plant's loop with a made-up current; leaving an instrument so, by
 // closing the window or by turning to another one, is a choice the operator makes knowingly.
@@ -26,10 +28,20 @@ int TMForm::AskLeaving(const QString& Instrument, const QString& Going) {
     return MsgBox::Ask(Question);
 }
 
+// While one instrument is being left (the question, then the release, with the event loop
+// turning), any other change of the selection is put back.
 bool TMForm::OutputLeftAsAsked(quint8 Address) {
-    if (FSelecting || Address == 0 || !HasOutputFixedBit(FDevKind) ||
-        !IsOutputFixed(ImageOf(Address)))
+    if (FSelecting)
         return true;
+    if (FLeaving)
+        return false;
+    if (Address == 0 || !HasOutputFixedBit(FDevKind) || !IsOutputFixed(ImageOf(Address)))
+        return true;
+    FLeaving = true;
+    const auto Left = qScopeGuard([Alive = QPointer<TMForm>(this)] {
+        if (Alive)
+            Alive->FLeaving = false;
+    });
     const int Answer = AskLeaving(
         InstrumentText(PortDevice(), QString::number(Address), FDevKind, SerialOf(Address)),
         QStringLiteral("перейти"));
@@ -40,6 +52,11 @@ bool TMForm::OutputLeftAsAsked(quint8 Address) {
 
 // Every answer is given before anything is written, so that "Отмена" leaves all as it was.
 bool TMForm::OutputsLeftAsAsked() {
+    FLeaving = true;
+    const auto Left = qScopeGuard([Alive = QPointer<TMForm>(this)] {
+        if (Alive)
+            Alive->FLeaving = false;
+    });
     std::vector<TFixedOutput> Release;
     for (const TFixedOutput& Fixed : Instruments.WithOutputFixed()) {
         const int Answer = AskLeaving(
@@ -106,5 +123,8 @@ void TMForm::CBAddrChange() {
         return;
     }
     FAddrText = Text;
+    // A change refused while the instrument was left has put the field back meanwhile.
+    if (CBAddr->currentText() != Text)
+        CBAddr->setEditText(Text);
     ShowAge();
 }

@@ -21,6 +21,7 @@ private slots:
     void closingAsksForEveryFixedOutput_data();
     void closingAsksForEveryFixedOutput();
     void closingAfterFixedOutputStoppedAnswering();
+    void otherChangeWhileReleasingPutBack();
     void leavingFixedOutput_data();
     void leavingFixedOutput();
 };
@@ -223,6 +224,31 @@ void TestConfirmations::closingAfterFixedOutputStoppedAnswering() {
     QCOMPARE(F.Writes(),
              (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}, {1, kStatusRegister, 0x0001}}));
     QVERIFY(!(F.Device().Register(kStatusRegister) & kOutputFixedBit));
+}
+
+// The release waits for its answer with the event loop turning: a kind chosen meanwhile is put
+// back, so the release goes to the instrument left and the address typed is the one taken.
+void TestConfirmations::otherChangeWhileReleasingPutBack() {
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    MsgBox::AskHook = [&](const TMsgBoxQuestion& Question) {
+        F.Questions.push_back(Question);
+        QTimer::singleShot(0, F.Form.get(), [&] {
+            F.Form->CBDev->setCurrentIndex(1);
+            F.Form->CBDevChange(F.Form->CBDev);
+        });
+        return 0;
+    };
+    F.Form->CBAddr->lineEdit()->selectAll();
+    QTest::keyClicks(F.Form->CBAddr->lineEdit(), QStringLiteral("7"));
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QCOMPARE(F.Form->CBDev->currentIndex(), 3);
+    QCOMPARE(F.Form->FDevKind, 3);
+    QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("7"));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
 }
 
 void TestConfirmations::leavingFixedOutput_data() {
