@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -76,9 +77,14 @@ void TSettingsRestore::Write() {
     Question.Buttons = {QStringLiteral("Записать"), QStringLiteral("Отмена")};
     if (MsgBox::Ask(Question) != 0)
         return;
+    // The dialog or the window may be closed while a write is out.
+    const QPointer<TSettingsRestore> Self(this);
+    TMForm* Form = FForm;
+    const auto Settled = [Form, &Self] { return Form->WaitSettled() && Self; };
+    BtWrite->setEnabled(false);
     std::vector<quint8> Written;
     for (;;) {
-        if (!FForm->WaitSettled())
+        if (!Settled())
             return;
         const std::optional<quint8> Register =
             NextSettingWrite(FBackup, FForm->ImageOf(FAddress), Written);
@@ -88,13 +94,18 @@ void TSettingsRestore::Write() {
         if (FForm->WriteRegister(FAddress, *Register, FBackup.Words.at(*Register)) != rrSent)
             break;
     }
-    if (!FForm->WaitSettled())
+    if (!Settled())
         return;
     const TDevKind& Kind = DevKind(FBackup.Kind);
-    if (FForm->ReadRegisters(FAddress, Kind.FReadStart, Kind.FReadCount) != rrSent ||
-        !FForm->WaitSettled())
+    const int Rx = FForm->FRxCount;
+    const bool Sent = FForm->ReadRegisters(FAddress, Kind.FReadStart, Kind.FReadCount) == rrSent;
+    if (!Settled())
         return;
-    Show(Written, true);
+    if (Sent && FForm->FRxCount != Rx && StillSelected())
+        return Show(Written, true);
+    BtWrite->setEnabled(true);
+    Result->setText(QStringLiteral("Прибор не прочитан после записи: проверьте связь и "
+                                   "восстановите настройки ещё раз."));
 }
 
 // Each row: the saved value, the instrument's as last read, and once written (Done) whether it
