@@ -28,7 +28,7 @@ constexpr quint16 kResetCode = 0xFFFF;
 
 // Only kinds 0 to 3 have the output-fixed bit; on 4 and 5 register 1 is part of the serial.
 inline bool HasOutputFixedBit(int Kind) {
-    return Kind <= 3;
+    return Kind >= 0 && Kind <= 3;
 }
 
 inline bool IsOutputFixed(const TRegImage& Image) {

@@ -25,6 +25,8 @@ public:
     // Whether the words are those of the instrument at address of kind; false before the
     // first reply.
     bool BelongsTo(quint8 address, int kind) const;
+    // The kind the words were read under; -1 before the first reply.
+    int OwnerKind() const { return FOwnerKind; }
 
 private:
     std::array<quint16, kSize> FWords{};

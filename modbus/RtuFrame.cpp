@@ -18,6 +18,15 @@ quint16 Crc16(const std::uint8_t* data, std::size_t count) {
     return crc;
 }
 
+void CopyCountedData(const TDataByte& frame, TDataByte& readData) {
+    // Byte 2 may claim more than the frame holds; take only what is there.
+    const std::size_t present = frame.size() - 5;
+    const std::size_t count = std::min<std::size_t>(frame[2], present);
+    readData.assign(frame.begin() + 3, frame.begin() + 3 + count);
+}
+
+} // namespace
+
 bool IsExceptionFunction(quint8 function) {
     return (function & 0x80) && IsSupportedFunction(function & 0x7F);
 }
@@ -37,15 +46,6 @@ quint8 ExceptionError(quint8 exceptionCode) {
         return ModbusError::SlaveFailure;
     }
 }
-
-void CopyCountedData(const TDataByte& frame, TDataByte& readData) {
-    // Byte 2 may claim more than the frame holds; take only what is there.
-    const std::size_t present = frame.size() - 5;
-    const std::size_t count = std::min<std::size_t>(frame[2], present);
-    readData.assign(frame.begin() + 3, frame.begin() + 3 + count);
-}
-
-} // namespace
 
 quint16 FrameCRC(const TDataByte& frame) {
     if (frame.size() < 3)

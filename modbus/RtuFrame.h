@@ -18,6 +18,11 @@ bool FrameCRCValid(const TDataByte& frame);
 
 // Functions 1, 2, 3, 4, 5, 6, 15 and 16.
 bool IsSupportedFunction(quint8 function);
+// A supported function with the exception bit (0x80) set.
+bool IsExceptionFunction(quint8 function);
+// The master's error code for a slave's exception code: 1 to 6 and 8 are the same, any other
+// is 4, a fault on the slave's side.
+quint8 ExceptionError(quint8 exceptionCode);
 // Bytes that hold `quantity` bits, kept in 8 bits (function 15, replies to 1 and 2).
 quint8 CoilByteCount(quint16 quantity);
 // Low byte of `quantity` times `registerDim`, kept in 8 bits (function 16).

@@ -11,6 +11,7 @@
 #include "ReadingsLog.h"
 #include "Requests.h"
 #include "ScanProgress.h"
+#include "SettingsTransfer.h"
 #include "SweepWindow.h"
 #include "TrafficMonitor.h"
 
@@ -20,7 +21,7 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
       Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)),
       Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), Sweep(new TSweepWindow(Form)),
-      FForm(Form) {
+      Settings(new TSettingsTransfer(Form, Calibration->Service)), FForm(Form) {
     Sweep->AddTo(Calibration->Service);
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
     connect(Form, &TMForm::ExchangeEnded, this, [this](quint8 Function, quint16, quint8 Code) {

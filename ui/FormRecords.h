@@ -13,12 +13,13 @@ class TMForm;
 class TMenuBar;
 class TReadingsLog;
 class TScanProgress;
+class TSettingsTransfer;
 class TSweepWindow;
 class TTrafficMonitor;
 
 // The field records and views of a main window: the service journal and its view, the readings
-// log, the traffic monitor, the gas trend, the scan progress, the sweep of the line's settings
-// and the menu bar that reaches them.
+// log, the traffic monitor, the gas trend, the scan progress, the sweep of the line's settings,
+// the settings backup and the menu bar that reaches them.
 // They observe the window and its master through signals and live as long as the window.
 class TFormRecords : public QObject {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
     TMenuBar* Menu;
     TCalibrationMenu* Calibration;
     TSweepWindow* Sweep;
+    TSettingsTransfer* Settings;
 
     // The views' windows, whose places and being open the window remembers.
     QList<QWidget*> Views() const;

@@ -89,7 +89,8 @@ void TMForm::ConnectHandlers() {
     connect(CBDev, &QComboBox::activated, this, Guarded([this] { CBDevChange(CBDev); }));
     connect(CBAddr, &QComboBox::activated, this,
             Guarded<int>([this](int Index) { FoundAddressChosen(Index); }));
-    connect(CBAddr, &QComboBox::editTextChanged, this, Guarded([this] { ShowAge(); }));
+    FAddrText = CBAddr->currentText();
+    connect(CBAddr, &QComboBox::editTextChanged, this, Guarded([this] { CBAddrChange(); }));
     connect(BtKind, &QPushButton::clicked, this, Guarded([this] { TakeOfferedKind(); }));
 }
 
@@ -101,7 +102,7 @@ void TMForm::closeEvent(QCloseEvent* Event) {
         return;
     }
     bool Leave = true;
-    RunGuarded([&] { Leave = OutputLeftAsAsked(); });
+    RunGuarded([&] { Leave = OutputsLeftAsAsked(); });
     if (!Leave) {
         Event->ignore();
         return;
@@ -125,6 +126,10 @@ void TMForm::ApplyTags(const TWriteTargets& Tags) {
 }
 
 void TMForm::CBDevChange(QObject*) {
+    if (CBDev->currentIndex() != FDevKind && !OutputLeftAsAsked(TargetAddress(0))) {
+        CBDev->setCurrentIndex(FDevKind);
+        return;
+    }
     ApplyKind();
     for (int Row = 0; Row < kRowCount; ++Row)
         Grid->SetCells(1, Row, QString());

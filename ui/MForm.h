@@ -171,6 +171,9 @@ public:
     void SBtGoClick(QObject* Sender);
     // An operator command waits for the exchange on the line.
     bool HasWaitingCommand() const { return bool(FWaitingCommand); }
+    // Waits in the event loop until no exchange, kind question or waiting command is left, for
+    // procedures that use the window's requests; false when the window went meanwhile.
+    bool WaitSettled();
     void BoxFixClick(QObject* Sender);
     void Box4Enter(QObject* Sender);
     void Box20Enter(QObject* Sender);
@@ -188,13 +191,27 @@ public:
     // Commands that change what an instrument measures or take it off the line ask first,
     // naming it (MFormConfirm.cpp).
     QString InstrumentText() const;
+    QString InstrumentText(const QString& Device, const QString& Address, int Kind,
+                           const QString& Serial) const;
     bool Confirmed(TCommand Command, const QString& Value = QString());
-    // Asks before leaving an instrument with its output fixed (MFormRelease.cpp): true to go on,
-    // released or left as it is; false when the operator stays or the release failed.
-    bool OutputLeftAsAsked();
+    // Asks before leaving instruments with their output fixed (MFormRelease.cpp): true to go
+    // on, each released or left as it is; false when the operator stays or a release failed.
+    // The instrument at Address on the port and under the kind selected, before a change:
+    bool OutputLeftAsAsked(quint8 Address);
+    // Every instrument met, before the window closes:
+    bool OutputsLeftAsAsked();
 
 private:
-    bool ReleaseOutput();
+    int AskLeaving(const QString& Instrument, const QString& Going);
+    bool ReleaseOutput(quint8 Address, quint16 Status);
+    QString SerialOf(quint8 Address) const;
+    bool SelectInstrument(const QString& Device, quint8 Address, int Kind);
+    // The port list's item that stands for Device; -1 when none does.
+    int PortItemOf(const QString& Device) const;
+    void CBAddrChange();
+    QString FAddrText;       // the address field's text, as last taken
+    bool FSelecting = false; // the selection changes from code: nothing is asked
+    bool FLeaving = false;   // an instrument with its output fixed is being left
 
 public:
     // Finding the line's settings (MFormSweep.cpp): a sweep scans at settings it puts on the

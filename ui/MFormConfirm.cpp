@@ -2,18 +2,37 @@
 
 #include "DevKinds.h"
 #include "MsgBox.h"
+#include "PortChoices.h"
+#include "PortNames.h"
 
 #include <QComboBox>
 
 // The instrument that a command pressed now goes to, as the operator knows it.
 QString TMForm::InstrumentText() const {
-    const TInstrument* Instrument = Instruments.Find(PortDevice(), TargetAddress(0));
-    const QString Serial = Instrument && !Instrument->Serial.isEmpty()
-                               ? Instrument->Serial
-                               : QStringLiteral("неизвестен");
+    return InstrumentText(PortDevice(), CBAddr->currentText(), FDevKind,
+                          SerialOf(TargetAddress(0)));
+}
+
+// As the last read showed it, on the port selected.
+QString TMForm::SerialOf(quint8 Address) const {
+    const TInstrument* Instrument = Instruments.Find(PortDevice(), Address);
+    return Instrument ? Instrument->Serial : QString();
+}
+
+QString TMForm::InstrumentText(const QString& Device, const QString& Address, int Kind,
+                               const QString& Serial) const {
+    const int Item = PortItemOf(Device);
     return QStringLiteral("Порт: %1 (%2)\nАдрес: %3\nПрибор: %4\nЗаводской номер: %5")
-        .arg(CBPortNum->currentText(), PortDevice(), CBAddr->currentText(),
-             DevKind(FDevKind).Item.toString(), Serial);
+        .arg(Item < 0 ? QStringLiteral("?") : CBPortNum->itemText(Item), Device, Address,
+             DevKind(Kind).Item.toString(),
+             Serial.isEmpty() ? QStringLiteral("неизвестен") : Serial);
+}
+
+int TMForm::PortItemOf(const QString& Device) const {
+    for (int Item = 0; Item < CBPortNum->count(); ++Item)
+        if (PortPath(PortOfItem(Item) + 1) == Device)
+            return Item;
+    return -1;
 }
 
 bool TMForm::Confirmed(TCommand Command, const QString& Value) {

@@ -45,7 +45,12 @@ void TMForm::SetupEcho() {
 // The component keeps its port while one is open; the list may then show another one until
 // the next change made while the port is closed.
 void TMForm::CBPortNumChange(QObject*) {
-    MB->SetComPort(PortOfItem(CBPortNum->currentIndex()));
+    const TComPortNumber Port = PortOfItem(CBPortNum->currentIndex());
+    if (Port != MB->ComPort() && !OutputLeftAsAsked(TargetAddress(0))) {
+        CBPortNum->setCurrentIndex(int(MB->ComPort())); // items are the ports in order
+        return;
+    }
+    MB->SetComPort(Port);
     ShowAge();
 }
 

@@ -3,33 +3,128 @@
 #include "CommandRegisters.h"
 #include "Modbusm.h"
 #include "MsgBox.h"
+#include "PortChoices.h"
 #include "Requests.h"
+#include "SlaveAddress.h"
 
-// A fixed output drives the plant's loop with a made-up current; leaving the instrument so is
-// a choice the operator makes knowingly.
-bool TMForm::OutputLeftAsAsked() {
-    if (!HasOutputFixedBit(FDevKind) || !OutputFixed())
-        return true;
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QScopeGuard>
+
+// A fixed output drives the plant's loop with a made-up current; leaving an instrument so, by
+// closing the window or by turning to another one, is a choice the operator makes knowingly.
+
+// Going: what the operator is about to do, in the buttons' words ("выйти", "перейти").
+int TMForm::AskLeaving(const QString& Instrument, const QString& Going) {
     TMsgBoxQuestion Question;
     Question.Parent = this;
     Question.Title = QStringLiteral("Ток зафиксирован");
-    Question.Text = InstrumentText() +
-                    QStringLiteral("\n\nТоковый выход прибора зафиксирован: пока его не "
-                                   "освободить, прибор выдаёт заданный ток, а не показания газа.");
-    Question.Buttons = {QStringLiteral("Освободить и выйти"), QStringLiteral("Оставить и выйти"),
-                        QStringLiteral("Отмена")};
-    const int Answer = MsgBox::Ask(Question);
+    Question.Text =
+        Instrument + QStringLiteral("\n\nТоковый выход прибора зафиксирован: пока его не "
+                                    "освободить, прибор выдаёт заданный ток, а не показания газа.");
+    Question.Buttons = {QStringLiteral("Освободить и ") + Going,
+                        QStringLiteral("Оставить и ") + Going, QStringLiteral("Отмена")};
+    return MsgBox::Ask(Question);
+}
+
+// While one instrument is being left (the question, then the release, with the event loop
+// turning), any other change of the selection is put back.
+bool TMForm::OutputLeftAsAsked(quint8 Address) {
+    if (FSelecting)
+        return true;
+    if (FLeaving)
+        return false;
+    if (Address == 0 || !HasOutputFixedBit(FDevKind) || !IsOutputFixed(ImageOf(Address)))
+        return true;
+    FLeaving = true;
+    const auto Left = qScopeGuard([Alive = QPointer<TMForm>(this)] {
+        if (Alive)
+            Alive->FLeaving = false;
+    });
+    const int Answer = AskLeaving(
+        InstrumentText(PortDevice(), QString::number(Address), FDevKind, SerialOf(Address)),
+        QStringLiteral("перейти"));
     if (Answer == 0)
-        return ReleaseOutput();
+        return ReleaseOutput(Address, ImageOf(Address)[kStatusRegister]);
     return Answer == 1;
 }
 
+// Every answer is given before anything is written, so that "Отмена" leaves all as it was.
+bool TMForm::OutputsLeftAsAsked() {
+    FLeaving = true;
+    const auto Left = qScopeGuard([Alive = QPointer<TMForm>(this)] {
+        if (Alive)
+            Alive->FLeaving = false;
+    });
+    std::vector<TFixedOutput> Release;
+    for (const TFixedOutput& Fixed : Instruments.WithOutputFixed()) {
+        const int Answer = AskLeaving(
+            InstrumentText(Fixed.Device, QString::number(Fixed.Address), Fixed.Kind, Fixed.Serial),
+            QStringLiteral("выйти"));
+        if (Answer == 0)
+            Release.push_back(Fixed);
+        else if (Answer != 1)
+            return false;
+    }
+    for (const TFixedOutput& Fixed : Release)
+        if (!SelectInstrument(Fixed.Device, Fixed.Address, Fixed.Kind) ||
+            !ReleaseOutput(Fixed.Address, Fixed.Status))
+            return false;
+    return true;
+}
+
 // Writes the status word without the fixed bit once the line is free, and waits for its outcome.
-bool TMForm::ReleaseOutput() {
+// The word is the one last known: an instrument that stopped answering has no other. Only the
+// instrument's echo of the word frees the output; a time-out forgets its words, and frees
+// nothing.
+bool TMForm::ReleaseOutput(quint8 Address, quint16 Status) {
     if (!WaitForOutcome())
         return false;
-    const quint16 Status = ImageOf(0)[kStatusRegister];
-    if (WriteRegister(0, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != rrSent)
+    if (WriteRegister(Address, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != rrSent ||
+        !WaitForOutcome())
         return false;
-    return WaitForOutcome() && !OutputFixed();
+    const TRegImage& Image = ImageOf(Address);
+    if (!Image.BelongsTo(Address, FDevKind) || IsOutputFixed(Image))
+        return false;
+    BoxFix->setChecked(false);
+    return true;
+}
+
+// The window turns to the instrument as the operator would, so that the journal names it.
+bool TMForm::SelectInstrument(const QString& Device, quint8 Address, int Kind) {
+    const int Item = PortItemOf(Device);
+    if (Item < 0)
+        return false;
+    FSelecting = true;
+    if (Item != CBPortNum->currentIndex() || PortOfItem(Item) != MB->ComPort()) {
+        CBPortNum->setCurrentIndex(Item);
+        CBPortNumChange(CBPortNum);
+    }
+    CBAddr->setEditText(QString::number(Address));
+    if (Kind != FDevKind) {
+        CBDev->setCurrentIndex(Kind);
+        CBDevChange(CBDev);
+    }
+    FSelecting = false;
+    return true;
+}
+
+// Runs on every change of the field's text; a scan's own changes ask nothing.
+void TMForm::CBAddrChange() {
+    const QString Text = CBAddr->currentText();
+    if (Text == FAddrText)
+        return;
+    if (!FScanning && !OutputLeftAsAsked(ParseSlaveAddress(FAddrText).value_or(0))) {
+        const QString Kept = FAddrText;
+        FSelecting = true;
+        CBAddr->setEditText(Kept);
+        FSelecting = false;
+        return;
+    }
+    FAddrText = Text;
+    // A change refused while the instrument was left has put the field back meanwhile.
+    if (CBAddr->currentText() != Text)
+        CBAddr->setEditText(Text);
+    ShowAge();
 }

@@ -5,6 +5,8 @@
 #include "StatusBar.h"
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -42,4 +44,18 @@ void TMForm::RunWaitingCommand() {
         Command();
     else
         StBar->SetPanelText(3, QStringLiteral("Команда отменена: порт, адрес или прибор изменены"));
+}
+
+// A waiting command that is dropped ends no exchange, so the wait looks again every 20 ms.
+bool TMForm::WaitSettled() {
+    const QPointer<TMForm> Alive(this);
+    while (!Settled() || MB->FBusy) {
+        QEventLoop Loop;
+        connect(this, &QObject::destroyed, &Loop, &QEventLoop::quit);
+        QTimer::singleShot(20, &Loop, &QEventLoop::quit);
+        Loop.exec();
+        if (!Alive)
+            return false;
+    }
+    return true;
 }

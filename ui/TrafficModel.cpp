@@ -1,6 +1,8 @@
 #include "TrafficModel.h"
 
+#include "ExceptionAdvice.h"
 #include "OutcomeWords.h"
+#include "RtuFrame.h"
 
 #include <QDateTime>
 
@@ -17,6 +19,24 @@ quint16 RequestRegister(const QByteArray& Frame) {
 
 QString ByteText(const QByteArray& Frame, int At) {
     return Frame.size() > At ? QString::number(quint8(Frame[At])) : QString();
+}
+
+QString TwoDigits(quint8 Value) {
+    return QStringLiteral("%1").arg(Value, 2, 10, QLatin1Char('0'));
+}
+
+bool IsException(const QByteArray& Frame) {
+    return Frame.size() >= 3 && IsExceptionFunction(quint8(Frame[1]));
+}
+
+// "03", or for an exception reply its function and code: "03 исключение 02".
+QString FunctionText(const QByteArray& Frame) {
+    if (Frame.size() < 2)
+        return QString();
+    if (!IsException(Frame))
+        return TwoDigits(quint8(Frame[1]));
+    return QStringLiteral("%1 исключение %2")
+        .arg(TwoDigits(quint8(Frame[1]) & 0x7F), TwoDigits(quint8(Frame[2])));
 }
 
 } // namespace
@@ -88,9 +108,18 @@ QStringList TTrafficModel::RowTexts(int Row) const {
     return {QDateTime::fromMSecsSinceEpoch(F.WhenMs).toString(QStringLiteral("HH:mm:ss.zzz")),
             F.Sent ? QStringLiteral("→") : QStringLiteral("←"),
             ByteText(F.Bytes, 0),
-            ByteText(F.Bytes, 1),
+            FunctionText(F.Bytes),
             QString::fromLatin1(F.Bytes.toHex(' ').toUpper()),
-            F.Outcome};
+            OutcomeText(F)};
+}
+
+// An exception reply says in words what its code means and what to check, as the status bar's
+// tooltip does.
+QString TTrafficModel::OutcomeText(const TFrame& F) {
+    if (F.Sent || !F.Belongs || !IsException(F.Bytes))
+        return F.Outcome;
+    const QString Advice = ExceptionAdvice(ExceptionError(quint8(F.Bytes[2])));
+    return F.Outcome.isEmpty() ? Advice : F.Outcome + QStringLiteral(" — ") + Advice;
 }
 
 const TTrafficModel::TFrame& TTrafficModel::At(int Row) const {
@@ -109,8 +138,9 @@ int TTrafficModel::columnCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : colCount;
 }
 
+// A tooltip gives the whole text of a cell that is too narrow for it.
 QVariant TTrafficModel::data(const QModelIndex& Index, int Role) const {
-    if (Role != Qt::DisplayRole || !Index.isValid())
+    if ((Role != Qt::DisplayRole && Role != Qt::ToolTipRole) || !Index.isValid())
         return {};
     return RowTexts(Index.row()).at(Index.column());
 }

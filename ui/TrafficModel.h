@@ -41,6 +41,7 @@ private:
         QString Outcome;
     };
 
+    static QString OutcomeText(const TFrame& F);
     void Add(TFrame Frame);
     const TFrame& At(int Row) const;
     TFrame& At(int Row);

@@ -35,6 +35,9 @@ TTrafficMonitor::TTrafficMonitor(QWidget* Parent)
     FView->setModel(FModel);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->verticalHeader()->hide();
+    // Each column as wide as what the rows in sight hold; the outcome takes the rest.
+    FView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FView->horizontalHeader()->setResizeContentsPrecision(0);
     FView->horizontalHeader()->setStretchLastSection(true);
     FView->setWordWrap(false);
     FPause->setCheckable(true);

@@ -3,6 +3,7 @@
 #include "CommandRegisters.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,6 +18,12 @@ private slots:
     void closingWithOutputFixed_data();
     void closingWithOutputFixed();
     void closingWithOutputFreeAsksNothing();
+    void closingAsksForEveryFixedOutput_data();
+    void closingAsksForEveryFixedOutput();
+    void closingAfterFixedOutputStoppedAnswering();
+    void otherChangeWhileReleasingPutBack();
+    void leavingFixedOutput_data();
+    void leavingFixedOutput();
 };
 
 void TestConfirmations::askedBeforeSending_data() {
@@ -139,6 +146,168 @@ void TestConfirmations::closingWithOutputFreeAsksNothing() {
     QVERIFY(F.Read());
     QVERIFY(F.Form->close());
     QVERIFY(F.Questions.empty());
+}
+
+void TestConfirmations::closingAsksForEveryFixedOutput_data() {
+    QTest::addColumn<QList<int>>("answers"); // for address 1, then 5
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QList<int>>("released");
+
+    QTest::newRow("release one, leave one") << QList<int>{0, 1} << true << QList<int>{1};
+    QTest::newRow("release both") << QList<int>{0, 0} << true << QList<int>{1, 5};
+    QTest::newRow("cancel at the second") << QList<int>{0, 2} << false << QList<int>{};
+}
+
+// Every instrument met whose output the window knows is fixed is asked about, not only the one
+// selected; nothing is written until every answer is in. Address 5 is of another kind than
+// the one selected at the end.
+void TestConfirmations::closingAsksForEveryFixedOutput() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, closed);
+    QFETCH(QList<int>, released);
+
+    TWindowOnSimBus F(3);
+    F.AddDevice(5, 2).SetRegister(kStatusRegister, kOutputFixedBit);
+    F.Device().SetRegister(kStatusRegister, kOutputFixedBit);
+    F.Form->CBDev->setCurrentIndex(2);
+    F.Form->CBDevChange(F.Form->CBDev);
+    F.Form->CBAddr->setEditText(QStringLiteral("5"));
+    QVERIFY(F.Read());
+    F.Answer = 1;
+    F.Form->CBAddr->setEditText(QStringLiteral("1"));
+    F.Form->CBDev->setCurrentIndex(3);
+    F.Form->CBDevChange(F.Form->CBDev);
+    QVERIFY(F.Read());
+    QCOMPARE(F.Questions.size(), size_t(1)); // leaving 5 for 1: left as it is
+    F.Questions.clear();
+
+    int Asked = 0;
+    MsgBox::AskHook = [&](const TMsgBoxQuestion& Question) {
+        F.Questions.push_back(Question);
+        return answers.value(Asked++);
+    };
+    QCOMPARE(F.Form->close(), closed);
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Questions.size(), size_t(2));
+    QVERIFY(F.Questions[0].Text.contains(QStringLiteral("Адрес: 1\nПрибор: ОРВИК-X-X1 MB4")));
+    QVERIFY(F.Questions[1].Text.contains(QStringLiteral("Адрес: 5\nПрибор: ОРВИК-X-X1 MB3")));
+    std::vector<TSeenWrite> Expected;
+    for (int Address : released)
+        Expected.push_back({Address, kStatusRegister, 0});
+    QCOMPARE(F.Writes(), Expected);
+    for (int Address : {1, 5})
+        QCOMPARE(bool(F.Bus.Device(quint8(Address))->Register(kStatusRegister) & kOutputFixedBit),
+                 !released.contains(Address));
+}
+
+// An instrument that timed out is forgotten, but not its fixed output: closing still asks, and a
+// release that is not answered keeps the window open.
+void TestConfirmations::closingAfterFixedOutputStoppedAnswering() {
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    F.Bus.SetFault(1, {SimFault::Silence, 0});
+    QVERIFY(!F.Read());
+    QVERIFY(!F.Form->Instruments.Find(F.Form->PortDevice(), 1));
+
+    QVERIFY(!F.Form->close());
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Заводской номер: 26300001")));
+    QCOMPARE(F.Writes().size(), size_t(1));
+
+    F.Bus.SetFault(1, {});
+    QVERIFY(F.Form->close());
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Questions.size(), size_t(2));
+    QCOMPARE(F.Writes(),
+             (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}, {1, kStatusRegister, 0x0001}}));
+    QVERIFY(!(F.Device().Register(kStatusRegister) & kOutputFixedBit));
+}
+
+// The release waits for its answer with the event loop turning: a kind chosen meanwhile is put
+// back, so the release goes to the instrument left and the address typed is the one taken.
+void TestConfirmations::otherChangeWhileReleasingPutBack() {
+    TWindowOnSimBus F(3);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    MsgBox::AskHook = [&](const TMsgBoxQuestion& Question) {
+        F.Questions.push_back(Question);
+        QTimer::singleShot(0, F.Form.get(), [&] {
+            F.Form->CBDev->setCurrentIndex(1);
+            F.Form->CBDevChange(F.Form->CBDev);
+        });
+        return 0;
+    };
+    F.Form->CBAddr->lineEdit()->selectAll();
+    QTest::keyClicks(F.Form->CBAddr->lineEdit(), QStringLiteral("7"));
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QCOMPARE(F.Form->CBDev->currentIndex(), 3);
+    QCOMPARE(F.Form->FDevKind, 3);
+    QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("7"));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
+}
+
+void TestConfirmations::leavingFixedOutput_data() {
+    QTest::addColumn<QString>("change"); // what the operator changes
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("released");
+
+    for (const char* Change : {"address", "kind", "port"}) {
+        QTest::addRow("%s, release", Change) << Change << 0 << true << true;
+        QTest::addRow("%s, leave", Change) << Change << 1 << true << false;
+        QTest::addRow("%s, cancel", Change) << Change << 2 << false << false;
+    }
+}
+
+// Turning from an instrument whose output is fixed to another port, address or kind asks the
+// same question; cancel puts the choice back.
+void TestConfirmations::leavingFixedOutput() {
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(bool, changed);
+    QFETCH(bool, released);
+
+    TWindowOnSimBus F(3);
+    SetPortPath(2, QStringLiteral("/dev/null"));
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    F.Answer = answer;
+    QComboBox* Changed = F.Form->CBAddr;
+    if (change == "address") {
+        F.Form->CBAddr->lineEdit()->selectAll();
+        QTest::keyClicks(F.Form->CBAddr->lineEdit(), QStringLiteral("7"));
+    } else if (change == "kind") {
+        Changed = F.Form->CBDev;
+        Changed->setCurrentIndex(2);
+        F.Form->CBDevChange(Changed);
+    } else {
+        Changed = F.Form->CBPortNum;
+        Changed->setCurrentIndex(1);
+        F.Form->CBPortNumChange(Changed);
+    }
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Questions.size(), size_t(1));
+    QCOMPARE(F.Questions.front().Buttons,
+             QStringList({QStringLiteral("Освободить и перейти"),
+                          QStringLiteral("Оставить и перейти"), QStringLiteral("Отмена")}));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Порт: COM1")));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Адрес: 1\nПрибор: ОРВИК-X-X1 MB4")));
+    const QString Before = change == "address" ? QStringLiteral("1")
+                           : change == "kind"  ? QStringLiteral("ОРВИК-X-X1 MB4")
+                                               : QStringLiteral("COM1");
+    QCOMPARE(Changed->currentText() != Before, changed);
+    QCOMPARE(F.Form->PortDevice() == F.Bus.SlavePath(), change != "port" || !changed);
+    if (released)
+        QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
+    else
+        QVERIFY(F.Writes().empty());
+    QCOMPARE(bool(F.Device().Register(kStatusRegister) & kOutputFixedBit), !released);
 }
 
 QTEST_MAIN(TestConfirmations)

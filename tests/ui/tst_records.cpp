@@ -1,5 +1,6 @@
 #include "RecordsOnSimBus.h"
 
+#include "ExceptionAdvice.h"
 #include "GasTrend.h"
 #include "JournalRecord.h"
 #include "JournalView.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -120,6 +122,7 @@ private slots:
     void monitorRowsMatchLine();
     void ringKeepsLastFrames();
     void monitorSavesCopiesAndPauses();
+    void monitorExplainsExceptions();
     void menuBarAboveUnchangedLayout();
     void scanProgressWhileScanning();
     void saveDialogAddsExtension_data();
@@ -691,14 +694,45 @@ void TestRecords::ringKeepsLastFrames() {
     QCOMPARE(Model.rowCount(), 0);
 }
 
+// An exception reply names its function and code, and explains the code as the status bar's
+// tooltip does; every cell's whole text is in its tooltip, and the columns fit what they hold.
+void TestRecords::monitorExplainsExceptions() {
+    TRecordsOnSimBus F(3);
+    F.Records->Monitor->show();
+    F.Bus.SetFault(1, {SimFault::Exception, 2});
+    F.Form->SBtReadClick(F.Form->SBtRead);
+    QVERIFY(F.WaitOutcome());
+    const TTrafficModel* Model = F.Records->Monitor->Model();
+    QCOMPARE(Model->rowCount(), 2);
+    const QStringList Sent = Model->RowTexts(0);
+    const QStringList Reply = Model->RowTexts(1);
+    QCOMPARE(Sent[3], QStringLiteral("03"));
+    QCOMPARE(Sent[5], F.Panel(3).section(QStringLiteral(": "), 1));
+    QCOMPARE(Reply[3], QStringLiteral("03 исключение 02"));
+    QCOMPARE(Reply[5], Sent[5] + QStringLiteral(" — ") + ExceptionAdvice(2));
+    QVERIFY(Reply[5].contains(QStringLiteral("нет такого регистра")));
+    QCOMPARE(F.Form->StBar->PanelHint(3), ExceptionAdvice(2));
+
+    QTableView* View = F.Records->Monitor->View();
+    QCoreApplication::processEvents();
+    for (int Column = 0; Column < Model->columnCount(); ++Column) {
+        const QModelIndex Cell = Model->index(1, Column);
+        QCOMPARE(Model->data(Cell, Qt::ToolTipRole).toString(), Reply[Column]);
+        if (Column + 1 < Model->columnCount())
+            QVERIFY2(View->horizontalHeader()->sectionSize(Column) >=
+                         View->fontMetrics().horizontalAdvance(Reply[Column]),
+                     qPrintable(Reply[Column]));
+    }
+}
+
 void TestRecords::monitorSavesCopiesAndPauses() {
     TTrafficMonitor Monitor(nullptr);
     Monitor.AddSent(QByteArray::fromHex("0103000100")); // odd bytes are the line's business
     Monitor.AddReceived(QByteArray::fromHex("0103020008"), true);
     Monitor.SetOutcome(0);
     TTrafficModel* Model = Monitor.Model();
-    QCOMPARE(Model->RowTexts(0).mid(1), (QStringList{"→", "1", "3", "01 03 00 01 00", "Ok"}));
-    QCOMPARE(Model->RowTexts(1).mid(1), (QStringList{"←", "1", "3", "01 03 02 00 08", "Ok"}));
+    QCOMPARE(Model->RowTexts(0).mid(1), (QStringList{"→", "1", "03", "01 03 00 01 00", "Ok"}));
+    QCOMPARE(Model->RowTexts(1).mid(1), (QStringList{"←", "1", "03", "01 03 02 00 08", "Ok"}));
 
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("traffic.csv"));

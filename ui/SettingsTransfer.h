@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SettingsBackup.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+class TMForm;
+class TSettingsRestore;
+
+// "Сохранить настройки прибора…" and "Восстановить настройки прибора…" in the "Сервис" menu:
+// the settings of the instrument selected, read afresh, go to a file of their own; a file
+// goes back onto an instrument of the same kind through the restore dialog.
+class TSettingsTransfer : public QObject {
+    Q_OBJECT
+public:
+    TSettingsTransfer(TMForm* Form, QMenu* Service);
+
+    QAction* ActSave;
+    QAction* ActRestore;
+
+    void Save();
+    void Restore();
+    // The restore dialog while it is open.
+    TSettingsRestore* Dialog() const;
+
+private:
+    // Whether a read of the instrument at Address on the port and kind selected was answered;
+    // nothing when the window went meanwhile.
+    std::optional<bool> ReadAfresh(quint8 Address);
+    std::optional<TSettingsBackup> ReadFile(const QString& Path, QString* Error) const;
+    void Tell(const QString& Title, const QString& Text, const QString& Details = QString());
+
+    TMForm* FForm;
+    QPointer<TSettingsRestore> FDialog;
+};
