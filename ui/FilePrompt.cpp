@@ -12,4 +12,10 @@ QString AskSavePath(QWidget* Parent, const QString& Title, const QString& Filter
     return QFileDialog::getSaveFileName(Parent, Title, QString(), Filter);
 }
 
+QString AskOpenPath(QWidget* Parent, const QString& Title, const QString& Filter) {
+    if (Hook)
+        return Hook(Title);
+    return QFileDialog::getOpenFileName(Parent, Title, QString(), Filter);
+}
+
 } // namespace FilePrompt

@@ -5,6 +5,7 @@
 #include "GasTrend.h"
 #include "JournalRecorder.h"
 #include "JournalView.h"
+#include "LineView.h"
 #include "MForm.h"
 #include "MenuBar.h"
 #include "Modbusm.h"
@@ -17,7 +18,7 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
     : QObject(Form), Journal(new TJournalRecorder(Form, DatabasePath)),
       JournalView(new TJournalView(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
-      Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)),
+      Progress(new TScanProgress(Form)), Line(new TLineView(Form)), Menu(new TMenuBar(Form, this)),
       Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), FForm(Form) {
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
     connect(Journal, &TJournalRecorder::Written, JournalView, [this] {

@@ -7,6 +7,7 @@ class TCalibrationMenu;
 class TGasTrend;
 class TJournalRecorder;
 class TJournalView;
+class TLineView;
 class TMForm;
 class TMenuBar;
 class TReadingsLog;
@@ -14,7 +15,8 @@ class TScanProgress;
 class TTrafficMonitor;
 
 // The field records and views of a main window: the service journal and its view, the readings
-// log, the traffic monitor, the gas trend, the scan progress and the menu bar that reaches them.
+// log, the traffic monitor, the gas trend, the scan progress, the line view and the menu bar that
+// reaches them.
 // They observe the window and its master through signals and live as long as the window.
 class TFormRecords : public QObject {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     TTrafficMonitor* Monitor;
     TGasTrend* Trend;
     TScanProgress* Progress;
+    TLineView* Line;
     TMenuBar* Menu;
     TCalibrationMenu* Calibration;
 

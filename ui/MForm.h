@@ -193,6 +193,14 @@ private:
     bool ReleaseOutput();
 
 public:
+    // The line view on the window's master (MFormLine.cpp): it polls the window's port only
+    // while nothing of the window's is outstanding or due within WithinMs, and a command
+    // pressed meanwhile waits for its exchange.
+    bool LineFree(int WithinMs) const;
+    void SetLineExchange(bool Busy);
+    // Selects an instrument as the operator would: port, address and, where known, kind.
+    void SelectInstrument(int Port, quint8 Address, std::optional<int> Kind);
+
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
     // MFormReading.cpp). The two requests return a TRequestResult code (Requests.h).
@@ -267,6 +275,7 @@ private:
 
     bool FPortBoxOpen = false;             // a port error box is on screen
     bool FOpening = false;                 // the port is being opened (a connection under way)
+    bool FLineExchange = false;            // the line view's exchange is on the master
     bool FCloseWhenOpened = false;         // the window was closed meanwhile
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
     std::function<void()> FWaitingCommand; // an operator command waiting for the master
