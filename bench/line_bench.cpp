@@ -1,7 +1,8 @@
-// The line view's cycle: 30 simulated instruments on one pseudo-terminal, polled in turn by
-// the line view through the main window's master, beside a libmodbus master reading the same
-// windows from the same simulator, the two taking turns round by round. Then the wait of an
-// operator's "Читать" pressed while the line polls: from the press to its request on the line.
+// The line view's cycle: 30 simulated instruments on one pseudo-terminal (orvik-sim in a
+// process of its own), polled in turn by the line view through the main window's master,
+// beside a libmodbus master reading the same windows from the same simulator, the two taking
+// turns. Then the wait of an operator's "Читать" pressed while the line polls: from the press
+// to its request going out.
 //
 //   line_bench [ROUNDS]     (10 by default, per turn; 3 turns each)
 
@@ -15,11 +16,13 @@
 #include "Modbusm.h"
 #include "MsgBox.h"
 #include "PortNames.h"
-#include "SimBus.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -121,11 +124,11 @@ void TheirTurn(const QString& Path, int Rounds, TTurns& Turns) {
 }
 
 // Presses "Читать" every kPressEveryMs while the line polls; each wait runs from the press to
-// its request reaching the simulator.
-TSpread OperatorWaits(TMForm& Form, TLineView& Line, SimBus& Bus) {
+// its request going out.
+TSpread OperatorWaits(TMForm& Form, TLineView& Line) {
     std::vector<double> Waits;
     double Pressed = 0;
-    QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [&](const QByteArray& Frame) {
+    QObject::connect(Form.MB, &TModbusM::FrameSent, [&](const QByteArray& Frame) {
         if (Pressed > 0 && quint8(Frame[0]) == kWindowAddress) {
             Waits.push_back(NowMs(CLOCK_MONOTONIC) - Pressed);
             Pressed = 0;
@@ -160,16 +163,22 @@ int main(int argc, char** argv) {
     MsgBox::Hook = [](const TMsgBoxRequest& Box) {
         std::fprintf(stderr, "line_bench: %s %s\n", qPrintable(Box.Text), qPrintable(Box.Details));
     };
-    SimBus Bus;
-    QString Error;
-    if (!Bus.Open(Error)) {
-        std::fprintf(stderr, "line_bench: %s\n", qPrintable(Error));
+    QTemporaryDir Dir;
+    const QString Link = Dir.filePath(QStringLiteral("bus"));
+    QStringList Arguments{QStringLiteral("--link"), Link, QStringLiteral("--device"),
+                          QStringLiteral("%1:%2").arg(kWindowAddress).arg(kStartDevKind)};
+    for (int Address = 1; Address <= kInstruments; ++Address)
+        Arguments << QStringLiteral("--device")
+                  << QStringLiteral("%1:%2").arg(Address).arg(KindOf(Address));
+    QProcess Sim;
+    Sim.start(QStringLiteral(ORVIK_SIM), Arguments);
+    const double Started = NowMs(CLOCK_MONOTONIC);
+    RunUntil([&] { return QFileInfo::exists(Link) || NowMs(CLOCK_MONOTONIC) - Started > 5000; });
+    if (!QFileInfo::exists(Link)) {
+        std::fprintf(stderr, "line_bench: orvik-sim did not come up\n");
         return 1;
     }
-    for (int Address = 1; Address <= kInstruments; ++Address)
-        Bus.AddDevice(Address, KindOf(Address));
-    Bus.AddDevice(kWindowAddress, kStartDevKind);
-    SetPortPath(1, Bus.SlavePath());
+    SetPortPath(1, Link);
     TMForm Form;
     Form.CBAddr->setEditText(QString::number(kWindowAddress));
     auto* Line = new TLineView(&Form);
@@ -190,25 +199,25 @@ int main(int argc, char** argv) {
     for (int Turn = 0; Turn < kTurns; ++Turn) {
         Line->Polling->Start();
         OurTurn(*Line, Rounds, Turns);
-        TheirTurn(Bus.SlavePath(), Rounds, Turns);
+        TheirTurn(Link, Rounds, Turns);
     }
-    const TSpread Waits = OperatorWaits(Form, *Line, Bus);
+    const TSpread Waits = OperatorWaits(Form, *Line);
 
     double Load[3] = {};
     getloadavg(Load, 3);
     const double Ours = Turns.OursExchanges / Turns.OursMs * 1e3;
     const double Theirs = Turns.TheirsExchanges / Turns.TheirsMs * 1e3;
     const TSpread RoundMs = TSpread::Of(Turns.RoundMs);
-    std::printf("%d simulated instruments (kinds 0..5, 6 to 13 registers) on one pseudo-terminal, "
+    std::printf("%d instruments of orvik-sim (kinds 0..5, 6 to 13 registers) on one pseudo-terminal, "
                 "%d turns of %d rounds each, load average %.2f:\n\n",
                 kInstruments, kTurns, Rounds, Load[0]);
-    std::printf("  line view (window's master, port open per exchange) %8.1f exchanges/s\n", Ours);
-    std::printf("  libmodbus master (port kept open)                   %8.1f exchanges/s, "
+    std::printf("  line view (through the window's master)  %8.1f exchanges/s\n", Ours);
+    std::printf("  libmodbus master                         %8.1f exchanges/s, "
                 "%d failed\n",
                 Theirs, Turns.TheirsFailed);
     std::printf("  time per round of %d: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", kInstruments,
                 RoundMs.P50, RoundMs.P99, RoundMs.Max);
-    std::printf("  operator's \"Читать\" from press to its request on the line, %d presses: "
+    std::printf("  operator's \"Читать\" from press to its request going out, %d presses: "
                 "p50 %.2f ms, max %.2f ms (one exchange: %.2f ms)\n",
                 kPresses, Waits.P50, Waits.Max, RoundMs.P50 / kInstruments);
     const double Ratio = Theirs > 0 ? Ours / Theirs : 0;

@@ -39,6 +39,16 @@ void TLinePort::Start() {
 void TLinePort::Stop() {
     FRunning = false;
     FTimer->stop();
+    if (!FOut)
+        CloseShared();
+}
+
+// The window's port, left open by the line between its exchanges, while the window has no use
+// for it.
+void TLinePort::CloseShared() {
+    const TSharedMaster& Shared = FPolling.Shared();
+    if (Shared.Master && Shared.Device() == FDevice && Shared.Free(0))
+        Shared.Master->Disconnect();
 }
 
 // Never from inside an outcome handler: the master is still busy there.
@@ -158,10 +168,14 @@ void TLinePort::Ended(bool Accepted) {
     Schedule(0);
 }
 
-// The port is held only for the exchange; the window's master goes back to the window.
+// The window's master goes back to the window. Its port stays open for the line's next
+// exchange, which saves an open per exchange; the window's own exchanges and a port chosen there
+// close it. A port of the line's own is held only for the exchange, so that the window can take
+// it over at any time.
 void TLinePort::Release() {
     TModbusM* Master = std::exchange(FOut, nullptr);
-    Master->Disconnect();
+    if (Master == FOwn || !FRunning)
+        Master->Disconnect();
     if (Master == FOwn)
         return;
     FPolling.SetSharedUser(nullptr);

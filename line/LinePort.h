@@ -17,7 +17,8 @@ class TModbusM;
 // Polls the instruments of one port in turn, one exchange after another: a read of each one's
 // window, after asking its kind at the first contact. The window's port goes through the
 // window's master while the window leaves it free; any other port through a master of its own.
-// Either is open only during an exchange, so that the window can take the port over.
+// The window's port stays open while the line polls it; a port of the line's own is open only
+// during an exchange, so that the window can take it over.
 class TLinePort : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ private:
     TModbusM& OwnMaster();
     void Send(TModbusM& Master, quint8 Address);
     void Release();
+    void CloseShared();
     void ProbeEnded(bool Accepted, quint8 Code, const TDataByte& Data, quint8 Window);
     void Store(quint8 Kind, quint16 Offset, const TDataByte& Data);
     void Failed(quint8 Code);

@@ -13,13 +13,17 @@ bool TMForm::LineFree(int WithinMs) const {
     return !ExchangeOutstanding() && Settled() && !FScanning && !Due(TimerAuto) && !Due(TimerOnes);
 }
 
-// A port chosen during the line's exchange is taken once the port is closed after it; a
-// command that met the exchange runs then, and so does a close.
+// A port chosen during the line's exchange is taken once it has ended; a command that met the
+// exchange runs then, and so does a close.
 void TMForm::SetLineExchange(bool Busy) {
     FLineExchange = Busy;
     if (Busy)
         return;
-    MB->SetComPort(PortOfItem(CBPortNum->currentIndex()));
+    const TComPortNumber Chosen = PortOfItem(CBPortNum->currentIndex());
+    if (MB->ComPort() != Chosen) {
+        MB->Disconnect();
+        MB->SetComPort(Chosen);
+    }
     RunWaitingCommandLater();
     if (FCloseWhenOpened)
         QTimer::singleShot(0, this, &QWidget::close);
