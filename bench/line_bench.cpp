@@ -208,9 +208,10 @@ int main(int argc, char** argv) {
     const double Ours = Turns.OursExchanges / Turns.OursMs * 1e3;
     const double Theirs = Turns.TheirsExchanges / Turns.TheirsMs * 1e3;
     const TSpread RoundMs = TSpread::Of(Turns.RoundMs);
-    std::printf("%d instruments of orvik-sim (kinds 0..5, 6 to 13 registers) on one pseudo-terminal, "
-                "%d turns of %d rounds each, load average %.2f:\n\n",
-                kInstruments, kTurns, Rounds, Load[0]);
+    std::printf(
+        "%d instruments of orvik-sim (kinds 0..5, 6 to 13 registers) on one pseudo-terminal, "
+        "%d turns of %d rounds each, load average %.2f:\n\n",
+        kInstruments, kTurns, Rounds, Load[0]);
     std::printf("  line view (through the window's master)  %8.1f exchanges/s\n", Ours);
     std::printf("  libmodbus master                         %8.1f exchanges/s, "
                 "%d failed\n",

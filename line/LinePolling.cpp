@@ -65,6 +65,13 @@ void TLinePolling::SetSharedUser(TLinePort* Port) {
     FRoute->User = Port;
 }
 
+// The window never leaves its port open between its own exchanges: open and free, it is the
+// line's.
+void TLinePolling::CloseShared() {
+    if (FRoute && !FRoute->User && FShared.Free(0))
+        FShared.Master->Disconnect();
+}
+
 void TLinePolling::Start() {
     FRunning = true;
     FollowList();

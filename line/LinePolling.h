@@ -33,6 +33,9 @@ public:
     // The window's master carries an exchange of Port from now on (nullptr: the window's own
     // again); its outcome goes to Port, not to the window.
     void SetSharedUser(TLinePort* Port);
+    // Closes the window's port where the line left it open and the window has no use for it,
+    // so that the window can take another port.
+    void CloseShared();
 
     struct TRoute;
 

@@ -10,7 +10,7 @@
 
 #include <QTimer>
 
-#include <set>
+#include <algorithm>
 
 namespace {
 
@@ -39,16 +39,8 @@ void TLinePort::Start() {
 void TLinePort::Stop() {
     FRunning = false;
     FTimer->stop();
-    if (!FOut)
-        CloseShared();
-}
-
-// The window's port, left open by the line between its exchanges, while the window has no use
-// for it.
-void TLinePort::CloseShared() {
-    const TSharedMaster& Shared = FPolling.Shared();
-    if (Shared.Master && Shared.Device() == FDevice && Shared.Free(0))
-        Shared.Master->Disconnect();
+    if (!FOut && FPolling.Shared().Master && FPolling.Shared().Device() == FDevice)
+        FPolling.CloseShared();
 }
 
 // Never from inside an outcome handler: the master is still busy there.
@@ -70,16 +62,18 @@ void TLinePort::Next() {
 // The instrument whose kind is being asked keeps its turn; otherwise the next address listed
 // on the port after the last one, round and round.
 std::optional<quint8> TLinePort::NextAddress() const {
-    std::set<quint8> Listed;
-    for (const TLineRow& Row : FPolling.Model().Rows())
-        if (Row.Device == FDevice)
-            Listed.insert(Row.Address);
-    if (Listed.empty())
-        return std::nullopt;
-    if (FProbe && Listed.count(FAddress))
-        return FAddress;
-    const auto After = Listed.upper_bound(FAddress);
-    return After == Listed.end() ? *Listed.begin() : *After;
+    std::optional<quint8> First;
+    std::optional<quint8> After;
+    for (const TLineRow& Row : FPolling.Model().Rows()) {
+        if (Row.Device != FDevice)
+            continue;
+        if (FProbe && Row.Address == FAddress)
+            return FAddress;
+        First = std::min(First.value_or(Row.Address), Row.Address);
+        if (Row.Address > FAddress)
+            After = std::min(After.value_or(Row.Address), Row.Address);
+    }
+    return After ? After : First;
 }
 
 // The window's master while the window is on this port and leaves it free; none while the

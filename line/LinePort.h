@@ -48,7 +48,6 @@ private:
     TModbusM& OwnMaster();
     void Send(TModbusM& Master, quint8 Address);
     void Release();
-    void CloseShared();
     void ProbeEnded(bool Accepted, quint8 Code, const TDataByte& Data, quint8 Window);
     void Store(quint8 Kind, quint16 Offset, const TDataByte& Data);
     void Failed(quint8 Code);

@@ -83,6 +83,13 @@ TLineView::TLineView(TMForm* Form)
     new QShortcut(
         QKeySequence::Delete, View, [this] { RemoveSelected(); }, Qt::WidgetShortcut);
     connect(Form, &TMForm::ScanEnded, this, &TLineView::AddScanFinds);
+    // The master keeps its port while open: the port the line left open makes way for the
+    // operator's choice.
+    connect(Form->CBPortNum, &QComboBox::activated, this, [this] {
+        Polling->CloseShared();
+        if (!FForm->MB->Connected())
+            FForm->CBPortNumChange(FForm->CBPortNum);
+    });
     connect(Model, &TLineModel::ListChanged, this, &TLineView::ShowCount);
     ShowCount();
 }
@@ -143,6 +150,7 @@ void TLineView::Select(const QModelIndex& Index) {
     const TInstrument* Instrument = FForm->Instruments.Find(Row.Device, Row.Address);
     const std::optional<int> Kind = Row.Last ? std::optional<int>(Row.Last->Kind)
                                              : (Instrument ? Instrument->Kind : std::nullopt);
+    Polling->CloseShared();
     FForm->SelectInstrument(Row.Port, Row.Address, Kind);
     FForm->raise();
     FForm->activateWindow();

@@ -20,10 +20,9 @@ void TMForm::SetLineExchange(bool Busy) {
     if (Busy)
         return;
     const TComPortNumber Chosen = PortOfItem(CBPortNum->currentIndex());
-    if (MB->ComPort() != Chosen) {
+    if (MB->ComPort() != Chosen)
         MB->Disconnect();
-        MB->SetComPort(Chosen);
-    }
+    MB->SetComPort(Chosen);
     RunWaitingCommandLater();
     if (FCloseWhenOpened)
         QTimer::singleShot(0, this, &QWidget::close);

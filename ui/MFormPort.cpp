@@ -45,9 +45,6 @@ void TMForm::SetupEcho() {
 // The component keeps its port while one is open; the list may then show another one until
 // the next change made while the port is closed.
 void TMForm::CBPortNumChange(QObject*) {
-    // The line view leaves the port open between its exchanges.
-    if (!ExchangeOutstanding())
-        MB->Disconnect();
     MB->SetComPort(PortOfItem(CBPortNum->currentIndex()));
     ShowAge();
 }

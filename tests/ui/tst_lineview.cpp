@@ -196,9 +196,19 @@ void TestLineView::portChosenDuringTheLinesExchangeIsTaken() {
     List(F, {{1, 9}, {2, 17}});
     F.Line->show();
     QVERIFY(QTest::qWaitFor([&] { return F.Form->MB->FBusy && F.Form->MB->SlaveId == 9; }, 3000));
-    F.Form->CBPortNum->setCurrentIndex(1);
-    F.Form->CBPortNumChange(F.Form->CBPortNum);
+    const auto Choose = [&](int Item) {
+        F.Form->CBPortNum->setCurrentIndex(Item);
+        emit F.Form->CBPortNum->activated(Item);
+    };
+    Choose(1);
     QCOMPARE(F.Form->MB->ComPort(), pnCOM1);
+    QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM2);
+    // Between the line's exchanges the port it left open makes way at once.
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->MB->Connected() && !F.Form->MB->FBusy; }, 3000));
+    Choose(0);
+    QCOMPARE(F.Form->MB->ComPort(), pnCOM1);
+    QTRY_VERIFY(F.Form->MB->Connected());
+    Choose(1);
     QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM2);
     F.Form->CBAddr->setEditText(QStringLiteral("17"));
     F.Form->CBDev->setCurrentIndex(kMB2);
