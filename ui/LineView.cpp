@@ -1,5 +1,6 @@
 #include "LineView.h"
 
+#include "CalibrationWindow.h"
 #include "CsvFile.h"
 #include "CsvFormat.h"
 #include "FilePrompt.h"
@@ -35,9 +36,14 @@ QPushButton* NewButton(const QString& Caption, const char* Name, QWidget* Parent
     return Button;
 }
 
+// A calibration reads its instrument at its own pace and skips a tick that meets an exchange:
+// while its window is open the line leaves it the window's port.
 TSharedMaster WindowMaster(TMForm* Form) {
     return {Form->MB, [Form] { return Form->PortDevice(); },
-            [Form](int WithinMs) { return Form->LineFree(WithinMs); },
+            [Form](int WithinMs) {
+                return Form->LineFree(WithinMs) &&
+                       !Form->findChild<TCalibrationWindow*>(QString(), Qt::FindDirectChildrenOnly);
+            },
             [Form](bool Busy) { Form->SetLineExchange(Busy); }};
 }
 

@@ -3,6 +3,8 @@
 // beside the polling; selecting, removing, saving, loading and exporting rows.
 
 #include "../CsvReader.h"
+#include "CalibrationMenu.h"
+#include "CalibrationWindow.h"
 #include "LineOnSimBus.h"
 #include "MenuBar.h"
 #include "RecordsOnSimBus.h"
@@ -59,6 +61,7 @@ private slots:
     void listSavedLoadedAndExported();
     void scanFindsBecomeRows();
     void menuOpensTheView();
+    void calibrationKeepsTheWindowsPort();
 };
 
 // Address 1 the window knows; 5 and 17 are asked their kinds by the line; 9 never answers.
@@ -367,6 +370,23 @@ void TestLineView::menuOpensTheView() {
     QVERIFY(F.Records->Line->isVisible());
     QVERIFY(F.Records->Line->AddInstrument(1, QStringLiteral("1")));
     QTRY_VERIFY(F.Records->Line->Model->Rows()[0].Last.has_value());
+}
+
+// The procedure's reads skip a tick that meets an exchange: the line leaves the port to it.
+void TestLineView::calibrationKeepsTheWindowsPort() {
+    TRecordsOnSimBus F(3);
+    QVERIFY(F.Opened);
+    F.Bus.AddDevice(5, kX22);
+    TLineView* Line = F.Records->Line;
+    QVERIFY(Line->AddInstrument(1, QStringLiteral("5")));
+    F.Records->Calibration->ActCalibrate->trigger();
+    auto* Calibration = F.Form->findChild<TCalibrationWindow*>();
+    QVERIFY(Calibration);
+    Line->show();
+    QTest::qWait(300);
+    QVERIFY(!Line->Model->Rows()[0].Last);
+    Calibration->close();
+    QTRY_VERIFY(Line->Model->Rows()[0].Last.has_value());
 }
 
 QTEST_MAIN(TestLineView)
