@@ -123,10 +123,19 @@ void TheirTurn(const QString& Path, int Rounds, TTurns& Turns) {
     Turns.TheirsFailed += Failed;
 }
 
-// Presses "Читать" every kPressEveryMs while the line polls; each wait runs from the press to
-// its request going out.
-TSpread OperatorWaits(TMForm& Form, TLineView& Line) {
+struct TWaits {
+    TSpread Wait;     // from the press to the request going out
+    TSpread Exchange; // from a request going out to its outcome, every exchange meanwhile
+};
+
+// Presses "Читать" every kPressEveryMs while the line polls.
+TWaits OperatorWaits(TMForm& Form, TLineView& Line) {
     std::vector<double> Waits;
+    std::vector<double> Exchanges;
+    double Sent = 0;
+    QObject::connect(Form.MB, &TModbusM::FrameSent, [&] { Sent = NowMs(CLOCK_MONOTONIC); });
+    QObject::connect(Form.MB, &TModbusM::Outcome,
+                     [&] { Exchanges.push_back(NowMs(CLOCK_MONOTONIC) - Sent); });
     double Pressed = 0;
     QObject::connect(Form.MB, &TModbusM::FrameSent, [&](const QByteArray& Frame) {
         if (Pressed > 0 && quint8(Frame[0]) == kWindowAddress) {
@@ -146,7 +155,7 @@ TSpread OperatorWaits(TMForm& Form, TLineView& Line) {
     RunUntil([&] { return int(Waits.size()) >= kPresses; });
     Press.stop();
     Line.Polling->Stop();
-    return TSpread::Of(Waits);
+    return {TSpread::Of(Waits), TSpread::Of(Exchanges)};
 }
 
 } // namespace
@@ -201,7 +210,7 @@ int main(int argc, char** argv) {
         OurTurn(*Line, Rounds, Turns);
         TheirTurn(Link, Rounds, Turns);
     }
-    const TSpread Waits = OperatorWaits(Form, *Line);
+    const TWaits Waits = OperatorWaits(Form, *Line);
 
     double Load[3] = {};
     getloadavg(Load, 3);
@@ -219,8 +228,8 @@ int main(int argc, char** argv) {
     std::printf("  time per round of %d: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", kInstruments,
                 RoundMs.P50, RoundMs.P99, RoundMs.Max);
     std::printf("  operator's \"Читать\" from press to its request going out, %d presses: "
-                "p50 %.2f ms, max %.2f ms (one exchange: %.2f ms)\n",
-                kPresses, Waits.P50, Waits.Max, RoundMs.P50 / kInstruments);
+                "p50 %.2f ms, max %.2f ms;\n  an exchange meanwhile p50 %.2f ms, max %.2f ms\n",
+                kPresses, Waits.Wait.P50, Waits.Wait.Max, Waits.Exchange.P50, Waits.Exchange.Max);
     const double Ratio = Theirs > 0 ? Ours / Theirs : 0;
     std::printf("\nGoal: line view >= %.1f of libmodbus's rate: %.2f, %s\n", kRateGoal, Ratio,
                 Ratio >= kRateGoal ? "met" : "NOT met");
