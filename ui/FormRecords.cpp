@@ -5,6 +5,7 @@
 #include "GasTrend.h"
 #include "JournalRecorder.h"
 #include "JournalView.h"
+#include "LineView.h"
 #include "MForm.h"
 #include "MenuBar.h"
 #include "Modbusm.h"
@@ -19,7 +20,7 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
     : QObject(Form), Journal(new TJournalRecorder(Form, DatabasePath)),
       JournalView(new TJournalView(Form, DatabasePath)), Log(new TReadingsLog(Form)),
       Monitor(new TTrafficMonitor(Form)), Trend(new TGasTrend(Form)),
-      Progress(new TScanProgress(Form)), Menu(new TMenuBar(Form, this)),
+      Progress(new TScanProgress(Form)), Line(new TLineView(Form)), Menu(new TMenuBar(Form, this)),
       Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), Sweep(new TSweepWindow(Form)),
       Settings(new TSettingsTransfer(Form, Calibration->Service)), FForm(Form) {
     Sweep->AddTo(Calibration->Service);

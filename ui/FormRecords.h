@@ -9,6 +9,7 @@ class TCalibrationMenu;
 class TGasTrend;
 class TJournalRecorder;
 class TJournalView;
+class TLineView;
 class TMForm;
 class TMenuBar;
 class TReadingsLog;
@@ -18,8 +19,8 @@ class TSweepWindow;
 class TTrafficMonitor;
 
 // The field records and views of a main window: the service journal and its view, the readings
-// log, the traffic monitor, the gas trend, the scan progress, the sweep of the line's settings,
-// the settings backup and the menu bar that reaches them.
+// log, the traffic monitor, the gas trend, the scan progress, the line view, the sweep of the
+// line's settings, the settings backup and the menu bar that reaches them.
 // They observe the window and its master through signals and live as long as the window.
 class TFormRecords : public QObject {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     TTrafficMonitor* Monitor;
     TGasTrend* Trend;
     TScanProgress* Progress;
+    TLineView* Line;
     TMenuBar* Menu;
     TCalibrationMenu* Calibration;
     TSweepWindow* Sweep;

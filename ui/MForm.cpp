@@ -94,9 +94,10 @@ void TMForm::ConnectHandlers() {
     connect(BtKind, &QPushButton::clicked, this, Guarded([this] { TakeOfferedKind(); }));
 }
 
-// Closed while a connection is under way, the window would be deleted under the open.
+// Closed while a connection is under way (the window's or the line view's on its master), the
+// window would be deleted under the open.
 void TMForm::closeEvent(QCloseEvent* Event) {
-    if (FOpening) {
+    if (FOpening || FLineExchange) {
         FCloseWhenOpened = true;
         Event->ignore();
         return;

@@ -205,7 +205,8 @@ private:
     int AskLeaving(const QString& Instrument, const QString& Going);
     bool ReleaseOutput(quint8 Address, quint16 Status);
     QString SerialOf(quint8 Address) const;
-    bool SelectInstrument(const QString& Device, quint8 Address, int Kind);
+    bool TurnToFixed(const TFixedOutput& Fixed);
+    void TurnTo(int Item, quint8 Address, std::optional<int> Kind);
     // The port list's item that stands for Device; -1 when none does.
     int PortItemOf(const QString& Device) const;
     void CBAddrChange();
@@ -230,6 +231,15 @@ public:
     void PutAddressList(const TAddressList& List);
     // Selects a scan's find in the address list, with its kind where known.
     void SelectFound(quint8 Address);
+
+public:
+    // The line view on the window's master (MFormLine.cpp): it polls the window's port only
+    // while nothing of the window's is outstanding or due within WithinMs, and a command
+    // pressed meanwhile waits for its exchange.
+    bool LineFree(int WithinMs) const;
+    void SetLineExchange(bool Busy);
+    // Selects an instrument as the operator would: port, address and, where known, kind.
+    void SelectInstrument(int Port, quint8 Address, std::optional<int> Kind);
 
 public:
     // Requests, their outcomes and the reading modes (MFormRequests.cpp, MFormOutcome.cpp,
@@ -305,6 +315,7 @@ private:
 
     bool FPortBoxOpen = false;             // a port error box is on screen
     bool FOpening = false;                 // the port is being opened (a connection under way)
+    bool FLineExchange = false;            // the line view's exchange is on the master
     bool FCloseWhenOpened = false;         // the window was closed meanwhile
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
     std::function<void()> FWaitingCommand; // an operator command waiting for the master

@@ -68,8 +68,7 @@ bool TMForm::OutputsLeftAsAsked() {
             return false;
     }
     for (const TFixedOutput& Fixed : Release)
-        if (!SelectInstrument(Fixed.Device, Fixed.Address, Fixed.Kind) ||
-            !ReleaseOutput(Fixed.Address, Fixed.Status))
+        if (!TurnToFixed(Fixed) || !ReleaseOutput(Fixed.Address, Fixed.Status))
             return false;
     return true;
 }
@@ -91,21 +90,14 @@ bool TMForm::ReleaseOutput(quint8 Address, quint16 Status) {
     return true;
 }
 
-// The window turns to the instrument as the operator would, so that the journal names it.
-bool TMForm::SelectInstrument(const QString& Device, quint8 Address, int Kind) {
-    const int Item = PortItemOf(Device);
+// The window turns to the instrument as the operator would, so that the journal names it; it
+// asks nothing, being the one asking.
+bool TMForm::TurnToFixed(const TFixedOutput& Fixed) {
+    const int Item = PortItemOf(Fixed.Device);
     if (Item < 0)
         return false;
     FSelecting = true;
-    if (Item != CBPortNum->currentIndex() || PortOfItem(Item) != MB->ComPort()) {
-        CBPortNum->setCurrentIndex(Item);
-        CBPortNumChange(CBPortNum);
-    }
-    CBAddr->setEditText(QString::number(Address));
-    if (Kind != FDevKind) {
-        CBDev->setCurrentIndex(Kind);
-        CBDevChange(CBDev);
-    }
+    TurnTo(Item, Fixed.Address, Fixed.Kind);
     FSelecting = false;
     return true;
 }

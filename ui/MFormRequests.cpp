@@ -75,7 +75,7 @@ bool TMForm::OpenPort() {
 }
 
 bool TMForm::ExchangeOutstanding() const {
-    return MB->FBusy || FOpening || FKindQuery;
+    return MB->FBusy || FOpening || FLineExchange || FKindQuery;
 }
 
 bool TMForm::Settled() const {

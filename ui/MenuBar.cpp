@@ -8,6 +8,7 @@
 #include "JournalRecorder.h"
 #include "JournalTable.h"
 #include "JournalView.h"
+#include "LineView.h"
 #include "MForm.h"
 #include "MsgBox.h"
 #include "OrvikVersion.h"
@@ -56,6 +57,8 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     ActTrend->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
     ActJournal = NewAction(View, QStringLiteral("Журнал…"), "ActJournal");
     ActJournal->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
+    ActLine = NewAction(View, QStringLiteral("Линия…"), "ActLine");
+    ActLine->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     QMenu* Help = addMenu(QStringLiteral("Справка"));
     ActAbout = NewAction(Help, QStringLiteral("О программе"), "ActAbout");
 
@@ -69,6 +72,7 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     connect(ActTraffic, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Monitor); });
     connect(ActTrend, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Trend); });
     connect(ActJournal, &QAction::triggered, this, [this] { ShowOnTop(FRecords->JournalView); });
+    connect(ActLine, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Line); });
     connect(ActAbout, &QAction::triggered, this, &TMenuBar::ShowAbout);
     connect(Records->Log, &TReadingsLog::Failed, this, [this](const QString& Error) {
         ActLog->setChecked(false);

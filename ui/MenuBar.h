@@ -7,7 +7,8 @@ class TFormRecords;
 class TMForm;
 
 // The main window's menu, above its controls: "Файл" (the readings log, the journal's export
-// and folder, exit), "Вид" (the traffic monitor, the gas trend, the journal) and "Справка".
+// and folder, exit), "Вид" (the traffic monitor, the gas trend, the journal, the line) and
+// "Справка".
 class TMenuBar : public QMenuBar {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     QAction* ActTraffic;
     QAction* ActTrend;
     QAction* ActJournal;
+    QAction* ActLine;
     QAction* ActAbout;
 
 private:

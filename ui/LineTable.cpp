@@ -1,0 +1,177 @@
+#include "LineTable.h"
+
+#include "DevKinds.h"
+#include "Instruments.h"
+#include "JournalRecord.h"
+#include "LineModel.h"
+#include "LineTexts.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QLocale>
+#include <limits>
+
+namespace {
+
+const QColor kThreshold1Colour(255, 225, 120);
+const QColor kThreshold2Colour(255, 140, 140);
+const QColor kSilentColour(Qt::gray);
+
+// The word beside the colour, so that an alarm does not hang on colour alone.
+QString StateText(const TLineRow& Row) {
+    if (Row.Silent)
+        return QStringLiteral("нет ответа");
+    if (!Row.Last)
+        return QString();
+    switch (LineAlarm(*Row.Last)) {
+    case TLineAlarm::Threshold2:
+        return QStringLiteral("ПОРОГ 2");
+    case TLineAlarm::Threshold1:
+        return QStringLiteral("ПОРОГ 1");
+    case TLineAlarm::None:
+        break;
+    }
+    return QStringLiteral("норма");
+}
+
+} // namespace
+
+TLineTable::TLineTable(TLineModel& Model, const TInstruments& Instruments, QObject* Parent)
+    : QAbstractTableModel(Parent), FModel(Model), FInstruments(Instruments) {
+    connect(&FModel, &TLineModel::RowChanged, this,
+            [this](int Row) { emit dataChanged(index(Row, 0), index(Row, ColumnCount - 1)); });
+    connect(&FModel, &TLineModel::ListChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+int TLineTable::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : int(FModel.Rows().size());
+}
+
+int TLineTable::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : ColumnCount;
+}
+
+QStringList TLineTable::Header() {
+    return {QStringLiteral("Порт"),          QStringLiteral("Адрес"),
+            QStringLiteral("Прибор"),        QStringLiteral("Сер. номер"),
+            QStringLiteral("Газ, %об."),     QStringLiteral("Состояние"),
+            QStringLiteral("t, С"),          QStringLiteral("Статус"),
+            QStringLiteral("Порог №1, %об"), QStringLiteral("Порог №2, %об"),
+            QStringLiteral("Ответ"),         QStringLiteral("Сбои")};
+}
+
+QVariant TLineTable::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(Section, Orientation, Role);
+    return Header().value(Section);
+}
+
+QVariant TLineTable::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid())
+        return {};
+    const TLineRow& Row = FModel.Rows()[std::size_t(Index.row())];
+    switch (Role) {
+    case Qt::DisplayRole:
+        return Text(Row, Index.column());
+    case SortRole:
+        return SortKey(Row, Index.column());
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+        return Colour(Row, Role);
+    default:
+        return {};
+    }
+}
+
+QStringList TLineTable::Texts(int Row) const {
+    QStringList Fields;
+    for (int Column = 0; Column < ColumnCount; ++Column)
+        Fields << Text(FModel.Rows()[std::size_t(Row)], Column);
+    return Fields;
+}
+
+// The kind of the last reading, or the one the instrument told before any reading.
+QString TLineTable::Text(const TLineRow& Row, int Column) const {
+    const std::optional<TLineTexts> Values =
+        Row.Last ? std::optional<TLineTexts>(LineTexts(*Row.Last)) : std::nullopt;
+    const auto Value = [&](QString TLineTexts::*Field) {
+        return Values ? (*Values).*Field : QString();
+    };
+    switch (Column) {
+    case ColPort:
+        return QStringLiteral("COM%1").arg(Row.Port);
+    case ColAddress:
+        return QString::number(Row.Address);
+    case ColKind: {
+        const TInstrument* Instrument = FInstruments.Find(Row.Device, Row.Address);
+        const std::optional<int> Kind = Row.Last ? std::optional<int>(Row.Last->Kind)
+                                                 : (Instrument ? Instrument->Kind : std::nullopt);
+        if (Kind)
+            return DevKind(*Kind).Item.toString();
+        return Instrument && Instrument->KindAsked ? QStringLiteral("неизвестен") : QString();
+    }
+    case ColSerial:
+        return Value(&TLineTexts::Serial);
+    case ColGas:
+        return Value(&TLineTexts::Gas);
+    case ColState:
+        return StateText(Row);
+    case ColTemperature:
+        return Value(&TLineTexts::Temperature);
+    case ColStatus:
+        return Value(&TLineTexts::Status);
+    case ColThreshold1:
+        return Value(&TLineTexts::Threshold1);
+    case ColThreshold2:
+        return Value(&TLineTexts::Threshold2);
+    case ColReply:
+        return Row.Last ? LocalTimeText(Row.Last->At) : QString();
+    case ColFailures:
+        return QString::number(Row.Failures);
+    default:
+        return {};
+    }
+}
+
+// Numbers sort as numbers; a column with no value sorts before every value.
+QVariant TLineTable::SortKey(const TLineRow& Row, int Column) const {
+    switch (Column) {
+    case ColPort:
+        return Row.Port;
+    case ColAddress:
+        return Row.Address;
+    case ColFailures:
+        return Row.Failures;
+    case ColReply:
+        return Row.Last ? Row.Last->At.toMSecsSinceEpoch() : 0;
+    case ColGas:
+    case ColTemperature:
+    case ColThreshold1:
+    case ColThreshold2: {
+        bool Number = false;
+        const double Value = QLocale().toDouble(Text(Row, Column), &Number);
+        return Number ? Value : std::numeric_limits<double>::lowest();
+    }
+    default:
+        return Text(Row, Column);
+    }
+}
+
+QVariant TLineTable::Colour(const TLineRow& Row, int Role) const {
+    if (Row.Silent)
+        return Role == Qt::ForegroundRole ? QBrush(kSilentColour) : QVariant();
+    if (Role != Qt::BackgroundRole || !Row.Last)
+        return {};
+    switch (LineAlarm(*Row.Last)) {
+    case TLineAlarm::Threshold2:
+        return QBrush(kThreshold2Colour);
+    case TLineAlarm::Threshold1:
+        return QBrush(kThreshold1Colour);
+    case TLineAlarm::None:
+        break;
+    }
+    return {};
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+class TInstruments;
+class TLineModel;
+struct TLineRow;
+
+// The line view's table: a row per instrument of the line model, its readings decoded, alarms
+// marked by colour and a word, a silent instrument's last values greyed. SortRole gives
+// numbers where a column holds them.
+class TLineTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum TColumn {
+        ColPort,
+        ColAddress,
+        ColKind,
+        ColSerial,
+        ColGas,
+        ColState,
+        ColTemperature,
+        ColStatus,
+        ColThreshold1,
+        ColThreshold2,
+        ColReply,
+        ColFailures,
+        ColumnCount
+    };
+    static constexpr int SortRole = Qt::UserRole + 1;
+
+    TLineTable(TLineModel& Model, const TInstruments& Instruments, QObject* Parent);
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Index, int Role) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+
+    // The texts of a row as shown, column by column.
+    QStringList Texts(int Row) const;
+    static QStringList Header();
+
+private:
+    QString Text(const TLineRow& Row, int Column) const;
+    QVariant SortKey(const TLineRow& Row, int Column) const;
+    QVariant Colour(const TLineRow& Row, int Role) const;
+
+    TLineModel& FModel;
+    const TInstruments& FInstruments;
+};
