@@ -80,8 +80,11 @@ std::optional<quint8> TLinePort::NextAddress() const {
 // window uses it.
 TModbusM* TLinePort::TakeMaster() {
     const TSharedMaster& Shared = FPolling.Shared();
-    if (!Shared.Master || Shared.Device() != FDevice)
+    if (!Shared.Master || Shared.Device() != FDevice) {
+        if (Shared.OwnBusy)
+            Shared.OwnBusy(FDevice, true);
         return &OwnMaster();
+    }
     if (!Shared.Free(kTimeoutMs + kTimerSlackMs))
         return nullptr;
     FPolling.SetSharedUser(this);
@@ -170,8 +173,11 @@ void TLinePort::Release() {
     TModbusM* Master = std::exchange(FOut, nullptr);
     if (Master == FOwn || !FRunning)
         Master->Disconnect();
-    if (Master == FOwn)
+    if (Master == FOwn) {
+        if (FPolling.Shared().OwnBusy)
+            FPolling.Shared().OwnBusy(FDevice, false);
         return;
+    }
     FPolling.SetSharedUser(nullptr);
     FPolling.Shared().Busy(false);
 }

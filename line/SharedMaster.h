@@ -17,4 +17,7 @@ struct TSharedMaster {
     std::function<bool(int WithinMs)> Free;
     // An exchange of the line on it begins (true) or has been handled (false).
     std::function<void(bool Busy)> Busy;
+    // An exchange of the line on a master of its own on Device begins (true) or has ended and
+    // let the port go (false): a window that turned to Device meanwhile waits for it.
+    std::function<void(const QString& Device, bool Busy)> OwnBusy;
 };

@@ -44,7 +44,8 @@ TSharedMaster WindowMaster(TMForm* Form) {
                 return Form->LineFree(WithinMs) &&
                        !Form->findChild<TCalibrationWindow*>(QString(), Qt::FindDirectChildrenOnly);
             },
-            [Form](bool Busy) { Form->SetLineExchange(Busy); }};
+            [Form](bool Busy) { Form->SetLineExchange(Busy); },
+            [Form](const QString& Device, bool Busy) { Form->SetLineOwnExchange(Device, Busy); }};
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "RegImage.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -238,6 +239,8 @@ public:
     // pressed meanwhile waits for its exchange.
     bool LineFree(int WithinMs) const;
     void SetLineExchange(bool Busy);
+    // The line's exchange on a port of its own; the window waits for it on that port.
+    void SetLineOwnExchange(const QString& Device, bool Busy);
     // Selects an instrument as the operator would: port, address and, where known, kind.
     void SelectInstrument(int Port, quint8 Address, std::optional<int> Kind);
 
@@ -316,6 +319,7 @@ private:
     bool FPortBoxOpen = false;             // a port error box is on screen
     bool FOpening = false;                 // the port is being opened (a connection under way)
     bool FLineExchange = false;            // the line view's exchange is on the master
+    QSet<QString> FLineOwnExchanges;       // devices of the line's exchanges on masters of its own
     bool FCloseWhenOpened = false;         // the window was closed meanwhile
     QEventLoop* FOutcomeWait = nullptr;    // stopping a scan waits in it for the outcome
     std::function<void()> FWaitingCommand; // an operator command waiting for the master

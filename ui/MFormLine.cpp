@@ -28,6 +28,13 @@ void TMForm::SetLineExchange(bool Busy) {
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
+void TMForm::SetLineOwnExchange(const QString& Device, bool Busy) {
+    if (Busy)
+        FLineOwnExchanges.insert(Device);
+    else if (FLineOwnExchanges.remove(Device) && Device == PortDevice())
+        RunWaitingCommandLater();
+}
+
 void TMForm::SelectInstrument(int Port, quint8 Address, std::optional<int> Kind) {
     TurnTo(Port - 1, Address, Kind);
 }

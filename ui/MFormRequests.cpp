@@ -75,7 +75,8 @@ bool TMForm::OpenPort() {
 }
 
 bool TMForm::ExchangeOutstanding() const {
-    return MB->FBusy || FOpening || FLineExchange || FKindQuery;
+    return MB->FBusy || FOpening || FLineExchange || FKindQuery ||
+           FLineOwnExchanges.contains(PortDevice());
 }
 
 bool TMForm::Settled() const {

@@ -125,7 +125,7 @@ void TMenuBar::OpenJournalFolder() {
                           .arg(QDir::toNativeSeparators(Folder)),
                       QString()});
     };
-    connect(Opener, &QProcess::errorOccurred, this, [Opener, Failed](QProcess::ProcessError Error) {
+    connect(Opener, &QProcess::errorOccurred, this, [Failed](QProcess::ProcessError Error) {
         if (Error == QProcess::FailedToStart)
             Failed();
     });
