@@ -1,12 +1,13 @@
 // Soak of the main window against orvik-sim in its own process: "Авто" polls three instruments
 // in turn while the line's fault changes every few seconds. On the serial leg the window opens
 // the simulator's terminal, and the adapter's loss joins the faults (the simulator stops while a
-// reply is awaited, so its terminal and link vanish, then starts again). On the network leg it
-// reaches the simulator's listener by tcp://, whose drops, floods and stalls join the faults.
-// Checks at every outcome that the counters add up and that an accepted reply carries the
-// serial number of the instrument asked, and that the first exchange after each fault is
-// answered; prints the counters, the largest gap between two polls, CPU and memory. Exits 1
-// when a check failed.
+// reply is awaited, so its terminal and link vanish, then starts again; "Авто", which the port's
+// box unticks, is ticked again as the operator would). On the network leg it reaches the
+// simulator's listener by tcp://, whose drops, floods and stalls join the faults. Checks at
+// every outcome that the counters add up and that an accepted reply carries the serial number
+// of the instrument asked, that the first exchange after each fault is answered, that polling
+// goes on, and that memory stays flat after one rotation of the faults; prints the counters,
+// the largest gap between two polls, CPU and memory. Exits 1 when a check failed.
 //
 //   soak_bench [MINUTES [serial|network]]   (default 30 min on the serial leg; the offscreen
 //                                            platform unless QT_QPA_PLATFORM is set)
