@@ -75,8 +75,9 @@ void TModbusM::Disconnect() {
             FTimeoutTimer->start();
     }
     StopPoll();
-    // What a server that let an exchange time out still sends would meet the next one.
-    if (FLastError == ModbusError::Timeout)
+    // What a server that let an exchange time out, or garbled its reply, still sends would meet
+    // the next one: after a flood, every exchange for a while.
+    if (FLastError == ModbusError::Timeout || FLastError == ModbusError::Communication)
         FPort->Abandon(FComHandle);
     else
         FPort->Close(FComHandle);

@@ -2,6 +2,7 @@
 
 #include "SimBus.h"
 #include "SimGas.h"
+#include "SimListener.h"
 
 #include <QSocketNotifier>
 #include <QStringList>
@@ -17,7 +18,8 @@ constexpr qsizetype kMaxLine = 256;
 
 } // namespace
 
-SimConsole::SimConsole(SimBus& bus, QObject* parent) : QObject(parent), FBus(bus) {}
+SimConsole::SimConsole(SimBus& bus, SimListener& listener, QObject* parent)
+    : QObject(parent), FBus(bus), FListener(listener) {}
 
 void SimConsole::Listen(int fd) {
     FFd = fd;
@@ -35,8 +37,10 @@ bool SimConsole::Run(const QString& line, QString& error) {
         return RunSensor(words[1], kMaxGas, &SimDevice::ApplyGas, error);
     if (words.size() == 2 && words[0] == QLatin1String("t90"))
         return RunSensor(words[1], kMaxT90, &SimDevice::SetT90, error);
-    error = QStringLiteral("'%1': expected fault ADDR:FAULT[=ARG], gas ADDR:CONC or t90 "
-                           "ADDR:SECONDS")
+    if (words.size() == 2 && words[0] == QLatin1String("server"))
+        return RunServerFault(words[1], error);
+    error = QStringLiteral("'%1': expected fault ADDR:FAULT[=ARG], gas ADDR:CONC, t90 "
+                           "ADDR:SECONDS or server FAULT[=ARG]")
                 .arg(line.simplified());
     return false;
 }
@@ -51,6 +55,14 @@ bool SimConsole::RunFault(const QString& text, QString& error) {
         return false;
     }
     FBus.SetFault(address, fault);
+    return true;
+}
+
+bool SimConsole::RunServerFault(const QString& text, QString& error) {
+    SimServerFault fault;
+    if (!ParseServerFault(text, fault, error))
+        return false;
+    FListener.SetFault(fault);
     return true;
 }
 
@@ -72,7 +84,8 @@ QString SimConsole::Help() {
     return QStringLiteral(
         "  fault ADDR:FAULT[=ARG]  the instrument at ADDR shows FAULT from now on\n"
         "  gas ADDR:CONC           gas of CONC (gas register units) on its sensor from now on\n"
-        "  t90 ADDR:SECONDS        its sensor's response time to 90 % from now on");
+        "  t90 ADDR:SECONDS        its sensor's response time to 90 % from now on\n"
+        "  server FAULT[=ARG]      the TCP listener shows FAULT from now on");
 }
 
 void SimConsole::ReadInput() {

@@ -6,9 +6,12 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <cerrno>
 #include <sys/socket.h>
 
 namespace {
+
+constexpr char kStrayByte = char(0xA5);
 
 bool ParseWhere(const QString& where, QHostAddress& host, quint16& port, QString& error) {
     static const QRegularExpression form(
@@ -39,13 +42,7 @@ bool ParseWhere(const QString& where, QHostAddress& host, quint16& port, QString
 } // namespace
 
 SimListener::SimListener(SimBus& bus, QObject* parent)
-    : QObject(parent), FBus(bus), FFramer([this](const TDataByte& frame) {
-          const QPointer<QTcpSocket> client = FClient;
-          FBus.Serve(frame, [client](const TDataByte& bytes) {
-              if (client)
-                  client->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-          });
-      }) {
+    : QObject(parent), FBus(bus), FFramer([this](const TDataByte& frame) { Request(frame); }) {
     connect(&FServer, &QTcpServer::newConnection, this, &SimListener::Accept);
     FIdle.setSingleShot(true);
     FIdle.setInterval(kIdleMs);
@@ -106,18 +103,46 @@ void SimListener::Accept() {
 }
 
 // A master that closed and connected again at once may be seen connecting before its
-// old connection is seen closing.
+// old connection is seen closing; one that closed with answers unread resets it.
 bool SimListener::ClientGone() const {
     char byte;
-    return ::recv(int(FClient->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    const ssize_t n = ::recv(int(FClient->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void SimListener::SetFault(const SimServerFault& fault) {
+    FFault = fault;
+    ReadClient();
 }
 
 // Requests wait while the client leaves its answers unread.
 void SimListener::ReadClient() {
-    if (!FClient || FClient->bytesToWrite() > kBufferBound)
+    if (!FClient || FClient->bytesToWrite() > kBufferBound || FFault.Kind == SimServerFault::Stall)
         return;
     const QByteArray bytes = FClient->readAll();
     FFramer.Push(reinterpret_cast<const quint8*>(bytes.constData()), bytes.size());
+}
+
+// A request after the client was dropped, in the same read, finds no client.
+void SimListener::Request(const TDataByte& frame) {
+    if (!FClient)
+        return;
+    switch (FFault.Kind) {
+    case SimServerFault::Drop:
+        FClient->abort();
+        DropClient();
+        return;
+    case SimServerFault::Flood:
+        FClient->write(QByteArray(FFault.Arg * 1024, kStrayByte));
+        return;
+    default:
+        break;
+    }
+    const QPointer<QTcpSocket> client = FClient;
+    FBus.Serve(frame, [client](const TDataByte& bytes) {
+        if (client)
+            client->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    });
 }
 
 void SimListener::CloseIdleClient() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimLineFramer.h"
+#include "SimServerFault.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ class SimBus;
 // once, with a note on standard error, rather than left waiting. A client that sends nothing
 // for kIdleMs is closed, so that a master gone without a word does not hold the line; one
 // that does not read its answers is not read from until they have gone, so that neither
-// side's buffers grow.
+// side's buffers grow. A server fault (SimServerFault.h) plays a bad serial server.
 class SimListener : public QObject {
     Q_OBJECT
 public:
@@ -34,11 +35,14 @@ public:
     QString Url() const;
     // Instead of kIdleMs, for tests.
     void SetIdleMs(int ms) { FIdle.setInterval(ms); }
+    // From now on; the end of a stall serves the requests that waited.
+    void SetFault(const SimServerFault& fault);
 
 private:
     void Accept();
     bool ClientGone() const;
     void ReadClient();
+    void Request(const TDataByte& frame);
     void CloseIdleClient();
     void DropClient();
 
@@ -47,4 +51,5 @@ private:
     QPointer<QTcpSocket> FClient;
     SimLineFramer FFramer;
     QTimer FIdle;
+    SimServerFault FFault;
 };

@@ -109,10 +109,11 @@ QString HelpText(const QCommandLineParser& parser) {
     return QStringLiteral("Usage: orvik-sim [options]\n") + parser.helpText().section(u'\n', 1) +
            QStringLiteral("\nKinds: 0..3 ORVIK-X-X1 MB1..MB4, 4 ORVIK-X-20, 5 ORVIK-X-22.\n"
                           "\nFaults (FAULT in --fault ADDR:FAULT):\n%1\n"
-                          "\nCommands on standard input, one a line:\n%2\n\n"
+                          "\nServer faults (--server-fault FAULT):\n%2\n"
+                          "\nCommands on standard input, one a line:\n%3\n\n"
                           "Prints the terminal's path and, with --listen, the tcp:// URL to "
                           "connect to, one a line; then runs until SIGINT or SIGTERM.\n")
-               .arg(FaultHelp(), SimConsole::Help());
+               .arg(FaultHelp(), ServerFaultHelp(), SimConsole::Help());
 }
 
 } // namespace
@@ -150,6 +151,10 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
         QStringLiteral("Serve the instruments over RTU over TCP too, one client at a time; HOST "
                        "is loopback when left out, PORT 0 takes a free one."),
         QStringLiteral("[HOST:]PORT"));
+    const QCommandLineOption serverFault(
+        QStringLiteral("server-fault"),
+        QStringLiteral("A fault of the TCP listener, whatever instrument is asked."),
+        QStringLiteral("FAULT[=ARG]"));
     const QCommandLineOption noTerminal(QStringLiteral("no-terminal"),
                                         QStringLiteral("Serve only over TCP (with --listen)."));
     const QCommandLineOption frozen(QStringLiteral("frozen"),
@@ -168,8 +173,8 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
         QStringLiteral("time-scale"),
         QStringLiteral("Instrument time runs N times faster than the wall clock (1..1000)."),
         QStringLiteral("N"), QStringLiteral("1"));
-    parser.addOptions({help, version, device, link, fault, line, listen, noTerminal, frozen, gas,
-                       t90, timeScale});
+    parser.addOptions({help, version, device, link, fault, line, listen, serverFault, noTerminal,
+                       frozen, gas, t90, timeScale});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -192,7 +197,9 @@ SimOptionsResult ParseSimOptions(const QStringList& arguments, SimOptions& optio
         !ParseLines(parser.values(line), options, message) ||
         !ParseSensors(parser.values(gas), kMaxGas, options, options.Gases, message) ||
         !ParseSensors(parser.values(t90), kMaxT90, options, options.T90s, message) ||
-        !ParseTimeScale(parser.value(timeScale), options.TimeScale, message))
+        !ParseTimeScale(parser.value(timeScale), options.TimeScale, message) ||
+        (parser.isSet(serverFault) &&
+         !ParseServerFault(parser.value(serverFault), options.ServerFault, message)))
         return SimOptionsResult::Error;
     options.Link = parser.value(link);
     options.Listen = parser.value(listen);

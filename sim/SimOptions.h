@@ -3,6 +3,7 @@
 #include "SimFault.h"
 #include "SimGas.h"
 #include "SimLine.h"
+#include "SimServerFault.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ struct SimOptions {
     QString Link;
     QString Listen;          // [HOST:]PORT to serve RTU over TCP on; empty for none
     bool NoTerminal = false; // only over TCP
+    SimServerFault ServerFault;
     bool Frozen = false;
     std::vector<SimSensorSetting> Gases; // gas applied from the start
     std::vector<SimSensorSetting> T90s;

@@ -21,6 +21,7 @@ bool SetUp(SimBus& bus, SimListener& listener, const SimOptions& options, QStrin
         return false;
     if (!options.Listen.isEmpty() && !listener.Listen(options.Listen, error))
         return false;
+    listener.SetFault(options.ServerFault);
     for (const auto& [address, kind] : options.Devices)
         bus.AddDevice(address, kind);
     for (const auto& [address, fault] : options.Faults)
@@ -70,7 +71,7 @@ int main(int argc, char* argv[]) {
     if (!quit.Install(message) || !SetUp(bus, listener, options, message))
         return Fail(message);
     Announce(bus, listener, options);
-    SimConsole console(bus);
+    SimConsole console(bus, listener);
     console.Listen(STDIN_FILENO);
     return app.exec();
 }

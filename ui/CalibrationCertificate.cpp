@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QTextDocument>
 
@@ -13,7 +14,7 @@ QString CertificateName(const TCalibrationRecord& Record) {
         .arg(Serial, When.toString(QStringLiteral("yyyy-MM-dd_HHmm")));
 }
 
-bool WriteCertificate(const QString& Path, const TCalibrationRecord& Record, QString* Error) {
+void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Record) {
     QString Rows;
     for (const TCalibrationColumn& C : CalibrationColumns())
         if (C.Field != &TCalibrationRecord::Certificate)
@@ -24,12 +25,16 @@ bool WriteCertificate(const QString& Path, const TCalibrationRecord& Record, QSt
                                "<table border='1' cellpadding='3' cellspacing='0'>%1</table>"
                                "<p><br>Исполнитель: %2 ______________________ (подпись)</p>")
                     .arg(Rows, Record.Engineer.toHtmlEscaped()));
+    Doc.setPageSize(Device.pageLayout().paintRectPixels(Device.logicalDpiX()).size());
+    Doc.print(&Device);
+}
+
+bool WriteCertificate(const QString& Path, const TCalibrationRecord& Record, QString* Error) {
     QPdfWriter Writer(Path);
     Writer.setPageSize(QPageSize(QPageSize::A4));
     Writer.setTitle(QFileInfo(Path).completeBaseName());
     Writer.setResolution(300);
-    Doc.setPageSize(Writer.pageLayout().paintRectPixels(Writer.resolution()).size());
-    Doc.print(&Writer);
+    PrintCertificate(Writer, Record);
     if (!QFileInfo(Path).isFile() || QFileInfo(Path).size() == 0) {
         *Error = QStringLiteral("%1: протокол не записан").arg(Path);
         return false;

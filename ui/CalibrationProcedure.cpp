@@ -1,13 +1,15 @@
 #include "CalibrationProcedure.h"
 
 #include "CommandRegisters.h"
+#include "DevKinds.h"
 #include "EntryRules.h"
 #include "GasReading.h"
 #include "JournalRecord.h"
 #include "MForm.h"
 #include "Modbusm.h"
 #include "Requests.h"
-#include "StringGrid.h"
+#include "RowLabels.h"
+#include "ValueTexts.h"
 
 #include <QComboBox>
 
@@ -47,20 +49,37 @@ QString TCalibrationProcedure::Refusal(const TCalibrationSetup& Setup, int Kind,
 }
 
 void TCalibrationProcedure::Start() {
+    FRecord.Time = LocalTimeText(QDateTime::currentDateTime());
+    FTimer.start();
+    const TInstrument* Instrument = FForm->Instruments.Find(FForm->PortDevice(), FAddress);
+    if (Instrument && !Instrument->Serial.isEmpty() &&
+        FForm->ImageOf(FAddress).BelongsTo(FAddress, FKind))
+        Begin();
+    else
+        Enter(TPhase::Identifying);
+}
+
+// The instrument as the window knows it from its last read.
+void TCalibrationProcedure::Begin() {
+    const TRegImage& Image = FForm->ImageOf(FAddress);
+    if (FSetup.Rule.Band == 0)
+        FSetup.Rule.Band = DefaultStabilityBand(Image[kRangeRegister]);
     TCalibrationRecord& R = FRecord;
-    R.Time = LocalTimeText(QDateTime::currentDateTime());
     R.Port = FForm->CBPortNum->currentText();
     R.PortPath = FForm->PortDevice();
     R.Address = QString::number(FAddress);
-    R.Kind = FForm->CBDev->currentText();
-    R.Serial = FForm->Grid->Cells(1, kSerialRow);
+    R.Kind = DevKind(FKind).Item.toString();
+    const TInstrument* Instrument = FForm->Instruments.Find(R.PortPath, FAddress);
+    R.Serial = Instrument ? Instrument->Serial : QString();
+    const TValueTexts Texts = ValueTexts(FKind, Image);
     QStringList Thresholds;
     for (int Row = 0; Row < kRowCount; ++Row) {
-        const QString Label = FForm->Grid->Cells(0, Row);
+        const QStringView Label = RowLabels[std::size_t(FKind)][std::size_t(Row)];
+        const QString Text = Texts[std::size_t(Row)].value_or(QString());
         if (Label.contains(QStringLiteral("Верс")))
-            R.Version = FForm->Grid->Cells(1, Row);
+            R.Version = Text;
         else if (Label.contains(QStringLiteral("Порог")))
-            Thresholds << FForm->Grid->Cells(1, Row);
+            Thresholds << Text;
     }
     R.Thresholds = Thresholds.join(QStringLiteral("; "));
     R.Engineer = FSetup.Engineer;
@@ -78,7 +97,6 @@ void TCalibrationProcedure::Start() {
     R.Limit = QString::number(FSetup.Rule.LimitSeconds);
     R.Tolerance = Number(FSetup.Tolerance, 1);
     R.LoopTolerance = Number(FSetup.LoopTolerance, 2);
-    FTimer.start();
     if (FixesOutput()) {
         FStatusFound = Status();
         FWrites.push_back({kStatusRegister, quint16(*FStatusFound | kOutputFixedBit)});
@@ -115,6 +133,15 @@ void TCalibrationProcedure::Abort() {
                QStringLiteral("прервано на шаге «%1»").arg(kSteps.value(int(FStep))));
 }
 
+bool TCalibrationProcedure::CanWithdraw() const {
+    return !FCommanded && FPhase != TPhase::Writing && FPhase != TPhase::Done;
+}
+
+void TCalibrationProcedure::Withdraw() {
+    if (CanWithdraw())
+        Release([this] { emit Withdrawn(); });
+}
+
 QString TCalibrationProcedure::ConfirmationText() const {
     const QString Command = FStep == TStep::Zero
                                 ? QStringLiteral("«Уст. 0»")
@@ -136,13 +163,15 @@ void TCalibrationProcedure::Tick() {
             FWrites.clear();
             Finish(TVerdict::Failed, QStringLiteral("запись не отправлена"));
         }
-    } else if (FPhase == TPhase::Watching) {
+    } else if (FPhase == TPhase::Watching || FPhase == TPhase::Identifying) {
         const TDevKind& Kind = DevKind(FKind);
         FForm->ReadRegisters(FAddress, Kind.FReadStart, Kind.FReadCount);
     }
 }
 
 void TCalibrationProcedure::ReadShown(quint8 Address) {
+    if (Address == FAddress && FPhase == TPhase::Identifying)
+        return Begin();
     if (Address != FAddress || FPhase != TPhase::Watching)
         return;
     const std::optional<double> Gas = GasReading(FKind, FForm->ImageOf(Address));
@@ -188,6 +217,7 @@ void TCalibrationProcedure::Stable(qint32 Value) {
 // The command goes out with the output free, as the window's own buttons require, and the
 // output is fixed again at once.
 void TCalibrationProcedure::Write(quint16 Value, std::function<void()> Then) {
+    FCommanded = true;
     if (FStatusFound)
         FWrites.push_back({kStatusRegister, quint16(*FStatusFound & ~kOutputFixedBit)});
     FWrites.push_back({GasRegister(), Value});
@@ -242,6 +272,7 @@ void TCalibrationProcedure::Judge(bool Passed, const QString& Reason) {
 }
 
 void TCalibrationProcedure::CheckLoop(TStep Step, quint16 Drive) {
+    FCommanded = true;
     FStep = Step;
     FWrites.push_back({kCurrentSetRegister, Drive});
     FAfterWrites = [this] { Enter(TPhase::LoopShown); };
@@ -264,31 +295,35 @@ void TCalibrationProcedure::LoopShown() {
         Finish(FPassed ? TVerdict::Passed : TVerdict::Failed, FReason);
 }
 
-// Nothing queued is sent any more but the output put back as it was found; the record is
-// complete once that write has had its outcome.
 void TCalibrationProcedure::Finish(TVerdict Verdict, const QString& Reason) {
-    FWrites.erase(FWrites.begin() + (FWriteOut ? 1 : 0), FWrites.end());
-    FOnStable = nullptr;
-    FOnConfirm = nullptr;
     FRecord.Verdict = VerdictText(Verdict);
     FRecord.Reason = Reason;
     FRecord.Due = Verdict == TVerdict::Passed
                       ? NextDue(QDate::currentDate(), FSetup.IntervalDays).toString(Qt::ISODate)
                       : QString();
-    const auto Done = [this] {
+    Release([this] { emit Finished(); });
+}
+
+// Nothing queued is sent any more but the output put back as it was found; the procedure is
+// over (Done) once that write has had its outcome.
+void TCalibrationProcedure::Release(std::function<void()> Done) {
+    FWrites.erase(FWrites.begin() + (FWriteOut ? 1 : 0), FWrites.end());
+    FOnStable = nullptr;
+    FOnConfirm = nullptr;
+    auto End = [this, Done = std::move(Done)] {
         FTimer.stop();
         FStep = TStep::Done;
         Enter(TPhase::Done);
-        emit Finished();
+        Done();
     };
     if (FStatusFound) {
         FWrites.push_back({kStatusRegister, *FStatusFound});
         FStatusFound.reset();
-        FAfterWrites = Done;
+        FAfterWrites = std::move(End);
         Enter(TPhase::Writing);
     } else {
         FAfterWrites = nullptr;
-        Done();
+        End();
     }
 }
 

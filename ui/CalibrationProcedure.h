@@ -28,7 +28,7 @@ struct TCalibrationSetup {
     QString Accuracy;
     QDate Expiry;
     bool Inhibit = true;
-    TStabilityRule Rule;
+    TStabilityRule Rule;        // a band of 0: the default the instrument's range gives
     double Tolerance = 10;      // %
     double LoopTolerance = 0.1; // mA
     int IntervalDays = 180;
@@ -39,13 +39,16 @@ struct TCalibrationSetup {
 // window's own requests so that the journal records every write. The engineer applies the gas
 // and says so (Next); the procedure watches the reading until it is stable, records it, and
 // after the engineer's confirmation (Next) sends the command. The output, fixed for the
-// duration when asked, is put back as found at the end, on an abort and on a failure.
+// duration when asked, is put back as found at the end, on an abort, on a failure and when the
+// procedure is withdrawn. An instrument whose serial number the window does not know yet is
+// read first.
 class TCalibrationProcedure : public QObject {
     Q_OBJECT
 public:
     enum class TStep { Zero, Span, Loop4, Loop20, Done };
-    // LoopShown: the output is driven and the engineer reads the meter.
-    enum class TPhase { Writing, WaitGas, Watching, Confirm, LoopShown, Done };
+    // Identifying: the instrument is read before anything else; LoopShown: the output is driven
+    // and the engineer reads the meter.
+    enum class TPhase { Identifying, Writing, WaitGas, Watching, Confirm, LoopShown, Done };
 
     TCalibrationProcedure(TMForm* Form, quint8 Address, const TCalibrationSetup& Setup,
                           QObject* Parent = nullptr);
@@ -62,6 +65,10 @@ public:
     // Before a command is confirmed: its step's reading is taken again.
     void Back();
     void Abort();
+    // Nothing but the output's fixing has been written: the procedure may be withdrawn.
+    bool CanWithdraw() const;
+    // Puts the output back and leaves no record (Withdrawn).
+    void Withdraw();
 
     TStep Step() const { return FStep; }
     TPhase Phase() const { return FPhase; }
@@ -73,8 +80,10 @@ signals:
     void Reading(qint32 Value, TStabilityWatch::TState State, double Seconds);
     void Changed();
     void Finished();
+    void Withdrawn();
 
 private:
+    void Begin();
     void Tick();
     void ReadShown(quint8 Address);
     void ExchangeEnded(quint8 Function, quint16 Register, quint8 Code);
@@ -87,6 +96,7 @@ private:
     void CheckLoop(TStep Step, quint16 Drive);
     void LoopShown();
     void Finish(TVerdict Verdict, const QString& Reason);
+    void Release(std::function<void()> Done);
     void Enter(TPhase Phase);
     quint8 GasRegister() const;
     bool FixesOutput() const;
@@ -112,7 +122,8 @@ private:
     std::function<void(qint32)> FOnStable;
     std::function<void()> FOnConfirm;
     double FMeter = 0;
-    bool FPassed = false; // the gas steps' judgement, before the loop check
+    bool FCommanded = false; // a command or the loop check has been queued
+    bool FPassed = false;    // the gas steps' judgement, before the loop check
     QString FReason;
     QElapsedTimer FElapsed;
     QTimer FTimer;

@@ -1,10 +1,11 @@
 #include "CalibrationWindow.h"
 
 #include "CalibrationCertificate.h"
+#include "CalibrationFigures.h"
 #include "CalibrationTable.h"
-#include "CommandRegisters.h"
 #include "MForm.h"
 #include "MsgBox.h"
+#include "PrintPrompt.h"
 #include "RecordsDb.h"
 #include "SlaveAddress.h"
 
@@ -14,10 +15,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -25,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -76,6 +80,7 @@ TCalibrationWindow::TCalibrationWindow(TMForm* Form, const QString& DatabasePath
 
 QWidget* TCalibrationWindow::CreatePreparation() {
     const TCalibrationSetup Defaults;
+    const TCalibrationFigures Kept = TCalibrationFigures::Load();
     Engineer = new QLineEdit;
     Site = new QLineEdit;
     Tag = new QLineEdit;
@@ -90,13 +95,13 @@ QWidget* TCalibrationWindow::CreatePreparation() {
     Accuracy = new QLineEdit;
     Inhibit = new QCheckBox(QStringLiteral("Фиксировать токовый выход на время подачи газа"));
     Inhibit->setChecked(Defaults.Inhibit);
-    Band = NewFigure(655.35, 0);
+    Band = NewFigure(655.35, Kept.Band);
     Band->setSpecialValueText(QStringLiteral("по диапазону"));
-    Window = NewCount(1, 600, Defaults.Rule.WindowSeconds);
-    Limit = NewCount(1, 3600, Defaults.Rule.LimitSeconds);
-    Tolerance = NewFigure(100, Defaults.Tolerance, 1);
-    Interval = NewCount(1, 3650, Defaults.IntervalDays);
-    LoopTolerance = NewFigure(4, Defaults.LoopTolerance);
+    Window = NewCount(1, 600, Kept.WindowSeconds);
+    Limit = NewCount(1, 3600, Kept.LimitSeconds);
+    Tolerance = NewFigure(100, Kept.Tolerance, 1);
+    Interval = NewCount(1, 3650, Kept.IntervalDays);
+    LoopTolerance = NewFigure(4, Kept.LoopTolerance);
     auto* Page = new QWidget;
     auto* Form = new QFormLayout(Page);
     Form->addRow(QStringLiteral("Исполнитель"), Engineer);
@@ -140,12 +145,29 @@ QWidget* TCalibrationWindow::CreateResult() {
     OpenFolder = new QPushButton(QStringLiteral("Открыть папку"));
     connect(OpenFolder, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(FFolder)); });
+    Print = new QPushButton(QStringLiteral("Печать…"));
+    connect(Print, &QPushButton::clicked, this, &TCalibrationWindow::PrintClicked);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addWidget(OpenFolder);
+    Buttons->addWidget(Print);
+    Buttons->addStretch();
     auto* Page = new QWidget;
     auto* Layout = new QVBoxLayout(Page);
     Layout->addWidget(Result);
-    Layout->addWidget(OpenFolder);
+    Layout->addLayout(Buttons);
     Layout->addStretch();
     return Page;
+}
+
+TCalibrationFigures TCalibrationWindow::Figures() const {
+    TCalibrationFigures F;
+    F.Band = Band->value();
+    F.WindowSeconds = Window->value();
+    F.LimitSeconds = Limit->value();
+    F.Tolerance = Tolerance->value();
+    F.IntervalDays = Interval->value();
+    F.LoopTolerance = LoopTolerance->value();
+    return F;
 }
 
 TCalibrationSetup TCalibrationWindow::Setup() const {
@@ -160,14 +182,13 @@ TCalibrationSetup TCalibrationWindow::Setup() const {
     S.Expiry = Expiry->date();
     S.Accuracy = Accuracy->text();
     S.Inhibit = Inhibit->isChecked();
-    const quint32 Range = FForm->ImageOf(0)[kRangeRegister];
-    S.Rule.Band =
-        Band->value() > 0 ? qint32(std::lround(Band->value() * 100)) : DefaultStabilityBand(Range);
-    S.Rule.WindowSeconds = Window->value();
-    S.Rule.LimitSeconds = Limit->value();
-    S.Tolerance = Tolerance->value();
-    S.IntervalDays = Interval->value();
-    S.LoopTolerance = LoopTolerance->value();
+    const TCalibrationFigures F = Figures();
+    S.Rule.Band = qint32(std::lround(F.Band * 100));
+    S.Rule.WindowSeconds = F.WindowSeconds;
+    S.Rule.LimitSeconds = F.LimitSeconds;
+    S.Tolerance = F.Tolerance;
+    S.IntervalDays = F.IntervalDays;
+    S.LoopTolerance = F.LoopTolerance;
     S.PollMs = PollMs;
     return S;
 }
@@ -187,17 +208,42 @@ void TCalibrationWindow::NextClicked() {
                       Refused.isEmpty() ? QStringLiteral("Не указан адрес прибора") : Refused});
         return;
     }
+    Figures().Save();
     FProcedure = new TCalibrationProcedure(FForm, *Address, S, this);
     connect(FProcedure, &TCalibrationProcedure::Changed, this, &TCalibrationWindow::ShowStep);
     connect(FProcedure, &TCalibrationProcedure::Reading, this, &TCalibrationWindow::ShowReading);
     connect(FProcedure, &TCalibrationProcedure::Finished, this, &TCalibrationWindow::Finished);
+    connect(FProcedure, &TCalibrationProcedure::Withdrawn, this,
+            &TCalibrationWindow::BackToPreparation);
     Pages->setCurrentIndex(kStepPage);
+    Live->clear();
     FProcedure->Start();
 }
 
+// Before the procedure has sent a command the preparation can still change; after, a step's
+// reading is taken again.
 void TCalibrationWindow::BackClicked() {
-    if (FProcedure)
+    if (!FProcedure)
+        return;
+    if (FProcedure->CanWithdraw())
+        FProcedure->Withdraw();
+    else
         FProcedure->Back();
+}
+
+void TCalibrationWindow::BackToPreparation() {
+    std::exchange(FProcedure, nullptr)->deleteLater();
+    Pages->setCurrentIndex(kPreparationPage);
+    Back->setEnabled(false);
+    Next->setEnabled(true);
+}
+
+void TCalibrationWindow::PrintClicked() {
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setDocName(QFileInfo(FCertificate).completeBaseName());
+    Printer.setPageSize(QPageSize(QPageSize::A4));
+    if (PrintPrompt::Ask(this, Printer))
+        PrintCertificate(Printer, FResult);
 }
 
 // Closing the window while the procedure runs aborts it, so that the output is put back; the
@@ -215,6 +261,9 @@ void TCalibrationWindow::ShowStep() {
     const QString Gas = Zero ? QStringLiteral("нулевой газ")
                              : QStringLiteral("ПГС %1 %об").arg(FProcedure->Record().Gas);
     switch (FProcedure->Phase()) {
+    case P::Identifying:
+        Prompt->setText(QStringLiteral("Чтение прибора…"));
+        break;
     case P::Writing:
         Prompt->setText(QStringLiteral("Запись в прибор…"));
         break;
@@ -239,7 +288,7 @@ void TCalibrationWindow::ShowStep() {
     Next->setEnabled(FProcedure->Phase() == P::WaitGas || FProcedure->Phase() == P::Confirm ||
                      FProcedure->Phase() == P::LoopShown);
     Meter->setVisible(FProcedure->Phase() == P::LoopShown);
-    Back->setEnabled(FProcedure->Phase() == P::Confirm);
+    Back->setEnabled(FProcedure->CanWithdraw() || FProcedure->Phase() == P::Confirm);
 }
 
 void TCalibrationWindow::ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds) {
@@ -252,7 +301,7 @@ void TCalibrationWindow::ShowReading(qint32 Value, TStabilityWatch::TState State
 
 // The record and its certificate are kept whatever the verdict.
 void TCalibrationWindow::Finished() {
-    TCalibrationRecord Record = FProcedure->Record();
+    TCalibrationRecord& Record = FResult = FProcedure->Record();
     QString Error;
     QDir().mkpath(FFolder);
     const QString Path = QDir(FFolder).filePath(CertificateName(Record));
@@ -272,5 +321,6 @@ void TCalibrationWindow::Finished() {
     Result->setText(Text);
     Pages->setCurrentIndex(kResultPage);
     Next->setEnabled(false);
+    Back->setEnabled(false);
     Abort->setText(QStringLiteral("Закрыть"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CalibrationFigures.h"
 #include "CalibrationProcedure.h"
 
 #include <QDialog>
@@ -16,7 +17,9 @@ class QStackedWidget;
 class TMForm;
 
 // "Калибровка…": the guided procedure for the instrument selected, a page a step with
-// Назад / Далее / Прервать. The result page writes the register's record and the certificate.
+// Назад / Далее / Прервать. The procedure's figures come from the settings and go back there
+// once a procedure starts. The result page writes the register's record and the certificate,
+// and prints it.
 class TCalibrationWindow : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +51,7 @@ public:
     QPushButton* Next;
     QPushButton* Abort;
     QPushButton* OpenFolder;
+    QPushButton* Print; // the certificate, as the PDF has it
     QStackedWidget* Pages;
 
     // The running procedure; none before Далее on the preparation page.
@@ -65,14 +69,18 @@ private:
     QWidget* CreateResult();
     void NextClicked();
     void BackClicked();
+    void BackToPreparation();
+    void PrintClicked();
     void ShowStep();
     void ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds);
     void Finished();
     TCalibrationSetup Setup() const;
+    TCalibrationFigures Figures() const;
 
     TMForm* FForm;
     QString FDatabasePath;
     QString FFolder;
     TCalibrationProcedure* FProcedure = nullptr;
     QString FCertificate;
+    TCalibrationRecord FResult; // as the register keeps it
 };

@@ -279,9 +279,13 @@ void TstSerialLink::unansweredExchangeAbandonsThePort_data() {
     QTest::newRow("answered") << ReadReply(1) << false;
     QTest::newRow("exception") << ExceptionReply(0x83, 2) << false;
     QTest::newRow("timed out") << TDataByte{} << true;
+    TDataByte Garbled = ReadReply(1);
+    Garbled.back() ^= 0xFF;
+    QTest::newRow("garbled") << Garbled << true;
 }
 
-// A connection on which an exchange went unanswered is not kept for the next one.
+// A connection on which an exchange went unanswered, or whose reply was garbled, is not kept for
+// the next one.
 void TstSerialLink::unansweredExchangeAbandonsThePort() {
     QFETCH(TDataByte, reply);
     QFETCH(bool, abandoned);
@@ -315,11 +319,12 @@ void TstSerialLink::setComHandle() {
     QCOMPARE(f.Events[0].Code, 9);
     QCOMPARE(f.Port->Applied.size(), applied);
 
-    // The same handle again changes nothing; another one closes the first.
+    // The same handle again changes nothing; another one closes the first, not to be kept after
+    // the noise.
     f.MB.SetComHandle(TFakeSerialPort::Handle);
-    QCOMPARE(f.Port->Closes, 0);
+    QCOMPARE(f.Port->Closes + f.Port->Abandons, 0);
     f.MB.SetComHandle(ComHandleNone);
-    QCOMPARE(f.Port->Closes, 1);
+    QCOMPARE(f.Port->Abandons, 1);
     QVERIFY(!f.MB.Connected());
 }
 

@@ -1,5 +1,7 @@
-// The simulator's TCP listener against clients that go quiet or never read their answers.
+// The simulator's TCP listener against clients that go quiet or never read their answers, and
+// the faults it shows on demand.
 #include "SimBus.h"
+#include "SimConsole.h"
 #include "SimListener.h"
 #include "SimTestFrames.h"
 
@@ -52,6 +54,9 @@ class TstSimListener : public QObject {
 private slots:
     void quietClientClosed();
     void deafClientNotServed();
+    void serverFaults_data();
+    void serverFaults();
+    void serverFaultRefused();
 };
 
 // A client that keeps asking stays; one that goes quiet is closed after the idle time.
@@ -96,6 +101,68 @@ void TstSimListener::deafClientNotServed() {
         Answers < 256 * 1024 && L.Served < Sent / kRead.size(),
         qPrintable(
             QStringLiteral("%1 of %2 requests served").arg(L.Served).arg(Sent / kRead.size())));
+}
+
+void TstSimListener::serverFaults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("keepsConnection");
+    QTest::addColumn<int>("strayBytes"); // what comes back while the fault lasts
+    QTest::addColumn<int>("served");     // requests carried out while it lasts
+    QTest::newRow("drop") << "drop" << false << 0 << 0;
+    QTest::newRow("flood") << "flood=16" << true << 16 * 1024 << 0;
+    QTest::newRow("stall") << "stall" << true << 0 << 0;
+}
+
+// While the fault lasts a request gets what the fault gives; once it ends a client that kept
+// its connection gets the answer it waited for (a stall's) or the next one, and a client that
+// lost it is served on a new one.
+void TstSimListener::serverFaults() {
+    QFETCH(QString, fault);
+    QFETCH(bool, keepsConnection);
+    QFETCH(int, strayBytes);
+    QFETCH(int, served);
+    TListening L;
+    QVERIFY(L.Listen());
+    SimConsole Console(L.Bus, L.Listener);
+    QString Error;
+    QVERIFY2(Console.Run(QStringLiteral("server ") + fault, Error), qPrintable(Error));
+    QTcpSocket Client;
+    Client.connectToHost(QHostAddress::LocalHost, L.Port());
+    QVERIFY(Client.waitForConnected(3000));
+    Client.write(kRead);
+    QByteArray Got;
+    QTest::qWaitFor(
+        [&] {
+            Got += Client.readAll();
+            return Client.state() != QAbstractSocket::ConnectedState;
+        },
+        500);
+    QCOMPARE(Client.state() == QAbstractSocket::ConnectedState, keepsConnection);
+    QCOMPARE(Got.size(), strayBytes);
+    QVERIFY(Got.count(char(0xA5)) == Got.size());
+    QCOMPARE(L.Served, served);
+
+    QVERIFY(Console.Run(QStringLiteral("server none"), Error));
+    if (!keepsConnection) {
+        Client.abort();
+        Client.connectToHost(QHostAddress::LocalHost, L.Port());
+        QVERIFY(Client.waitForConnected(3000));
+    }
+    if (fault != QLatin1String("stall"))
+        Client.write(kRead);
+    QTRY_COMPARE_WITH_TIMEOUT(L.Served, 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Client.bytesAvailable() >= 5, 3000);
+    QCOMPARE(Client.read(1), QByteArray(1, char(1))); // the instrument's own answer
+}
+
+// Malformed server faults are refused; an unknown one is named.
+void TstSimListener::serverFaultRefused() {
+    TListening L;
+    SimConsole Console(L.Bus, L.Listener);
+    QString Error;
+    for (const char* Text : {"flood=0", "flood=1025", "flood=x", "drop=1", "stall=5", "crash"})
+        QVERIFY2(!Console.Run(QStringLiteral("server %1").arg(QLatin1String(Text)), Error), Text);
+    QCOMPARE(Error, QStringLiteral("'crash': unknown server fault"));
 }
 
 QTEST_GUILESS_MAIN(TstSimListener)

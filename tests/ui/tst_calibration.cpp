@@ -3,6 +3,7 @@
 #include "CalibrationTable.h"
 #include "CalibrationWindow.h"
 #include "CommandRegisters.h"
+#include "PrintPrompt.h"
 #include "RecordsOnSimBus.h"
 
 #include <QCheckBox>
@@ -11,8 +12,11 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableWidget>
 
 using TPhase = TCalibrationProcedure::TPhase;
@@ -54,11 +58,21 @@ public:
         Device().SetT90(SimDevice::kDefaultT90);
     }
 
-    bool Start() {
-        if (!Read())
-            return false;
+    bool Start() { return Read() && StartUnread(); }
+
+    // The window has not read the instrument yet, or has.
+    bool StartUnread() {
         Window->Next->click();
         return Window->Procedure() && WaitPhase(TPhase::WaitGas);
+    }
+
+    // A bump test that passes, through the loop check, with the window's figures.
+    bool BumpTest(double At4 = 4) {
+        if (!Start())
+            return false;
+        Device().ApplyGas(2500);
+        Window->Next->click();
+        return CheckLoop(At4, 20) && WaitPhase(TPhase::Done);
     }
 
     bool WaitPhase(TPhase Phase, int Ms = 15000) {
@@ -119,6 +133,8 @@ class TestCalibration : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void fullCalibration();
     void bumpTest_data();
     void bumpTest();
@@ -127,7 +143,24 @@ private slots:
     void abortPutsTheOutputBack();
     void stabilityTimeOut();
     void historyMarksOverdue();
+    void figuresKeptAcrossProcedures();
+    void printsTheCertificate();
+    void backReturnsToPreparation();
+    void serialFromTheInstruments_data();
+    void serialFromTheInstruments();
+
+private:
+    QTemporaryDir FConfig;
 };
+
+// The settings of this run only, and every test from the procedure's defaults.
+void TestCalibration::initTestCase() {
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+}
+
+void TestCalibration::init() {
+    QSettings().remove(QStringLiteral("calibration"));
+}
 
 void TestCalibration::fullCalibration() {
     TCalibrationBench B;
@@ -327,6 +360,124 @@ void TestCalibration::historyMarksOverdue() {
     B.Answer = B.Folder.filePath("calibrations.csv");
     History->Export();
     QCOMPARE(ReadCsv(B.Answer, CsvSeparator()).Rows.size(), 1 + 2);
+}
+
+// The figures a procedure was started with are those the next window offers, and its record
+// prints them.
+void TestCalibration::figuresKeptAcrossProcedures() {
+    TCalibrationBench B;
+    B.Window->Band->setValue(0.05);
+    B.Window->Limit->setValue(30);
+    B.Window->Tolerance->setValue(15);
+    B.Window->Interval->setValue(90);
+    B.Window->LoopTolerance->setValue(0.2);
+    QVERIFY(B.Start());
+    B.Window->Abort->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+
+    B.Window = new TCalibrationWindow(B.Form.get(), B.DatabasePath(), B.Folder.path());
+    B.Window->PollMs = 50;
+    B.Window->Gas->setValue(25);
+    QCOMPARE(B.Window->Band->value(), 0.05);
+    QCOMPARE(B.Window->Window->value(), 1);
+    QCOMPARE(B.Window->Limit->value(), 30);
+    QCOMPARE(B.Window->Tolerance->value(), 15.0);
+    QCOMPARE(B.Window->Interval->value(), 90);
+    QCOMPARE(B.Window->LoopTolerance->value(), 0.2);
+    QVERIFY(B.BumpTest(4.15)); // within 0,2 mA, not within the default 0,1
+    const TCalibrationRecord R = B.Register().value(1);
+    QCOMPARE(R.Verdict, QStringLiteral("Годен"));
+    QCOMPARE(R.Band, QStringLiteral("0,05"));
+    QCOMPARE(R.Window, QStringLiteral("1"));
+    QCOMPARE(R.Limit, QStringLiteral("30"));
+    QCOMPARE(R.Tolerance, QStringLiteral("15,0"));
+    QCOMPARE(R.LoopTolerance, QStringLiteral("0,20"));
+    QCOMPARE(R.Due, QDate::currentDate().addDays(90).toString(Qt::ISODate));
+    const QString Pdf = B.PdfText(R.Certificate);
+    QVERIFY2(Pdf.contains("15,0") && Pdf.contains("0,20"), qPrintable(Pdf));
+}
+
+// The printer gets the certificate's pages; a cancelled dialog prints nothing.
+void TestCalibration::printsTheCertificate() {
+    TCalibrationBench B;
+    QVERIFY(B.BumpTest());
+    const QString Printed = B.Folder.filePath(QStringLiteral("printed.pdf"));
+    bool Go = false;
+    QString DocName;
+    PrintPrompt::Hook = [&](QPrinter& Printer) {
+        DocName = Printer.docName();
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(Printed);
+        return Go;
+    };
+    const auto Unhook = qScopeGuard([] { PrintPrompt::Hook = nullptr; });
+    B.Window->Print->click();
+    QCOMPARE(DocName, QFileInfo(B.Window->CertificatePath()).completeBaseName());
+    QVERIFY(!QFileInfo::exists(Printed));
+    Go = true;
+    B.Window->Print->click();
+    const auto Words = [&B](const QString& Path) {
+        QStringList W = B.PdfText(Path).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        W.sort();
+        return W;
+    };
+    const QStringList Certificate = Words(B.Window->CertificatePath());
+    QVERIFY(Certificate.contains("Годен"));
+    QCOMPARE(Words(Printed), Certificate);
+}
+
+// Before a command the preparation can still change, the output put back and nothing kept;
+// once the zero is sent, Назад no longer leads there.
+void TestCalibration::backReturnsToPreparation() {
+    TCalibrationBench B;
+    QVERIFY(B.Start());
+    QVERIFY(B.Device().OutputFixed());
+    QVERIFY(B.Window->Back->isEnabled());
+    B.Window->Back->click();
+    QTRY_VERIFY(!B.Window->Procedure());
+    QCOMPARE(B.Window->Pages->currentIndex(), 0);
+    QVERIFY(!B.Device().OutputFixed());
+    QVERIFY(B.WaitIdle());
+    const quint16 Status = B.Device().Register(kStatus);
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+    QVERIFY(B.Register().isEmpty());
+
+    B.Miscalibrate(0.8);
+    B.Window->Mode->setCurrentIndex(1);
+    QVERIFY(B.StartUnread());
+    B.Window->Next->click(); // zero gas is on
+    QVERIFY(B.WaitPhase(TPhase::Confirm));
+    QVERIFY(B.Window->Back->isEnabled());
+    B.Window->Next->click();
+    QVERIFY(B.WaitPhase(TPhase::WaitGas));
+    QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Span);
+    QVERIFY(!B.Window->Back->isEnabled());
+    B.Window->Abort->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    QCOMPARE(B.Register().size(), 1);
+}
+
+void TestCalibration::serialFromTheInstruments_data() {
+    QTest::addColumn<bool>("readBefore");
+    QTest::newRow("known") << true;
+    QTest::newRow("not read yet") << false;
+}
+
+// A serial number the window knows is not read again; an instrument not read yet is read
+// first, so that its serial number and status word are its own.
+void TestCalibration::serialFromTheInstruments() {
+    QFETCH(bool, readBefore);
+    TCalibrationBench B;
+    if (readBefore)
+        QVERIFY(B.Read());
+    const std::size_t ReadsBefore = B.Reads().size();
+    QVERIFY(B.StartUnread());
+    QCOMPARE(B.Reads().size() > ReadsBefore, !readBefore);
+    B.Window->Abort->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    const quint16 Status = B.Device().Register(kStatus);
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+    QCOMPARE(B.Register().value(0).Serial, QStringLiteral("26300001"));
 }
 
 QTEST_MAIN(TestCalibration)
