@@ -234,8 +234,8 @@ public:
 
 public:
     // The line view on the window's master (MFormLine.cpp): it polls the window's port only
-    // while nothing of the window's is outstanding or due within WithinMs, and a command
-    // pressed meanwhile waits for its exchange.
+    // while nothing of the window's is outstanding or due within WithinMs and no close waits,
+    // and a command pressed meanwhile waits for its exchange.
     bool LineFree(int WithinMs) const;
     void SetLineExchange(bool Busy);
     // Selects an instrument as the operator would: port, address and, where known, kind.
