@@ -228,10 +228,11 @@ void TestLineView::portChosenDuringTheLinesExchangeIsTaken() {
     Choose(1);
     QCOMPARE(F.Form->MB->ComPort(), pnCOM1);
     QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM2);
-    // Between the line's exchanges the port it left open makes way at once.
-    QVERIFY(QTest::qWaitFor([&] { return F.Form->MB->Connected() && !F.Form->MB->FBusy; }, 3000));
+    // The line goes from one exchange straight to the next on the port it keeps open: the choice
+    // is taken when the exchange out ends.
+    QTRY_VERIFY(F.Form->MB->Connected());
     Choose(0);
-    QCOMPARE(F.Form->MB->ComPort(), pnCOM1);
+    QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM1);
     QTRY_VERIFY(F.Form->MB->Connected());
     Choose(1);
     QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM2);
