@@ -1,5 +1,6 @@
 // The line view's cycle: 30 simulated instruments on one pseudo-terminal (orvik-sim in a
-// process of its own), polled in turn by the line view through the main window's master,
+// process of its own), polled in turn by the line view, shown as the operator has it (the
+// polling runs only while it is), through the main window's master,
 // beside a libmodbus master reading the same windows from the same simulator, the two taking
 // turns. Then the wait of an operator's "Читать" pressed while the line polls: from the press
 // to its request going out.
@@ -193,8 +194,9 @@ int main(int argc, char** argv) {
     auto* Line = new TLineView(&Form);
     for (int Address = 1; Address <= kInstruments; ++Address)
         Line->AddInstrument(1, QString::number(Address));
+    Form.show();
     // The first round asks each instrument its kind; the turns read windows only.
-    Line->Polling->Start();
+    Line->show();
     RunUntil([&] {
         for (const TLineRow& Row : Line->Model->Rows())
             if (!Row.Last)

@@ -18,6 +18,7 @@ struct TInstrument {
     std::optional<int> Kind;
     // Its kind has been asked, whatever the answer; asked again once it stops answering.
     bool KindAsked = false;
-    // When it last answered; not valid before its first accepted reply.
+    // When it last answered, in local time or UTC (the line's), so shown through toLocalTime;
+    // not valid before its first accepted reply.
     QDateTime LastReply;
 };

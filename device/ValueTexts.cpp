@@ -7,7 +7,7 @@ namespace {
 // Kinds 0..3: each kind shows the rows whose registers lie in its read window. Kind 2 leaves
 // row 10 alone: register 13 is outside its window, so its word could only be stale.
 void LayoutMB(int kind, const TRegImage& r, TValueTexts& rows) {
-    rows[0] = PairDecimal(r[6], r[5]);
+    rows[kSerialRow] = SerialText(kind, r);
     rows[1] = Gas(r[2]);
     rows[2] = Hundredths(r[3]);
     rows[3] = Hex(r[1]);
@@ -27,7 +27,7 @@ void LayoutMB(int kind, const TRegImage& r, TValueTexts& rows) {
 
 // Kinds 4 and 5: alike in registers 1..6, different from register 7 on.
 void Layout2x(int kind, const TRegImage& r, TValueTexts& rows) {
-    rows[0] = PairDecimal(r[2], r[1]);
+    rows[kSerialRow] = SerialText(kind, r);
     rows[1] = Gas(r[5]);
     rows[2] = Hundredths(r[4]);
     rows[3] = Hex(r[3]);
@@ -43,6 +43,10 @@ void Layout2x(int kind, const TRegImage& r, TValueTexts& rows) {
 }
 
 } // namespace
+
+QString SerialText(int kind, const TRegImage& image) {
+    return kind <= 3 ? PairDecimal(image[6], image[5]) : PairDecimal(image[2], image[1]);
+}
 
 TValueTexts ValueTexts(int kind, const TRegImage& image) {
     Q_ASSERT(kind >= 0 && kind < kDevKindCount);

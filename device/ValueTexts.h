@@ -13,3 +13,5 @@
 using TValueTexts = std::array<std::optional<QString>, kRowCount>;
 
 TValueTexts ValueTexts(int kind, const TRegImage& image);
+// The serial number's row alone, which every kind shows.
+QString SerialText(int kind, const TRegImage& image);

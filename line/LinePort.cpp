@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,12 +23,19 @@ constexpr int kTimerSlackMs = 150;
 // How soon the window's port is looked at again while the window uses it.
 constexpr int kWindowRetryMs = 2;
 
+// The local time would cost a look at the time zone on disk per reply; it is shown as local time.
+QDateTime Now() {
+    return QDateTime::currentDateTimeUtc();
+}
+
 } // namespace
 
 TLinePort::TLinePort(const QString& Device, int Port, TLinePolling& Polling)
     : QObject(&Polling), FDevice(Device), FPort(Port), FPolling(Polling), FTimer(new QTimer(this)) {
     FTimer->setSingleShot(true);
     connect(FTimer, &QTimer::timeout, this, &TLinePort::Next);
+    if (TModbusM* Window = FPolling.Shared().Master)
+        connect(Window, &TModbusM::Idle, this, &TLinePort::Resume);
 }
 
 void TLinePort::Start() {
@@ -47,6 +55,13 @@ void TLinePort::Stop() {
 void TLinePort::Schedule(int Ms) {
     if (FRunning)
         FTimer->start(Ms);
+}
+
+// The master that ended the exchange takes the next one: started at once, which saves a turn
+// of the event loop per exchange.
+void TLinePort::Resume() {
+    if (std::exchange(FNextDue, false) && FRunning)
+        Next();
 }
 
 void TLinePort::Next() {
@@ -101,6 +116,7 @@ TModbusM& TLinePort::OwnMaster() {
         FOwn->SetLocalEcho(TComPortNumber(FPort - 1), EchoingPorts().contains(FPort));
         FOwn->OnResponseReady = [this](QObject*) { Ended(true); };
         FOwn->OnError = [this](QObject*, const QString&) { Ended(false); };
+        connect(FOwn, &TModbusM::Idle, this, &TLinePort::Resume);
     }
     if (const TModbusM* Window = FPolling.Shared().Master) {
         FOwn->SetComPortBaudRate(Window->ComPortSpeed());
@@ -132,8 +148,12 @@ void TLinePort::Send(TModbusM& Master, quint8 Address) {
         Master.Quantity = DevKind(*Instrument->Kind).FReadCount;
     }
     Master.SetFTimeout(kTimeoutMs);
-    if (Master.Connect())
-        return Master.Query();
+    if (Master.Connect()) {
+        FSending = true;
+        Master.Query();
+        FSending = false;
+        return;
+    }
     Release();
     Failed(ModbusError::PortClosed);
     ++FExchanges;
@@ -159,10 +179,15 @@ void TLinePort::Ended(bool Accepted) {
              Instrument && Instrument->Kind)
         Store(quint8(*Instrument->Kind), Offset, Data);
     else
-        FPolling.Instruments().At(FDevice, FAddress).LastReply = QDateTime::currentDateTime();
+        FPolling.Instruments().At(FDevice, FAddress).LastReply = Now();
     if (!FProbe && NextAddress() <= FAddress)
         emit RoundEnded();
-    Schedule(0);
+    // An outcome raised inside Query (a request refused or not written) goes by the event loop,
+    // so that a line failing at once never recurses.
+    if (FSending)
+        Schedule(0);
+    else
+        FNextDue = true;
 }
 
 // The window's master goes back to the window. Its port stays open for the line's next
@@ -203,18 +228,19 @@ void TLinePort::ProbeEnded(bool Accepted, quint8 Code, const TDataByte& Data, qu
     FProbe.reset();
     if (!Told)
         return Failed(Code);
-    Instrument.LastReply = QDateTime::currentDateTime();
     if (Instrument.Kind && FWidest.size() >= 2u * DevKind(*Instrument.Kind).FReadCount)
         Store(quint8(*Instrument.Kind), kFirstRegister, FWidest);
+    else
+        Instrument.LastReply = Now();
 }
 
 // The instrument's words, as the window keeps them, and the row's reading.
 void TLinePort::Store(quint8 Kind, quint16 Offset, const TDataByte& Data) {
     TInstrument& Instrument = FPolling.Instruments().At(FDevice, FAddress);
-    Instrument.LastReply = QDateTime::currentDateTime();
+    Instrument.LastReply = Now();
     Instrument.Image.SetOwner(FAddress, Kind);
     Instrument.Image.StoreReply(Offset, Data.data(), qsizetype(Data.size()));
-    Instrument.Serial = ValueTexts(Kind, Instrument.Image)[kSerialRow].value_or(QString());
+    Instrument.Serial = SerialText(Kind, Instrument.Image);
     FPolling.Model().NoteReading(FDevice, FAddress, {Kind, Instrument.Image, Instrument.LastReply});
 }
 

@@ -42,6 +42,7 @@ signals:
 
 private:
     void Schedule(int Ms);
+    void Resume();
     void Next();
     std::optional<quint8> NextAddress() const;
     TModbusM* TakeMaster();
@@ -58,6 +59,8 @@ private:
     TModbusM* FOwn = nullptr;
     TModbusM* FOut = nullptr; // the master of the exchange out
     bool FRunning = false;
+    bool FSending = false; // inside the master's Query
+    bool FNextDue = false; // started as soon as the master takes it
     QTimer* FTimer;
     quint8 FAddress = 0; // of the exchange out, or of the last one
     int FExchanges = 0;

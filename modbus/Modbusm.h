@@ -97,6 +97,9 @@ signals:
     void FrameReceived(const QByteArray& frame, bool belongs);
     void Outcome(quint8 code);
     void EchoDetected();
+    // The transaction's outcome has been handled and a Query is taken again: the next exchange
+    // can start here, without waiting for a turn of the event loop.
+    void Idle();
 
 private:
     TLineSettings LineSettings() const;
@@ -106,6 +109,7 @@ private:
     void StopPoll();
     void RaiseError(quint8 code);
     void RaiseResponseReady();
+    void EndTransaction();
     TRequest Request() const;
     bool DropEcho();
     void FoundEcho();

@@ -83,7 +83,7 @@ void TModbusM::SendComplete(const TDataByte& Frame) {
 void TModbusM::SendFailed() {
     StopSending();
     RaiseError(ModbusError::Communication);
-    FBusy = false;
+    EndTransaction();
 }
 
 void TModbusM::SetupSending() {

@@ -53,6 +53,11 @@ void TModbusM::RaiseResponseReady() {
         handler(this);
 }
 
+void TModbusM::EndTransaction() {
+    FBusy = false;
+    emit Idle();
+}
+
 TRequest TModbusM::Request() const {
     return {SlaveId, FunctionCode, Offset, Quantity, RegisterDim};
 }
@@ -78,7 +83,7 @@ void TModbusM::Query() {
     const quint8 refused = BuildRequest(Request(), FWriteData, frame);
     if (refused != ModbusError::NoError) {
         RaiseError(refused);
-        FBusy = false;
+        EndTransaction();
         return;
     }
     StartSend(frame);
@@ -164,7 +169,7 @@ void TModbusM::JudgeOutcome(const TDataByte& frame) {
     else
         RaiseError(code);
     if (outstanding)
-        FBusy = false;
+        EndTransaction();
 }
 
 void TModbusM::OnTimeout(QObject* /*Sender*/) {
@@ -174,5 +179,5 @@ void TModbusM::OnTimeout(QObject* /*Sender*/) {
     }
     FTimeoutTimer->stop();
     RaiseError(ModbusError::Timeout);
-    FBusy = false;
+    EndTransaction();
 }

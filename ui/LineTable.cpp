@@ -9,6 +9,9 @@
 #include <QBrush>
 #include <QColor>
 #include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -16,6 +19,8 @@ namespace {
 const QColor kThreshold1Colour(255, 225, 120);
 const QColor kThreshold2Colour(255, 140, 140);
 const QColor kSilentColour(Qt::gray);
+// Readings are announced at most four times a second.
+constexpr int kAnnounceMs = 250;
 
 // The word beside the colour, so that an alarm does not hang on colour alone.
 QString StateText(const TLineRow& Row) {
@@ -37,13 +42,33 @@ QString StateText(const TLineRow& Row) {
 } // namespace
 
 TLineTable::TLineTable(TLineModel& Model, const TInstruments& Instruments, QObject* Parent)
-    : QAbstractTableModel(Parent), FModel(Model), FInstruments(Instruments) {
-    connect(&FModel, &TLineModel::RowChanged, this,
-            [this](int Row) { emit dataChanged(index(Row, 0), index(Row, ColumnCount - 1)); });
+    : QAbstractTableModel(Parent), FModel(Model), FInstruments(Instruments),
+      FAnnounce(new QTimer(this)) {
+    FAnnounce->setSingleShot(true);
+    FAnnounce->setInterval(kAnnounceMs);
+    connect(FAnnounce, &QTimer::timeout, this, &TLineTable::Announce);
+    connect(&FModel, &TLineModel::RowChanged, this, &TLineTable::Changed);
+    // A reset shows every row as it is now.
     connect(&FModel, &TLineModel::ListChanged, this, [this] {
+        FAnnounce->stop();
+        FFirstChanged = 0;
+        FLastChanged = -1;
         beginResetModel();
         endResetModel();
     });
+}
+
+void TLineTable::Changed(int Row) {
+    FFirstChanged = FFirstChanged > FLastChanged ? Row : std::min(FFirstChanged, Row);
+    FLastChanged = std::max(FLastChanged, Row);
+    if (!FAnnounce->isActive())
+        FAnnounce->start();
+}
+
+void TLineTable::Announce() {
+    emit dataChanged(index(FFirstChanged, 0), index(FLastChanged, ColumnCount - 1));
+    FFirstChanged = 0;
+    FLastChanged = -1;
 }
 
 int TLineTable::rowCount(const QModelIndex& Parent) const {

@@ -2,13 +2,15 @@
 
 #include <QAbstractTableModel>
 
+class QTimer;
 class TInstruments;
 class TLineModel;
 struct TLineRow;
 
 // The line view's table: a row per instrument of the line model, its readings decoded, alarms
 // marked by colour and a word, a silent instrument's last values greyed. SortRole gives
-// numbers where a column holds them.
+// numbers where a column holds them. Changed rows are announced a few times a second, not at
+// each reply, so that drawing and sorting do not slow the polling.
 class TLineTable : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -44,7 +46,13 @@ private:
     QString Text(const TLineRow& Row, int Column) const;
     QVariant SortKey(const TLineRow& Row, int Column) const;
     QVariant Colour(const TLineRow& Row, int Role) const;
+    void Changed(int Row);
+    void Announce();
 
     TLineModel& FModel;
     const TInstruments& FInstruments;
+    QTimer* FAnnounce;
+    // The rows changed since the last announcement; none while First > Last.
+    int FFirstChanged = 0;
+    int FLastChanged = -1;
 };

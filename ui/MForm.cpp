@@ -102,6 +102,8 @@ void TMForm::closeEvent(QCloseEvent* Event) {
         Event->ignore();
         return;
     }
+    // A close that waited is over here, whether the operator leaves or stays.
+    FCloseWhenOpened = false;
     bool Leave = true;
     RunGuarded([&] { Leave = OutputsLeftAsAsked(); });
     if (!Leave) {

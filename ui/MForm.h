@@ -235,8 +235,8 @@ public:
 
 public:
     // The line view on the window's master (MFormLine.cpp): it polls the window's port only
-    // while nothing of the window's is outstanding or due within WithinMs, and a command
-    // pressed meanwhile waits for its exchange.
+    // while nothing of the window's is outstanding or due within WithinMs and no close waits,
+    // and a command pressed meanwhile waits for its exchange.
     bool LineFree(int WithinMs) const;
     void SetLineExchange(bool Busy);
     // The line's exchange on a port of its own; the window waits for it on that port.

@@ -101,7 +101,7 @@ void TMForm::ShowFound(const TKindQuery& Query, TInstrument& Instrument) {
     const int ShownKind = Instrument.Kind.value_or(FDevKind);
     TRegImage Image;
     Image.StoreReply(kFirstRegister, Query.Widest.data(), qsizetype(Query.Widest.size()));
-    const QString Serial = ValueTexts(ShownKind, Image)[kSerialRow].value_or(QString());
+    const QString Serial = SerialText(ShownKind, Image);
     if (Index >= 0 && Instrument.Kind) {
         CBAddr->setItemData(Index, *Instrument.Kind, TFoundItemDelegate::KindRole);
         const QString Detail =

@@ -10,7 +10,8 @@ bool TMForm::LineFree(int WithinMs) const {
     const auto Due = [WithinMs](const QTimer* Timer) {
         return Timer->isActive() && Timer->remainingTime() < WithinMs;
     };
-    return !ExchangeOutstanding() && Settled() && !FScanning && !Due(TimerAuto) && !Due(TimerOnes);
+    return !ExchangeOutstanding() && Settled() && !FScanning && !FCloseWhenOpened &&
+           !Due(TimerAuto) && !Due(TimerOnes);
 }
 
 // A port chosen during the line's exchange is taken once it has ended; a command that met the

@@ -41,6 +41,8 @@ private slots:
     void noTimeoutFollows();
     void unknownFunctionByteJudgedAtOnce();
     void queryFromHandlersRefused();
+    void idleTakesTheNextQuery_data();
+    void idleTakesTheNextQuery();
     void timeoutSetter();
     void errorTexts();
     void traceLogsFramesWhenEnabled();
@@ -284,6 +286,61 @@ void TstTransaction::queryFromHandlersRefused() {
     QCOMPARE(nested, (std::vector<int>{10, 10}));
     QVERIFY(!f.MB.FBusy);
     QCOMPARE(f.Port->Written.size(), std::size_t(8));
+}
+
+void TstTransaction::idleTakesTheNextQuery_data() {
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("code");  // of the one outcome raised
+    QTest::addColumn<int>("idles"); // Idle raised
+    QTest::newRow("reply") << "reply" << 0 << 1;
+    QTest::newRow("exception") << "exception" << 2 << 1;
+    QTest::newRow("time-out") << "timeout" << 7 << 1;
+    QTest::newRow("send fails") << "send fails" << 9 << 1;
+    QTest::newRow("request refused") << "refused" << 1 << 1;
+    QTest::newRow("exception 5 keeps it open") << "acknowledge" << 5 << 0;
+    QTest::newRow("noise while idle") << "noise" << 9 << 0;
+}
+
+// Idle follows the outcome of each transaction, once, and a Query from there is taken: the next
+// request goes out at once.
+void TstTransaction::idleTakesTheNextQuery() {
+    QFETCH(QString, end);
+    QFETCH(int, code);
+    QFETCH(int, idles);
+    TMasterFixture f;
+    f.LoadRead(2);
+    int idle = 0;
+    QObject::connect(&f.MB, &TModbusM::Idle, [&] {
+        if (idle++ > 0)
+            return;
+        f.Port->WriteFails = false;
+        f.MB.FunctionCode = 3;
+        f.MB.Query();
+    });
+    f.Port->WriteFails = end == "send fails";
+    if (end == "refused")
+        f.MB.FunctionCode = 7;
+    if (end != "noise")
+        f.MB.Query();
+    if (end == "reply")
+        f.Deliver(ReadReply(2));
+    else if (end == "exception" || end == "acknowledge")
+        f.Deliver(ExceptionReply(0x83, quint8(code)));
+    else if (end == "timeout")
+        QVERIFY(Timers->Fire(f.TimeoutTimer()->timerId()));
+    else if (end == "noise")
+        f.Deliver({0x00});
+    QCOMPARE(idle, idles);
+    QCOMPARE(f.Events.size(), std::size_t(1));
+    QCOMPARE(f.Events[0].Code, code);
+    QCOMPARE(f.MB.FBusy, end != "noise");
+    if (idles == 0)
+        return;
+    TDataByte request{1, 3, 0, 0, 0, 2};
+    AppendFrameCRC(request);
+    const TDataByte& written = f.Port->Written;
+    QCOMPARE(Slice(written, written.size() - request.size(), written.size()), request);
+    QVERIFY(f.TimeoutTimer()->isActive());
 }
 
 void TstTransaction::timeoutSetter() {

@@ -5,6 +5,7 @@
 #include "../CsvReader.h"
 #include "CalibrationMenu.h"
 #include "CalibrationWindow.h"
+#include "CommandRegisters.h"
 #include "LineOnSimBus.h"
 #include "MenuBar.h"
 #include "RecordsOnSimBus.h"
@@ -52,9 +53,12 @@ class TestLineView : public QObject {
 private slots:
     void pollsEveryInstrumentOfTwoLines();
     void silentInstrumentKeepsItsValuesGreyed();
+    void sortedRowsFollowTheReadings();
     void operatorCommandWaitsAtMostOneExchange();
     void autoKeepsItsTwoSeconds();
     void portChosenDuringTheLinesExchangeIsTaken();
+    void windowClosedWhileTheLinePolls_data();
+    void windowClosedWhileTheLinePolls();
     void pauseAndCloseStopPolling();
     void enterAndDoubleClickSelectInTheMainWindow();
     void removedRowIsNoLongerPolled();
@@ -146,6 +150,24 @@ void TestLineView::silentInstrumentKeepsItsValuesGreyed() {
     QCOMPARE(F.Row(1, 1).Failures, 0);
 }
 
+// The rows shown are told of new readings a few times a second, not at each reply: the order
+// follows them all the same.
+void TestLineView::sortedRowsFollowTheReadings() {
+    TLineOnSimBus F;
+    QVERIFY(F.Opened);
+    F.Bus.AddDevice(5, kX22).SetRegister(kX22GasRegister, 2500);
+    F.Bus.AddDevice(6, kX22).SetRegister(kX22GasRegister, 1000);
+    List(F, {{1, 5}, {1, 6}});
+    F.Line->show();
+    QVERIFY(F.WaitReading(1, 5));
+    QVERIFY(F.WaitReading(1, 6));
+    F.Line->View->sortByColumn(TLineTable::ColGas, Qt::DescendingOrder);
+    QCOMPARE(ShownIndex(F, 1, 5).row(), 0);
+    F.Bus.Device(6)->SetRegister(kX22GasRegister, 3000);
+    QTRY_COMPARE(ShownIndex(F, 1, 6).row(), 0);
+    QCOMPARE(ShownIndex(F, 1, 6, TLineTable::ColGas).data().toString(), QStringLiteral("30,00"));
+}
+
 // The window reads address 1 while the line polls three others on the same port.
 void TestLineView::operatorCommandWaitsAtMostOneExchange() {
     TLineOnSimBus F;
@@ -206,10 +228,11 @@ void TestLineView::portChosenDuringTheLinesExchangeIsTaken() {
     Choose(1);
     QCOMPARE(F.Form->MB->ComPort(), pnCOM1);
     QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM2);
-    // Between the line's exchanges the port it left open makes way at once.
-    QVERIFY(QTest::qWaitFor([&] { return F.Form->MB->Connected() && !F.Form->MB->FBusy; }, 3000));
+    // The line goes from one exchange straight to the next on the port it keeps open: the choice
+    // is taken when the exchange out ends.
+    QTRY_VERIFY(F.Form->MB->Connected());
     Choose(0);
-    QCOMPARE(F.Form->MB->ComPort(), pnCOM1);
+    QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM1);
     QTRY_VERIFY(F.Form->MB->Connected());
     Choose(1);
     QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM2);
@@ -225,6 +248,38 @@ void TestLineView::portChosenDuringTheLinesExchangeIsTaken() {
     // COM1 goes on with a master of the line's own.
     const int Silent = F.Row(1, 9).Failures;
     QTRY_VERIFY(F.Row(1, 9).Failures > Silent);
+}
+
+void TestLineView::windowClosedWhileTheLinePolls_data() {
+    QTest::addColumn<bool>("outputFixed"); // the operator is asked, and stays
+    QTest::newRow("closes") << false;
+    QTest::newRow("operator stays") << true;
+}
+
+// Closed while the line's exchange is out on its port, the window closes once that exchange has
+// ended, before the line's next one. Where the operator stays, the line goes on on that port.
+void TestLineView::windowClosedWhileTheLinePolls() {
+    QFETCH(bool, outputFixed);
+    TLineOnSimBus F;
+    QVERIFY(F.Opened);
+    F.Bus.AddDevice(5, kX22);
+    if (outputFixed) {
+        F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+        QVERIFY(F.Read());
+    }
+    F.Answer = 2;
+    List(F, {{1, 5}});
+    F.Form->show();
+    F.Line->show();
+    QVERIFY(QTest::qWaitFor([&] { return F.Form->MB->FBusy && F.Form->MB->SlaveId == 5; }, 3000));
+    QVERIFY(!F.Form->close());
+    QTRY_COMPARE(F.Questions.size(), std::size_t(outputFixed ? 1 : 0));
+    QTRY_COMPARE(F.Form->isVisible(), outputFixed);
+    if (!outputFixed)
+        return;
+    const int Reads = F.ReadsOf(5);
+    QTRY_VERIFY(F.ReadsOf(5) > Reads + 2);
+    QVERIFY(F.Form->isVisible());
 }
 
 void TestLineView::pauseAndCloseStopPolling() {
