@@ -7,6 +7,7 @@
 #include "MForm.h"
 #include "Modbusm.h"
 #include "Requests.h"
+#include "RowLabels.h"
 #include "StringGrid.h"
 
 #include <QComboBox>
@@ -36,13 +37,12 @@ TCalibrationProcedure::TCalibrationProcedure(TMForm* Form, quint8 Address,
 QString TCalibrationProcedure::Refusal(const TCalibrationSetup& Setup, int Kind,
                                        const QDate& Today) {
     if (!IsCylinderValid(Setup.Expiry, Today))
-        return QStringLiteral("Срок годности баллона истёк: %1")
-            .arg(Setup.Expiry.toString(Qt::ISODate));
+        return tr("Срок годности баллона истёк: %1").arg(Setup.Expiry.toString(Qt::ISODate));
     if (Setup.Mode == TCalibrationMode::Calibration &&
         !IsEntryAccepted(Kind, quint8(::GasRegister(Kind)), Setup.Gas, RegImage))
-        return QStringLiteral("Концентрация ПГС недопустима для градуировки");
+        return tr("Концентрация ПГС недопустима для градуировки");
     if (Setup.Gas <= 0)
-        return QStringLiteral("Не указана концентрация ПГС");
+        return tr("Не указана концентрация ПГС");
     return {};
 }
 
@@ -52,11 +52,11 @@ void TCalibrationProcedure::Start() {
     R.Port = FForm->CBPortNum->currentText();
     R.PortPath = FForm->PortDevice();
     R.Address = QString::number(FAddress);
-    R.Kind = FForm->CBDev->currentText();
+    R.Kind = DevKind(FForm->FDevKind).Item.toString();
     R.Serial = FForm->Grid->Cells(1, kSerialRow);
     QStringList Thresholds;
     for (int Row = 0; Row < kRowCount; ++Row) {
-        const QString Label = FForm->Grid->Cells(0, Row);
+        const QStringView Label = RowLabels[FForm->FDevKind][Row];
         if (Label.contains(QStringLiteral("Верс")))
             R.Version = FForm->Grid->Cells(1, Row);
         else if (Label.contains(QStringLiteral("Порог")))
@@ -116,10 +116,9 @@ void TCalibrationProcedure::Abort() {
 }
 
 QString TCalibrationProcedure::ConfirmationText() const {
-    const QString Command = FStep == TStep::Zero
-                                ? QStringLiteral("«Уст. 0»")
-                                : QStringLiteral("градуировки на %1 %об").arg(FRecord.Gas);
-    return QStringLiteral("Отправить команду %1 прибору %2 № %3 (адрес %4)?")
+    const QString Command =
+        FStep == TStep::Zero ? tr("«Уст. 0»") : tr("градуировки на %1 %об").arg(FRecord.Gas);
+    return tr("Отправить команду %1 прибору %2 № %3 (адрес %4)?")
         .arg(Command, FRecord.Kind, FRecord.Serial, FRecord.Address);
 }
 
