@@ -1,42 +1,49 @@
 #include "CalibrationRecord.h"
 
+#include <QCoreApplication>
+
 const QList<TCalibrationColumn>& CalibrationColumns() {
     using R = TCalibrationRecord;
     static const QList<TCalibrationColumn> Columns{
-        {"time", "Дата и время", &R::Time},
-        {"port", "Порт", &R::Port},
-        {"port_path", "Устройство порта", &R::PortPath},
-        {"address", "Адрес", &R::Address},
-        {"kind", "Тип прибора", &R::Kind},
-        {"serial", "Заводской номер", &R::Serial},
-        {"version", "Версия ПО", &R::Version},
-        {"engineer", "Исполнитель", &R::Engineer},
-        {"site", "Объект", &R::Site},
-        {"tag", "Позиция", &R::Tag},
-        {"mode", "Вид работ", &R::Mode},
-        {"gas", "ПГС, %об", &R::Gas},
-        {"cylinder", "Баллон (партия)", &R::Cylinder},
-        {"balance", "Газ-разбавитель", &R::Balance},
-        {"expiry", "Годен до", &R::Expiry},
-        {"accuracy", "Погрешность ПГС", &R::Accuracy},
-        {"inhibited", "Выход зафиксирован", &R::Inhibited},
-        {"thresholds", "Пороги", &R::Thresholds},
-        {"stable_band", "Полоса стабильности, %об", &R::Band},
-        {"stable_window", "Окно стабильности, с", &R::Window},
-        {"wait_limit", "Предел ожидания, с", &R::Limit},
-        {"tolerance", "Допуск проверки, %", &R::Tolerance},
-        {"loop_tolerance", "Допуск токового выхода, мА", &R::LoopTolerance},
-        {"zero_found", "Ноль до", &R::ZeroFound},
-        {"zero_left", "Ноль после", &R::ZeroLeft},
-        {"span_found", "Показание на ПГС до", &R::SpanFound},
-        {"span_left", "Показание на ПГС после", &R::SpanLeft},
-        {"t90", "T90, с", &R::T90},
-        {"loop_4", "Токовый выход 4 мА", &R::Loop4},
-        {"loop_20", "Токовый выход 20 мА", &R::Loop20},
-        {"verdict", "Заключение", &R::Verdict},
-        {"reason", "Причина", &R::Reason},
-        {"due", "Следующая проверка", &R::Due},
-        {"certificate", "Протокол", &R::Certificate},
+        {"time", QT_TRANSLATE_NOOP("CalibrationColumns", "Дата и время"), &R::Time},
+        {"port", QT_TRANSLATE_NOOP("CalibrationColumns", "Порт"), &R::Port},
+        {"port_path", QT_TRANSLATE_NOOP("CalibrationColumns", "Устройство порта"), &R::PortPath},
+        {"address", QT_TRANSLATE_NOOP("CalibrationColumns", "Адрес"), &R::Address},
+        {"kind", QT_TRANSLATE_NOOP("CalibrationColumns", "Тип прибора"), &R::Kind},
+        {"serial", QT_TRANSLATE_NOOP("CalibrationColumns", "Заводской номер"), &R::Serial},
+        {"version", QT_TRANSLATE_NOOP("CalibrationColumns", "Версия ПО"), &R::Version},
+        {"engineer", QT_TRANSLATE_NOOP("CalibrationColumns", "Исполнитель"), &R::Engineer},
+        {"site", QT_TRANSLATE_NOOP("CalibrationColumns", "Объект"), &R::Site},
+        {"tag", QT_TRANSLATE_NOOP("CalibrationColumns", "Позиция"), &R::Tag},
+        {"mode", QT_TRANSLATE_NOOP("CalibrationColumns", "Вид работ"), &R::Mode},
+        {"gas", QT_TRANSLATE_NOOP("CalibrationColumns", "ПГС, %об"), &R::Gas},
+        {"cylinder", QT_TRANSLATE_NOOP("CalibrationColumns", "Баллон (партия)"), &R::Cylinder},
+        {"balance", QT_TRANSLATE_NOOP("CalibrationColumns", "Газ-разбавитель"), &R::Balance},
+        {"expiry", QT_TRANSLATE_NOOP("CalibrationColumns", "Годен до"), &R::Expiry},
+        {"accuracy", QT_TRANSLATE_NOOP("CalibrationColumns", "Погрешность ПГС"), &R::Accuracy},
+        {"inhibited", QT_TRANSLATE_NOOP("CalibrationColumns", "Выход зафиксирован"), &R::Inhibited},
+        {"thresholds", QT_TRANSLATE_NOOP("CalibrationColumns", "Пороги"), &R::Thresholds},
+        {"stable_band", QT_TRANSLATE_NOOP("CalibrationColumns", "Полоса стабильности, %об"),
+         &R::Band},
+        {"stable_window", QT_TRANSLATE_NOOP("CalibrationColumns", "Окно стабильности, с"),
+         &R::Window},
+        {"wait_limit", QT_TRANSLATE_NOOP("CalibrationColumns", "Предел ожидания, с"), &R::Limit},
+        {"tolerance", QT_TRANSLATE_NOOP("CalibrationColumns", "Допуск проверки, %"), &R::Tolerance},
+        {"loop_tolerance", QT_TRANSLATE_NOOP("CalibrationColumns", "Допуск токового выхода, мА"),
+         &R::LoopTolerance},
+        {"zero_found", QT_TRANSLATE_NOOP("CalibrationColumns", "Ноль до"), &R::ZeroFound},
+        {"zero_left", QT_TRANSLATE_NOOP("CalibrationColumns", "Ноль после"), &R::ZeroLeft},
+        {"span_found", QT_TRANSLATE_NOOP("CalibrationColumns", "Показание на ПГС до"),
+         &R::SpanFound},
+        {"span_left", QT_TRANSLATE_NOOP("CalibrationColumns", "Показание на ПГС после"),
+         &R::SpanLeft},
+        {"t90", QT_TRANSLATE_NOOP("CalibrationColumns", "T90, с"), &R::T90},
+        {"loop_4", QT_TRANSLATE_NOOP("CalibrationColumns", "Токовый выход 4 мА"), &R::Loop4},
+        {"loop_20", QT_TRANSLATE_NOOP("CalibrationColumns", "Токовый выход 20 мА"), &R::Loop20},
+        {"verdict", QT_TRANSLATE_NOOP("CalibrationColumns", "Заключение"), &R::Verdict},
+        {"reason", QT_TRANSLATE_NOOP("CalibrationColumns", "Причина"), &R::Reason},
+        {"due", QT_TRANSLATE_NOOP("CalibrationColumns", "Следующая проверка"), &R::Due},
+        {"certificate", QT_TRANSLATE_NOOP("CalibrationColumns", "Протокол"), &R::Certificate},
     };
     return Columns;
 }
@@ -55,9 +62,20 @@ QStringList CalibrationFields(const TCalibrationRecord& Record) {
     return Fields;
 }
 
+namespace {
+
+// In the order of TCalibrationMode.
+const char* const kModes[] = {QT_TRANSLATE_NOOP("CalibrationMode", "Проверка"),
+                              QT_TRANSLATE_NOOP("CalibrationMode", "Градуировка")};
+
+} // namespace
+
 QString CalibrationModeText(TCalibrationMode Mode) {
-    return Mode == TCalibrationMode::Bump ? QStringLiteral("Проверка")
-                                          : QStringLiteral("Градуировка");
+    return QString::fromUtf8(kModes[int(Mode)]);
+}
+
+QString ShownCalibrationModeText(TCalibrationMode Mode) {
+    return QCoreApplication::translate("CalibrationMode", kModes[int(Mode)]);
 }
 
 QString VerdictText(TVerdict Verdict) {

@@ -46,7 +46,7 @@ struct TCalibrationRecord {
 
 struct TCalibrationColumn {
     const char* Name;  // in the register and the CSV header
-    const char* Title; // on the certificate and in the history
+    const char* Title; // on the certificate and in the history, translated there
     QString TCalibrationRecord::*Field;
 };
 
@@ -57,4 +57,6 @@ QStringList CalibrationFields(const TCalibrationRecord& Record);
 enum class TCalibrationMode { Bump, Calibration };
 enum class TVerdict { Passed, Failed, Aborted };
 QString CalibrationModeText(TCalibrationMode Mode);
+// The same in the interface's language, for the calibration window.
+QString ShownCalibrationModeText(TCalibrationMode Mode);
 QString VerdictText(TVerdict Verdict);

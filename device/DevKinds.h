@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -32,7 +33,7 @@ struct TKindControls {
 };
 
 struct TDevKind {
-    QStringView Item; // text of the CBDev item
+    QStringView Item; // the kind's name as records keep it; CBDev shows ShownKindName
     quint8 FReadStart;
     quint8 FReadCount;
     TWriteTargets Tags;
@@ -44,3 +45,6 @@ constexpr int kStartDevKind = 3;
 
 // Row of the kind table; kind must be 0..kDevKindCount - 1.
 const TDevKind& DevKind(int kind);
+
+// The kind's name in the interface's language.
+QString ShownKindName(int kind);

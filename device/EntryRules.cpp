@@ -2,6 +2,7 @@
 
 #include "CommandRegisters.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -41,8 +42,9 @@ bool IsEntryAccepted(int kind, quint8 reg, qint32 value, const TRegImage& image)
 QString EntryRangeText(int kind, quint8 reg, const TRegImage& image) {
     const TWriteRange Range = EntryRange(kind, reg, image);
     if (Range.Min > Range.Max)
-        return QStringLiteral("нет допустимых значений");
-    QString Text = QStringLiteral("от %1 до %2").arg(Hundredths(Range.Min), Hundredths(Range.Max));
+        return QCoreApplication::translate("EntryRules", "нет допустимых значений");
+    QString Text = QCoreApplication::translate("EntryRules", "от %1 до %2")
+                       .arg(Hundredths(Range.Min), Hundredths(Range.Max));
     if (reg != GasRegister(kind))
         return Text;
     QStringList Codes;
@@ -50,6 +52,7 @@ QString EntryRangeText(int kind, quint8 reg, const TRegImage& image) {
         if (Code >= Range.Min && Code <= Range.Max)
             Codes << Hundredths(Code);
     if (!Codes.isEmpty())
-        Text += QStringLiteral(", кроме %1 (коды команд)").arg(Codes.join(QStringLiteral(" и ")));
+        Text += QCoreApplication::translate("EntryRules", ", кроме %1 (коды команд)")
+                    .arg(Codes.join(QCoreApplication::translate("EntryRules", " и ")));
     return Text;
 }

@@ -1,5 +1,9 @@
 #include "JournalRecord.h"
 
+#include <QCoreApplication>
+
+#include <functional>
+
 namespace {
 
 enum TJournalColumn {
@@ -18,14 +22,36 @@ enum TJournalColumn {
     jcCount
 };
 
+// The export's header; the view shows it translated.
+const char* const kHeader[] = {QT_TRANSLATE_NOOP("JournalHeader", "Время"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Порт"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Устройство порта"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Адрес"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Прибор"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Серийный номер"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Команда"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Регистр"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Слово"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Записано"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Было"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Результат")};
+
+QStringList HeaderOf(const std::function<QString(const char*)>& Text) {
+    QStringList Header;
+    for (const char* Title : kHeader)
+        Header << Text(Title);
+    return Header;
+}
+
 } // namespace
 
 QStringList JournalHeader() {
-    return {
-        QStringLiteral("Время"),    QStringLiteral("Порт"),    QStringLiteral("Устройство порта"),
-        QStringLiteral("Адрес"),    QStringLiteral("Прибор"),  QStringLiteral("Серийный номер"),
-        QStringLiteral("Команда"),  QStringLiteral("Регистр"), QStringLiteral("Слово"),
-        QStringLiteral("Записано"), QStringLiteral("Было"),    QStringLiteral("Результат")};
+    return HeaderOf([](const char* Title) { return QString::fromUtf8(Title); });
+}
+
+QStringList ShownJournalHeader() {
+    return HeaderOf(
+        [](const char* Title) { return QCoreApplication::translate("JournalHeader", Title); });
 }
 
 QStringList JournalFields(const TJournalRecord& R) {

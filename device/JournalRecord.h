@@ -22,6 +22,8 @@ struct TJournalRecord {
 };
 
 QStringList JournalHeader();
+// The same in the interface's language, for the journal's view.
+QStringList ShownJournalHeader();
 QStringList JournalFields(const TJournalRecord& Record);
 // A record of JournalFields' columns as it was written, the file's own outcome kept.
 TJournalRecord JournalRecordOf(const QStringList& Fields);

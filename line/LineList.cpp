@@ -2,6 +2,7 @@
 
 #include "SlaveAddress.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -14,7 +15,7 @@ const QString kHeader = QStringLiteral("orvik-line 1");
 constexpr int kLastPort = 10;
 
 QString Refused(int LineNumber, const QString& Why) {
-    return QStringLiteral("Строка %1: %2").arg(LineNumber).arg(Why);
+    return QCoreApplication::translate("LineList", "Строка %1: %2").arg(LineNumber).arg(Why);
 }
 
 } // namespace
@@ -33,7 +34,7 @@ std::optional<std::vector<TLineEntry>> ParseLineList(const QString& Text, QStrin
     if (Lines.size() > 1 && Lines.last().isEmpty())
         Lines.removeLast();
     if (Lines.first() != kHeader) {
-        *Error = Refused(1, QStringLiteral("ожидалось «%1»").arg(kHeader));
+        *Error = Refused(1, QCoreApplication::translate("LineList", "ожидалось «%1»").arg(kHeader));
         return std::nullopt;
     }
     std::vector<TLineEntry> Entries;
@@ -44,13 +45,14 @@ std::optional<std::vector<TLineEntry>> ParseLineList(const QString& Text, QStrin
         const int Address = Match.hasMatch() ? Match.captured(2).toInt() : 0;
         if (Port < 1 || Port > kLastPort || Address < kMinSlaveAddress ||
             Address > kMaxSlaveAddress) {
-            *Error = Refused(N + 1, QStringLiteral("ожидалось «COMn адрес» (n 1…%1, адрес 1…%2)")
+            *Error = Refused(N + 1, QCoreApplication::translate(
+                                        "LineList", "ожидалось «COMn адрес» (n 1…%1, адрес 1…%2)")
                                         .arg(kLastPort)
                                         .arg(kMaxSlaveAddress));
             return std::nullopt;
         }
         if (Seen.contains(Lines[N])) {
-            *Error = Refused(N + 1, QStringLiteral("прибор уже в списке"));
+            *Error = Refused(N + 1, QCoreApplication::translate("LineList", "прибор уже в списке"));
             return std::nullopt;
         }
         Seen.insert(Lines[N]);

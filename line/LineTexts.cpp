@@ -5,6 +5,8 @@
 #include "ValueFormat.h"
 #include "ValueTexts.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int kGasRow = 1;
@@ -30,7 +32,7 @@ TLineTexts LineTexts(const TLineReading& Reading) {
     QString Status = Text(kStatusRow);
     // The one bit whose meaning the register map gives.
     if (HasOutputFixedBit(Reading.Kind) && IsOutputFixed(Reading.Image))
-        Status += QStringLiteral(" ток фиксирован");
+        Status += QCoreApplication::translate("LineTexts", " ток фиксирован");
     return {Text(kSerialRow), Text(kGasRow),        Text(kTemperatureRow),
             Status,           Text(kThreshold1Row), Text(kThreshold2Row)};
 }

@@ -57,7 +57,7 @@ void TModbusM::OpenListed(int number, QString& path, QString& error) {
 }
 
 void TModbusM::OpenPath(const QString& path, QString& error) {
-    error = QStringLiteral("последовательного порта с таким номером нет");
+    error = tr("последовательного порта с таким номером нет");
     FComHandle = path.isEmpty() ? ComHandleInvalid : FPort->Open(path, error);
 }
 

@@ -4,6 +4,7 @@
 #include "Descriptors.h"
 #include "SystemError.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -112,8 +113,9 @@ TComHandle TPosixSerialPort::Open(const QString& path, QString& error) {
     // flock before TIOCEXCL: a refused opener must not clear the holder's TIOCEXCL.
     if (fd < 0 || tcgetattr(fd, &saved) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         ioctl(fd, TIOCEXCL) != 0) {
-        error = errno == EWOULDBLOCK ? QStringLiteral("порт занят другой программой")
-                                     : ErrnoText(errno);
+        error = errno == EWOULDBLOCK
+                    ? QCoreApplication::translate("PosixSerialPort", "порт занят другой программой")
+                    : ErrnoText(errno);
         if (fd >= 0)
             ::close(fd);
         return ComHandleInvalid;
@@ -126,7 +128,7 @@ bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings, Q
     const int fd = Fd(handle);
     termios t;
     if (settings.BaudRate == 0) {
-        error = QStringLiteral("скорость не поддерживается");
+        error = QCoreApplication::translate("PosixSerialPort", "скорость не поддерживается");
         return false;
     }
     if (tcgetattr(fd, &t) != 0) {
@@ -139,7 +141,7 @@ bool TPosixSerialPort::Apply(TComHandle handle, const TLineSettings& settings, Q
         return false;
     }
     if (!standardSpeed && !SetCustomSpeed(fd, settings.BaudRate)) {
-        error = QStringLiteral("скорость %1 бод не принята: %2")
+        error = QCoreApplication::translate("PosixSerialPort", "скорость %1 бод не принята: %2")
                     .arg(settings.BaudRate)
                     .arg(ErrnoText(errno));
         return false;

@@ -3,6 +3,7 @@
 #include "Descriptors.h"
 #include "Rfc2217.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -44,11 +45,11 @@ TRfc2217SerialPort::~TRfc2217SerialPort() {
 
 bool TRfc2217SerialPort::Apply(TComHandle handle, const TLineSettings& settings, QString& error) {
     if (settings.BaudRate == 0) {
-        error = QStringLiteral("скорость не поддерживается");
+        error = QCoreApplication::translate("Rfc2217SerialPort", "скорость не поддерживается");
         return false;
     }
     if (!Transmit(handle, ComPortSettings(settings))) {
-        error = QStringLiteral("связь с сервером порта потеряна");
+        error = QCoreApplication::translate("Rfc2217SerialPort", "связь с сервером порта потеряна");
         return false;
     }
     return true;

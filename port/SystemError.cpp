@@ -1,5 +1,6 @@
 #include "SystemError.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
@@ -8,37 +9,39 @@ QString ErrnoText(int error) {
     switch (error) {
     case ENOENT:
     case ENODEV:
-        return QStringLiteral("нет такого устройства");
+        return QCoreApplication::translate("SystemError", "нет такого устройства");
     case EACCES:
     case EPERM:
-        return QStringLiteral("нет прав на порт (пользователь не в группе dialout)");
+        return QCoreApplication::translate("SystemError",
+                                           "нет прав на порт (пользователь не в группе dialout)");
     case EBUSY:
-        return QStringLiteral("устройство занято");
+        return QCoreApplication::translate("SystemError", "устройство занято");
     case ENXIO:
-        return QStringLiteral("устройство отключено или не отвечает");
+        return QCoreApplication::translate("SystemError", "устройство отключено или не отвечает");
     case EIO:
-        return QStringLiteral("ошибка ввода-вывода (устройство отключено?)");
+        return QCoreApplication::translate("SystemError",
+                                           "ошибка ввода-вывода (устройство отключено?)");
     case ENOTTY:
-        return QStringLiteral("это не последовательный порт");
+        return QCoreApplication::translate("SystemError", "это не последовательный порт");
     case EINVAL:
-        return QStringLiteral("параметр не принят устройством");
+        return QCoreApplication::translate("SystemError", "параметр не принят устройством");
     case ECONNREFUSED:
-        return QStringLiteral("в соединении отказано");
+        return QCoreApplication::translate("SystemError", "в соединении отказано");
     case ETIMEDOUT:
-        return QStringLiteral("время ожидания истекло");
+        return QCoreApplication::translate("SystemError", "время ожидания истекло");
     case EHOSTUNREACH:
-        return QStringLiteral("узел недоступен");
+        return QCoreApplication::translate("SystemError", "узел недоступен");
     case ENETUNREACH:
-        return QStringLiteral("сеть недоступна");
+        return QCoreApplication::translate("SystemError", "сеть недоступна");
     case ECONNRESET:
-        return QStringLiteral("соединение сброшено");
+        return QCoreApplication::translate("SystemError", "соединение сброшено");
     case EADDRNOTAVAIL:
-        return QStringLiteral("адрес недоступен");
+        return QCoreApplication::translate("SystemError", "адрес недоступен");
     case EMFILE:
     case ENFILE:
-        return QStringLiteral("открыто слишком много файлов");
+        return QCoreApplication::translate("SystemError", "открыто слишком много файлов");
     default:
-        return QStringLiteral("системная ошибка %1 (%2)")
+        return QCoreApplication::translate("SystemError", "системная ошибка %1 (%2)")
             .arg(error)
             .arg(QString::fromLocal8Bit(std::strerror(error)));
     }
@@ -48,11 +51,11 @@ QString LookupErrorText(int error) {
     switch (error) {
     case EAI_NONAME:
     case EAI_NODATA:
-        return QStringLiteral("такого узла нет");
+        return QCoreApplication::translate("SystemError", "такого узла нет");
     case EAI_AGAIN:
-        return QStringLiteral("служба имён не отвечает");
+        return QCoreApplication::translate("SystemError", "служба имён не отвечает");
     default:
-        return QStringLiteral("ошибка поиска адреса %1 (%2)")
+        return QCoreApplication::translate("SystemError", "ошибка поиска адреса %1 (%2)")
             .arg(error)
             .arg(QString::fromLocal8Bit(gai_strerror(error)));
     }

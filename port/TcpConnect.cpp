@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <memory>
 #include <netdb.h>
@@ -75,7 +76,8 @@ int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
     const int lookup = getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
                                    &hints, &found);
     if (lookup != 0) {
-        error = QStringLiteral("адрес %1 не найден: %2").arg(host, LookupErrorText(lookup));
+        error = QCoreApplication::translate("TcpConnect", "адрес %1 не найден: %2")
+                    .arg(host, LookupErrorText(lookup));
         return -1;
     }
     const TAddresses addresses(found, &freeaddrinfo);
@@ -88,13 +90,14 @@ int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
         if (fd >= 0)
             ::close(fd);
     }
-    error = failure == ETIMEDOUT ? QStringLiteral("нет соединения с %1:%2 за %3 с")
-                                       .arg(host)
-                                       .arg(port)
-                                       .arg(limitMs / 1000.0)
-                                 : QStringLiteral("нет соединения с %1:%2: %3")
-                                       .arg(host)
-                                       .arg(port)
-                                       .arg(ErrnoText(failure));
+    error = failure == ETIMEDOUT
+                ? QCoreApplication::translate("TcpConnect", "нет соединения с %1:%2 за %3 с")
+                      .arg(host)
+                      .arg(port)
+                      .arg(limitMs / 1000.0)
+                : QCoreApplication::translate("TcpConnect", "нет соединения с %1:%2: %3")
+                      .arg(host)
+                      .arg(port)
+                      .arg(ErrnoText(failure));
     return -1;
 }

@@ -79,7 +79,8 @@ bool TRecordsDb::Open(QString* Error) {
     if (FOpen)
         return true;
     if (!QDir().mkpath(Folder())) {
-        *Error = QStringLiteral("%1: не могу создать папку").arg(Folder());
+        *Error =
+            QCoreApplication::translate("RecordsDb", "%1: не могу создать папку").arg(Folder());
         return false;
     }
     QSqlDatabase Db = Connection();
@@ -118,7 +119,8 @@ bool TRecordsDb::Migrate(QSqlQuery& Query, QString* Error) {
         [&](QSqlQuery& Q) {
             int Version = UserVersion(Q);
             if (Version > Latest) {
-                *Error = QStringLiteral("%1: база записана более новой версией программы (%2)")
+                *Error = QCoreApplication::translate(
+                             "RecordsDb", "%1: база записана более новой версией программы (%2)")
                              .arg(FPath)
                              .arg(Version);
                 return false;

@@ -1,5 +1,6 @@
 #include "CalibrationCertificate.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPageSize>
@@ -9,7 +10,9 @@
 
 QString CertificateName(const TCalibrationRecord& Record) {
     const QDateTime When = QDateTime::fromString(Record.Time, Qt::ISODate);
-    const QString Serial = Record.Serial.isEmpty() ? QStringLiteral("б-н") : Record.Serial;
+    const QString Serial = Record.Serial.isEmpty()
+                               ? QCoreApplication::translate("CalibrationCertificate", "б-н")
+                               : Record.Serial;
     return QStringLiteral("%1_%2.pdf")
         .arg(Serial, When.toString(QStringLiteral("yyyy-MM-dd_HHmm")));
 }
@@ -19,12 +22,15 @@ void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Recor
     for (const TCalibrationColumn& C : CalibrationColumns())
         if (C.Field != &TCalibrationRecord::Certificate)
             Rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                        .arg(QString::fromUtf8(C.Title), (Record.*C.Field).toHtmlEscaped());
+                        .arg(QCoreApplication::translate("CalibrationColumns", C.Title),
+                             (Record.*C.Field).toHtmlEscaped());
     QTextDocument Doc;
-    Doc.setHtml(QStringLiteral("<h2>Протокол проверки газоанализатора</h2>"
-                               "<table border='1' cellpadding='3' cellspacing='0'>%1</table>"
-                               "<p><br>Исполнитель: %2 ______________________ (подпись)</p>")
-                    .arg(Rows, Record.Engineer.toHtmlEscaped()));
+    Doc.setHtml(
+        QCoreApplication::translate("CalibrationCertificate",
+                                    "<h2>Протокол проверки газоанализатора</h2>"
+                                    "<table border='1' cellpadding='3' cellspacing='0'>%1</table>"
+                                    "<p><br>Исполнитель: %2 ______________________ (подпись)</p>")
+            .arg(Rows, Record.Engineer.toHtmlEscaped()));
     Doc.setPageSize(Device.pageLayout().paintRectPixels(Device.logicalDpiX()).size());
     Doc.print(&Device);
 }
@@ -36,7 +42,8 @@ bool WriteCertificate(const QString& Path, const TCalibrationRecord& Record, QSt
     Writer.setResolution(300);
     PrintCertificate(Writer, Record);
     if (!QFileInfo(Path).isFile() || QFileInfo(Path).size() == 0) {
-        *Error = QStringLiteral("%1: протокол не записан").arg(Path);
+        *Error = QCoreApplication::translate("CalibrationCertificate", "%1: протокол не записан")
+                     .arg(Path);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "RecordsDb.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,7 +34,7 @@ QStringList Titles() {
     for (const auto Field : Shown())
         for (const TCalibrationColumn& C : CalibrationColumns())
             if (C.Field == Field)
-                Titles << QString::fromUtf8(C.Title);
+                Titles << QCoreApplication::translate("CalibrationColumns", C.Title);
     return Titles;
 }
 
@@ -41,10 +42,10 @@ QStringList Titles() {
 
 TCalibrationHistory::TCalibrationHistory(QWidget* Parent, const QString& DatabasePath)
     : QWidget(Parent, Qt::Window), FDatabasePath(DatabasePath) {
-    setWindowTitle(QStringLiteral("Калибровки"));
+    setWindowTitle(tr("Калибровки"));
     Serial = new QLineEdit;
-    Serial->setPlaceholderText(QStringLiteral("Заводской номер"));
-    auto* ExportButton = new QPushButton(QStringLiteral("Экспорт…"));
+    Serial->setPlaceholderText(tr("Заводской номер"));
+    auto* ExportButton = new QPushButton(tr("Экспорт…"));
     Table = new QTableWidget(0, int(Shown().size()));
     Table->setHorizontalHeaderLabels(Titles());
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -92,22 +93,20 @@ void TCalibrationHistory::Refresh() {
             for (int Column = 0; Column < Shown().size(); ++Column)
                 Table->item(Row, Column)->setBackground(kOverdueColour);
             Table->item(Row, int(Shown().size()) - 1)
-                ->setText(It->Due.isEmpty() ? QStringLiteral("не пройдена")
-                                            : It->Due + QStringLiteral(" — просрочено"));
+                ->setText(It->Due.isEmpty() ? tr("не пройдена") : It->Due + tr(" — просрочено"));
         }
     }
-    Status->setText(
-        QStringLiteral("Записей: %1; приборов к проверке: %2").arg(Records->size()).arg(Overdue));
+    Status->setText(tr("Записей: %1; приборов к проверке: %2").arg(Records->size()).arg(Overdue));
 }
 
 void TCalibrationHistory::Export() {
-    const QString Path = FilePrompt::AskSavePath(this, QStringLiteral("Экспорт калибровок"),
-                                                 QStringLiteral("CSV (*.csv)"));
+    const QString Path =
+        FilePrompt::AskSavePath(this, tr("Экспорт калибровок"), QStringLiteral("CSV (*.csv)"));
     if (Path.isEmpty())
         return;
     TRecordsDb Db(FDatabasePath);
     QString Error;
     if (!ExportCalibrations(Db, Serial->text().trimmed(), Path, CsvSeparator(), &Error))
         MsgBox::Show({this, QMessageBox::Critical, windowTitle(),
-                      QStringLiteral("Калибровки не экспортированы."), Error});
+                      tr("Калибровки не экспортированы."), Error});
 }

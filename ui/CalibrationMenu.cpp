@@ -9,14 +9,14 @@
 #include <QMenuBar>
 
 TCalibrationMenu::TCalibrationMenu(TMForm* Form, QMenuBar* Bar, const QString& DatabasePath)
-    : QObject(Form), Service(new QMenu(QStringLiteral("Сервис"), Bar)),
+    : QObject(Form), Service(new QMenu(tr("Сервис"), Bar)),
       History(new TCalibrationHistory(Form, DatabasePath)), FForm(Form),
       FDatabasePath(DatabasePath) {
     // Before "Справка", which stays last.
     Bar->insertMenu(Bar->actions().value(Bar->actions().size() - 1), Service);
-    ActCalibrate = Service->addAction(QStringLiteral("Калибровка…"));
+    ActCalibrate = Service->addAction(tr("Калибровка…"));
     ActCalibrate->setObjectName(QStringLiteral("ActCalibrate"));
-    ActHistory = Service->addAction(QStringLiteral("Калибровки…"));
+    ActHistory = Service->addAction(tr("Калибровки…"));
     ActHistory->setObjectName(QStringLiteral("ActHistory"));
     connect(ActCalibrate, &QAction::triggered, this, &TCalibrationMenu::Calibrate);
     connect(ActHistory, &QAction::triggered, History, [this] {

@@ -38,13 +38,12 @@ TCalibrationProcedure::TCalibrationProcedure(TMForm* Form, quint8 Address,
 QString TCalibrationProcedure::Refusal(const TCalibrationSetup& Setup, int Kind,
                                        const QDate& Today) {
     if (!IsCylinderValid(Setup.Expiry, Today))
-        return QStringLiteral("Срок годности баллона истёк: %1")
-            .arg(Setup.Expiry.toString(Qt::ISODate));
+        return tr("Срок годности баллона истёк: %1").arg(Setup.Expiry.toString(Qt::ISODate));
     if (Setup.Mode == TCalibrationMode::Calibration &&
         !IsEntryAccepted(Kind, quint8(::GasRegister(Kind)), Setup.Gas, RegImage))
-        return QStringLiteral("Концентрация ПГС недопустима для градуировки");
+        return tr("Концентрация ПГС недопустима для градуировки");
     if (Setup.Gas <= 0)
-        return QStringLiteral("Не указана концентрация ПГС");
+        return tr("Не указана концентрация ПГС");
     return {};
 }
 
@@ -143,10 +142,9 @@ void TCalibrationProcedure::Withdraw() {
 }
 
 QString TCalibrationProcedure::ConfirmationText() const {
-    const QString Command = FStep == TStep::Zero
-                                ? QStringLiteral("«Уст. 0»")
-                                : QStringLiteral("градуировки на %1 %об").arg(FRecord.Gas);
-    return QStringLiteral("Отправить команду %1 прибору %2 № %3 (адрес %4)?")
+    const QString Command =
+        FStep == TStep::Zero ? tr("«Уст. 0»") : tr("градуировки на %1 %об").arg(FRecord.Gas);
+    return tr("Отправить команду %1 прибору %2 № %3 (адрес %4)?")
         .arg(Command, FRecord.Kind, FRecord.Serial, FRecord.Address);
 }
 

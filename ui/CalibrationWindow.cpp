@@ -56,14 +56,14 @@ QSpinBox* NewCount(int Min, int Max, int Value) {
 TCalibrationWindow::TCalibrationWindow(TMForm* Form, const QString& DatabasePath,
                                        const QString& CertificateFolder)
     : QDialog(Form), FForm(Form), FDatabasePath(DatabasePath), FFolder(CertificateFolder) {
-    setWindowTitle(QStringLiteral("Калибровка"));
+    setWindowTitle(tr("Калибровка"));
     Pages = new QStackedWidget;
     Pages->addWidget(CreatePreparation());
     Pages->addWidget(CreateStep());
     Pages->addWidget(CreateResult());
-    Back = new QPushButton(QStringLiteral("Назад"));
-    Next = new QPushButton(QStringLiteral("Далее"));
-    Abort = new QPushButton(QStringLiteral("Прервать"));
+    Back = new QPushButton(tr("Назад"));
+    Next = new QPushButton(tr("Далее"));
+    Abort = new QPushButton(tr("Прервать"));
     connect(Back, &QPushButton::clicked, this, &TCalibrationWindow::BackClicked);
     connect(Next, &QPushButton::clicked, this, &TCalibrationWindow::NextClicked);
     connect(Abort, &QPushButton::clicked, this, &TCalibrationWindow::reject);
@@ -85,18 +85,18 @@ QWidget* TCalibrationWindow::CreatePreparation() {
     Site = new QLineEdit;
     Tag = new QLineEdit;
     Mode = new QComboBox;
-    Mode->addItems({CalibrationModeText(TCalibrationMode::Bump),
-                    CalibrationModeText(TCalibrationMode::Calibration)});
+    Mode->addItems({ShownCalibrationModeText(TCalibrationMode::Bump),
+                    ShownCalibrationModeText(TCalibrationMode::Calibration)});
     Gas = NewFigure(655.35, 0);
     Cylinder = new QLineEdit;
-    Balance = new QLineEdit(QStringLiteral("воздух"));
+    Balance = new QLineEdit(tr("воздух"));
     Expiry = new QDateEdit(QDate::currentDate().addYears(1));
     Expiry->setCalendarPopup(true);
     Accuracy = new QLineEdit;
-    Inhibit = new QCheckBox(QStringLiteral("Фиксировать токовый выход на время подачи газа"));
+    Inhibit = new QCheckBox(tr("Фиксировать токовый выход на время подачи газа"));
     Inhibit->setChecked(Defaults.Inhibit);
     Band = NewFigure(655.35, Kept.Band);
-    Band->setSpecialValueText(QStringLiteral("по диапазону"));
+    Band->setSpecialValueText(tr("по диапазону"));
     Window = NewCount(1, 600, Kept.WindowSeconds);
     Limit = NewCount(1, 3600, Kept.LimitSeconds);
     Tolerance = NewFigure(100, Kept.Tolerance, 1);
@@ -104,22 +104,22 @@ QWidget* TCalibrationWindow::CreatePreparation() {
     LoopTolerance = NewFigure(4, Kept.LoopTolerance);
     auto* Page = new QWidget;
     auto* Form = new QFormLayout(Page);
-    Form->addRow(QStringLiteral("Исполнитель"), Engineer);
-    Form->addRow(QStringLiteral("Объект"), Site);
-    Form->addRow(QStringLiteral("Позиция"), Tag);
-    Form->addRow(QStringLiteral("Вид работ"), Mode);
-    Form->addRow(QStringLiteral("ПГС, %об"), Gas);
-    Form->addRow(QStringLiteral("Баллон (партия)"), Cylinder);
-    Form->addRow(QStringLiteral("Газ-разбавитель"), Balance);
-    Form->addRow(QStringLiteral("Годен до"), Expiry);
-    Form->addRow(QStringLiteral("Погрешность ПГС"), Accuracy);
+    Form->addRow(tr("Исполнитель"), Engineer);
+    Form->addRow(tr("Объект"), Site);
+    Form->addRow(tr("Позиция"), Tag);
+    Form->addRow(tr("Вид работ"), Mode);
+    Form->addRow(tr("ПГС, %об"), Gas);
+    Form->addRow(tr("Баллон (партия)"), Cylinder);
+    Form->addRow(tr("Газ-разбавитель"), Balance);
+    Form->addRow(tr("Годен до"), Expiry);
+    Form->addRow(tr("Погрешность ПГС"), Accuracy);
     Form->addRow(Inhibit);
-    Form->addRow(QStringLiteral("Полоса стабильности, %об"), Band);
-    Form->addRow(QStringLiteral("Окно стабильности, с"), Window);
-    Form->addRow(QStringLiteral("Предел ожидания, с"), Limit);
-    Form->addRow(QStringLiteral("Допуск, %"), Tolerance);
-    Form->addRow(QStringLiteral("Интервал проверок, сут"), Interval);
-    Form->addRow(QStringLiteral("Допуск токового выхода, мА"), LoopTolerance);
+    Form->addRow(tr("Полоса стабильности, %об"), Band);
+    Form->addRow(tr("Окно стабильности, с"), Window);
+    Form->addRow(tr("Предел ожидания, с"), Limit);
+    Form->addRow(tr("Допуск, %"), Tolerance);
+    Form->addRow(tr("Интервал проверок, сут"), Interval);
+    Form->addRow(tr("Допуск токового выхода, мА"), LoopTolerance);
     return Page;
 }
 
@@ -128,7 +128,7 @@ QWidget* TCalibrationWindow::CreateStep() {
     Prompt->setWordWrap(true);
     Live = new QLabel;
     Meter = NewFigure(25, 0);
-    Meter->setSuffix(QStringLiteral(" мА"));
+    Meter->setSuffix(tr(" мА"));
     Meter->setVisible(false);
     auto* Page = new QWidget;
     auto* Layout = new QVBoxLayout(Page);
@@ -142,10 +142,10 @@ QWidget* TCalibrationWindow::CreateStep() {
 QWidget* TCalibrationWindow::CreateResult() {
     Result = new QLabel;
     Result->setWordWrap(true);
-    OpenFolder = new QPushButton(QStringLiteral("Открыть папку"));
+    OpenFolder = new QPushButton(tr("Открыть папку"));
     connect(OpenFolder, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(FFolder)); });
-    Print = new QPushButton(QStringLiteral("Печать…"));
+    Print = new QPushButton(tr("Печать…"));
     connect(Print, &QPushButton::clicked, this, &TCalibrationWindow::PrintClicked);
     auto* Buttons = new QHBoxLayout;
     Buttons->addWidget(OpenFolder);
@@ -205,7 +205,7 @@ void TCalibrationWindow::NextClicked() {
     const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
     if (!Refused.isEmpty() || !Address) {
         MsgBox::Show({this, QMessageBox::Warning, windowTitle(),
-                      Refused.isEmpty() ? QStringLiteral("Не указан адрес прибора") : Refused});
+                      Refused.isEmpty() ? tr("Не указан адрес прибора") : Refused});
         return;
     }
     Figures().Save();
@@ -258,28 +258,27 @@ void TCalibrationWindow::reject() {
 void TCalibrationWindow::ShowStep() {
     using P = TCalibrationProcedure::TPhase;
     const bool Zero = FProcedure->Step() == TCalibrationProcedure::TStep::Zero;
-    const QString Gas = Zero ? QStringLiteral("нулевой газ")
-                             : QStringLiteral("ПГС %1 %об").arg(FProcedure->Record().Gas);
+    const QString Gas = Zero ? tr("нулевой газ") : tr("ПГС %1 %об").arg(FProcedure->Record().Gas);
     switch (FProcedure->Phase()) {
     case P::Identifying:
-        Prompt->setText(QStringLiteral("Чтение прибора…"));
+        Prompt->setText(tr("Чтение прибора…"));
         break;
     case P::Writing:
-        Prompt->setText(QStringLiteral("Запись в прибор…"));
+        Prompt->setText(tr("Запись в прибор…"));
         break;
     case P::WaitGas:
-        Prompt->setText(QStringLiteral("Подайте %1 и нажмите «Далее».").arg(Gas));
+        Prompt->setText(tr("Подайте %1 и нажмите «Далее».").arg(Gas));
         break;
     case P::Watching:
-        Prompt->setText(QStringLiteral("Подаётся %1; ждём стабильного показания.").arg(Gas));
+        Prompt->setText(tr("Подаётся %1; ждём стабильного показания.").arg(Gas));
         break;
     case P::Confirm:
         Prompt->setText(FProcedure->ConfirmationText());
         break;
     case P::LoopShown:
         Prompt->setText(
-            QStringLiteral("Токовый выход задан на %1 мА. Введите показание "
-                           "миллиамперметра и нажмите «Далее».")
+            tr("Токовый выход задан на %1 мА. Введите показание "
+               "миллиамперметра и нажмите «Далее».")
                 .arg(FProcedure->Step() == TCalibrationProcedure::TStep::Loop4 ? 4 : 20));
         break;
     case P::Done:
@@ -292,9 +291,9 @@ void TCalibrationWindow::ShowStep() {
 }
 
 void TCalibrationWindow::ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds) {
-    const QString Mark = State == TStabilityWatch::TState::Stable ? QStringLiteral("стабильно")
-                                                                  : QStringLiteral("нестабильно");
-    Live->setText(QStringLiteral("%1 %об — %2, %3 с")
+    const QString Mark =
+        State == TStabilityWatch::TState::Stable ? tr("стабильно") : tr("нестабильно");
+    Live->setText(tr("%1 %об — %2, %3 с")
                       .arg(QLocale().toString(Value / 100.0, 'f', 2), Mark)
                       .arg(QLocale().toString(Seconds, 'f', 0)));
 }
@@ -313,14 +312,14 @@ void TCalibrationWindow::Finished() {
     if (!Record.Reason.isEmpty())
         Text += QStringLiteral(" (%1)").arg(Record.Reason);
     if (!Record.Due.isEmpty())
-        Text += QStringLiteral("\nСледующая проверка: %1").arg(Record.Due);
+        Text += tr("\nСледующая проверка: %1").arg(Record.Due);
     if (!FCertificate.isEmpty())
-        Text += QStringLiteral("\nПротокол: %1").arg(FCertificate);
+        Text += tr("\nПротокол: %1").arg(FCertificate);
     if (!Kept || FCertificate.isEmpty())
-        Text += QStringLiteral("\nОшибка: %1").arg(Error);
+        Text += tr("\nОшибка: %1").arg(Error);
     Result->setText(Text);
     Pages->setCurrentIndex(kResultPage);
     Next->setEnabled(false);
     Back->setEnabled(false);
-    Abort->setText(QStringLiteral("Закрыть"));
+    Abort->setText(tr("Закрыть"));
 }

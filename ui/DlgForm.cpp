@@ -46,7 +46,7 @@ TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister, TDescribe De
       FMainForm(MainForm), FWriteRegister(std::move(WriteRegister)),
       FDescribe(std::move(Describe)) {
     setObjectName(QStringLiteral("DlgForm"));
-    setWindowTitle(QStringLiteral("Задать новое значение"));
+    setWindowTitle(tr("Задать новое значение"));
 
     MEdit = new QLineEdit(QStringLiteral("MEdit"), this);
     MEdit->setObjectName(QStringLiteral("MEdit"));
@@ -56,9 +56,9 @@ TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister, TDescribe De
     MEdit->setFont(EditFont);
     MEdit->installEventFilter(this);
 
-    OKBtn = NewButton(QStringLiteral("Задать"), "OKBtn", this);
+    OKBtn = NewButton(tr("Задать"), "OKBtn", this);
     OKBtn->setDefault(true);
-    CancelBtn = NewButton(QStringLiteral("Отмена"), "CancelBtn", this);
+    CancelBtn = NewButton(tr("Отмена"), "CancelBtn", this);
     LabelTarget = NewLabel("LabelTarget", this);
     LabelRange = NewLabel("LabelRange", this);
     LabelReason = NewLabel("LabelReason", this);
@@ -114,21 +114,20 @@ void TDlgForm::MEditKeyPress(QString& Key) {
 void TDlgForm::OKBtnClick() {
     const TEntryValue Entry = EntryToHundredths(MEdit->text());
     if (Entry.Status == TEntryStatus::NotANumber) {
-        RefuseEntry(QStringLiteral("Не число. Пример: 12") + QLocale().decimalPoint() +
-                    QStringLiteral("5"));
+        RefuseEntry(tr("Не число. Пример: 12") + QLocale().decimalPoint() + QStringLiteral("5"));
         return;
     }
     if (Entry.Status == TEntryStatus::OutOfRange) {
-        RefuseEntry(QStringLiteral("Вне допустимых значений."));
+        RefuseEntry(tr("Вне допустимых значений."));
         return;
     }
     FValue = Entry.Hundredths / 100.0;
     const int Result = FWriteRegister(0, quint8(Tag), Entry.Hundredths);
     // Nothing was sent for these, so the entry waits as typed.
     if (Result == rrRejected)
-        RefuseEntry(QStringLiteral("Вне допустимых значений."));
+        RefuseEntry(tr("Вне допустимых значений."));
     else if (Result == rrDeclined)
-        RefuseEntry(QStringLiteral("Не задано: команда не подтверждена."));
+        RefuseEntry(tr("Не задано: команда не подтверждена."));
     else if (Result != rrBusy)
         accept();
 }
@@ -142,7 +141,7 @@ void TDlgForm::ShowTarget() {
     const TEntryTarget Target = FDescribe ? FDescribe(Tag) : TEntryTarget();
     LabelTarget->setText(Target.Instrument);
     LabelTarget->setVisible(!Target.Instrument.isEmpty());
-    LabelRange->setText(QStringLiteral("Допустимо: ") + Target.Range);
+    LabelRange->setText(tr("Допустимо: ") + Target.Range);
     LabelRange->setVisible(!Target.Range.isEmpty());
 }
 

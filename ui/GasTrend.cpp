@@ -27,9 +27,9 @@ TGasTrend::TGasTrend(QWidget* Parent)
     : QWidget(Parent, Qt::Window), FChart(new QChart), FView(new QChartView(FChart, this)),
       FTime(new QDateTimeAxis), FGas(new QValueAxis), FDrawTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("GasTrend"));
-    setWindowTitle(QStringLiteral("График"));
-    FTime->setTitleText(QStringLiteral("Время"));
-    FGas->setTitleText(QStringLiteral("Газ, %об."));
+    setWindowTitle(tr("График"));
+    FTime->setTitleText(tr("Время"));
+    FGas->setTitleText(tr("Газ, %об."));
     // Decimal separators as the table has them.
     FChart->setLocalizeNumbers(true);
     FChart->addAxis(FTime, Qt::AlignBottom);
@@ -37,11 +37,11 @@ TGasTrend::TGasTrend(QWidget* Parent)
     ShowAxes(0, 0, 0, 0);
     FView->setRenderHint(QPainter::Antialiasing);
     FView->viewport()->installEventFilter(this);
-    auto* SaveBtn = new QPushButton(QStringLiteral("Сохранить PNG…"), this);
+    auto* SaveBtn = new QPushButton(tr("Сохранить PNG…"), this);
     SaveBtn->setObjectName(QStringLiteral("BtSavePng"));
-    auto* BackBtn = new QPushButton(QStringLiteral("Весь период"), this);
+    auto* BackBtn = new QPushButton(tr("Весь период"), this);
     BackBtn->setObjectName(QStringLiteral("BtZoomBack"));
-    BackBtn->setToolTip(QStringLiteral("Колесо мыши над графиком меняет масштаб времени"));
+    BackBtn->setToolTip(tr("Колесо мыши над графиком меняет масштаб времени"));
     auto* Buttons = new QHBoxLayout;
     Buttons->addWidget(SaveBtn);
     Buttons->addWidget(BackBtn);
@@ -162,7 +162,7 @@ void TGasTrend::ShowTitle(qint64 FromMs, qint64 ToMs) {
             ++Unnamed;
     }
     if (Unnamed > 0)
-        Names << QStringLiteral("ещё %1").arg(Unnamed);
+        Names << tr("ещё %1").arg(Unnamed);
     const QDateTime From = QDateTime::fromMSecsSinceEpoch(FromMs);
     const QDateTime To = QDateTime::fromMSecsSinceEpoch(ToMs);
     const QString Time = QStringLiteral("HH:mm:ss");
@@ -314,9 +314,9 @@ bool TGasTrend::SavePng(const QString& Path) {
 }
 
 void TGasTrend::Save() {
-    const QString Path = FilePrompt::AskSavePath(this, QStringLiteral("Сохранить график"),
-                                                 QStringLiteral("PNG (*.png)"));
+    const QString Path =
+        FilePrompt::AskSavePath(this, tr("Сохранить график"), QStringLiteral("PNG (*.png)"));
     if (!Path.isEmpty() && !SavePng(Path))
         MsgBox::Show({this, QMessageBox::Critical, windowTitle(),
-                      QStringLiteral("Файл не записан: %1").arg(Path), QString()});
+                      tr("Файл не записан: %1").arg(Path), QString()});
 }

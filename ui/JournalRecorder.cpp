@@ -16,7 +16,7 @@ TJournalRecorder::TJournalRecorder(TMForm* Form, const QString& DatabasePath)
     : QObject(Form), FForm(Form), FDb(DatabasePath), FTable(FDb),
       FFailure(new QLabel(Form->StBar)) {
     FFailure->setObjectName(QStringLiteral("JournalFailure"));
-    FFailure->setText(QStringLiteral("Журнал не записан!"));
+    FFailure->setText(tr("Журнал не записан!"));
     FFailure->setStyleSheet(QStringLiteral("color: red"));
     FFailure->setMaximumHeight(Form->StBar->PanelHeight());
     FFailure->hide();

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kAny = QStringLiteral("Все");
+const char* const kAny = QT_TRANSLATE_NOOP("TJournalView", "Все");
 // More rows would make the table slow to fill at every record; a filter finds older ones.
 constexpr int kMaxShown = 5000;
 
@@ -45,7 +45,7 @@ void SetChoices(QComboBox* Box, const QStringList& Texts) {
     const QString Current = Box->currentText();
     const QSignalBlocker Quiet(Box);
     Box->clear();
-    Box->addItem(kAny);
+    Box->addItem(TJournalView::tr(kAny));
     Box->addItems(Texts);
     Box->setCurrentIndex(std::max(0, Box->findText(Current)));
 }
@@ -61,33 +61,32 @@ TJournalView::TJournalView(QWidget* Parent, const QString& DatabasePath)
       Address(Named(new QLineEdit(this), "EdAddress")),
       Command(Named(new QComboBox(this), "CBCommand")),
       Outcome(Named(new QComboBox(this), "CBOutcome")),
-      FromOn(Named(new QCheckBox(QStringLiteral("с"), this), "BoxFrom")),
-      From(NewDate(this, "EdFrom")),
-      ToOn(Named(new QCheckBox(QStringLiteral("по"), this), "BoxTo")), To(NewDate(this, "EdTo")),
+      FromOn(Named(new QCheckBox(tr("с"), this), "BoxFrom")), From(NewDate(this, "EdFrom")),
+      ToOn(Named(new QCheckBox(tr("по"), this), "BoxTo")), To(NewDate(this, "EdTo")),
       Table(Named(new QTableWidget(this), "TableJournal")), Status(new QLabel(this)),
       FDb(DatabasePath), FTable(FDb) {
     setObjectName(QStringLiteral("JournalView"));
-    setWindowTitle(QStringLiteral("Журнал"));
+    setWindowTitle(tr("Журнал"));
     Address->setValidator(new QIntValidator(1, 247, Address));
     Address->setMaximumWidth(50);
     Table->setColumnCount(int(JournalHeader().size()));
-    Table->setHorizontalHeaderLabels(JournalHeader());
+    Table->setHorizontalHeaderLabels(ShownJournalHeader());
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->setWordWrap(false);
-    auto* CopyBtn = Named(new QPushButton(QStringLiteral("Копировать"), this), "BtCopy");
-    auto* ExportBtn = Named(new QPushButton(QStringLiteral("Экспорт…"), this), "BtExport");
+    auto* CopyBtn = Named(new QPushButton(tr("Копировать"), this), "BtCopy");
+    auto* ExportBtn = Named(new QPushButton(tr("Экспорт…"), this), "BtExport");
 
     auto* Filters = new QHBoxLayout;
-    Filters->addWidget(new QLabel(QStringLiteral("Серийный номер"), this));
+    Filters->addWidget(new QLabel(tr("Серийный номер"), this));
     Filters->addWidget(Serial);
-    Filters->addWidget(new QLabel(QStringLiteral("Адрес"), this));
+    Filters->addWidget(new QLabel(tr("Адрес"), this));
     Filters->addWidget(Address);
-    Filters->addWidget(new QLabel(QStringLiteral("Команда"), this));
+    Filters->addWidget(new QLabel(tr("Команда"), this));
     Filters->addWidget(Command);
-    Filters->addWidget(new QLabel(QStringLiteral("Результат"), this));
+    Filters->addWidget(new QLabel(tr("Результат"), this));
     Filters->addWidget(Outcome);
     for (QWidget* W : std::initializer_list<QWidget*>{FromOn, From, ToOn, To})
         Filters->addWidget(W);
@@ -164,12 +163,11 @@ void TJournalView::ShowRecords() {
     }
     Table->resizeColumnsToContents();
     if (!Records)
-        Status->setText(QStringLiteral("Журнал не прочитан: %1").arg(Error));
+        Status->setText(tr("Журнал не прочитан: %1").arg(Error));
     else if (FShown.size() < kMaxShown)
-        Status->setText(QStringLiteral("Записей: %1").arg(FShown.size()));
+        Status->setText(tr("Записей: %1").arg(FShown.size()));
     else
-        Status->setText(
-            QStringLiteral("Последние %1 записей; более ранние найдёт отбор").arg(kMaxShown));
+        Status->setText(tr("Последние %1 записей; более ранние найдёт отбор").arg(kMaxShown));
 }
 
 void TJournalView::CopyShown() {
@@ -195,10 +193,9 @@ bool TJournalView::ExportShown(const QString& Path, QString* Error) {
 }
 
 void TJournalView::Export() {
-    const QString Path = FilePrompt::AskSavePath(this, QStringLiteral("Экспорт журнала"),
-                                                 QStringLiteral("CSV (*.csv)"));
+    const QString Path =
+        FilePrompt::AskSavePath(this, tr("Экспорт журнала"), QStringLiteral("CSV (*.csv)"));
     QString Error;
     if (!Path.isEmpty() && !ExportShown(Path, &Error))
-        MsgBox::Show({this, QMessageBox::Critical, windowTitle(),
-                      QStringLiteral("Файл не записан."), Error});
+        MsgBox::Show({this, QMessageBox::Critical, windowTitle(), tr("Файл не записан."), Error});
 }

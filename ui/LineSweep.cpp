@@ -102,8 +102,7 @@ void TLineSweep::Finish(bool Stopped) {
     FForm->FScanTimeout = FSavedTimeout;
     FForm->UseLine(FSavedLine);
     FForm->PutAddressList(FSavedAddresses);
-    FForm->StBar->SetPanelText(
-        3, QStringLiteral("Найдено приборов на всех скоростях: %1").arg(FFinds.size()));
+    FForm->StBar->SetPanelText(3, tr("Найдено приборов на всех скоростях: %1").arg(FFinds.size()));
     emit Finished(Stopped);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -25,18 +26,18 @@ constexpr int kAnnounceMs = 250;
 // The word beside the colour, so that an alarm does not hang on colour alone.
 QString StateText(const TLineRow& Row) {
     if (Row.Silent)
-        return QStringLiteral("нет ответа");
+        return QCoreApplication::translate("LineTable", "нет ответа");
     if (!Row.Last)
         return QString();
     switch (LineAlarm(*Row.Last)) {
     case TLineAlarm::Threshold2:
-        return QStringLiteral("ПОРОГ 2");
+        return QCoreApplication::translate("LineTable", "ПОРОГ 2");
     case TLineAlarm::Threshold1:
-        return QStringLiteral("ПОРОГ 1");
+        return QCoreApplication::translate("LineTable", "ПОРОГ 1");
     case TLineAlarm::None:
         break;
     }
-    return QStringLiteral("норма");
+    return QCoreApplication::translate("LineTable", "норма");
 }
 
 } // namespace
@@ -80,12 +81,9 @@ int TLineTable::columnCount(const QModelIndex& Parent) const {
 }
 
 QStringList TLineTable::Header() {
-    return {QStringLiteral("Порт"),          QStringLiteral("Адрес"),
-            QStringLiteral("Прибор"),        QStringLiteral("Сер. номер"),
-            QStringLiteral("Газ, %об."),     QStringLiteral("Состояние"),
-            QStringLiteral("t, С"),          QStringLiteral("Статус"),
-            QStringLiteral("Порог №1, %об"), QStringLiteral("Порог №2, %об"),
-            QStringLiteral("Ответ"),         QStringLiteral("Сбои")};
+    return {tr("Порт"),          tr("Адрес"),         tr("Прибор"), tr("Сер. номер"),
+            tr("Газ, %об."),     tr("Состояние"),     tr("t, С"),   tr("Статус"),
+            tr("Порог №1, %об"), tr("Порог №2, %об"), tr("Ответ"),  tr("Сбои")};
 }
 
 QVariant TLineTable::headerData(int Section, Qt::Orientation Orientation, int Role) const {
@@ -135,8 +133,8 @@ QString TLineTable::Text(const TLineRow& Row, int Column) const {
         const std::optional<int> Kind = Row.Last ? std::optional<int>(Row.Last->Kind)
                                                  : (Instrument ? Instrument->Kind : std::nullopt);
         if (Kind)
-            return DevKind(*Kind).Item.toString();
-        return Instrument && Instrument->KindAsked ? QStringLiteral("неизвестен") : QString();
+            return ShownKindName(*Kind);
+        return Instrument && Instrument->KindAsked ? tr("неизвестен") : QString();
     }
     case ColSerial:
         return Value(&TLineTexts::Serial);

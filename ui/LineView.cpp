@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kListFilter = QStringLiteral("Список линии (*.orvik-line)");
+const char* const kListFilter = QT_TRANSLATE_NOOP("TLineView", "Список линии (*.orvik-line)");
 
 QPushButton* NewButton(const QString& Caption, const char* Name, QWidget* Parent) {
     auto* Button = new QPushButton(Caption, Parent);
@@ -55,10 +55,10 @@ TLineView::TLineView(TMForm* Form)
       Polling(new TLinePolling(*Model, Form->Instruments, WindowMaster(Form), this)),
       Table(new TLineTable(*Model, Form->Instruments, this)),
       Sorted(new QSortFilterProxyModel(this)), View(new QTableView(this)),
-      Pause(NewButton(QStringLiteral("Пауза"), "BtLinePause", this)), AddPort(new QComboBox(this)),
+      Pause(NewButton(tr("Пауза"), "BtLinePause", this)), AddPort(new QComboBox(this)),
       AddAddress(new QLineEdit(this)), Status(new QLabel(this)), FForm(Form) {
     setObjectName(QStringLiteral("LineView"));
-    setWindowTitle(QStringLiteral("Линия"));
+    setWindowTitle(tr("Линия"));
     Sorted->setSourceModel(Table);
     Sorted->setSortRole(TLineTable::SortRole);
     View->setObjectName(QStringLiteral("LineTable"));
@@ -72,7 +72,7 @@ TLineView::TLineView(TMForm* Form)
     AddPort->setObjectName(QStringLiteral("CBLinePort"));
     AddPort->addItems(PortItems());
     AddAddress->setObjectName(QStringLiteral("EdLineAddress"));
-    AddAddress->setPlaceholderText(QStringLiteral("адрес"));
+    AddAddress->setPlaceholderText(tr("адрес"));
     AddAddress->setMaximumWidth(60);
     Status->setObjectName(QStringLiteral("LabelLine"));
     Pause->setCheckable(true);
@@ -102,11 +102,11 @@ TLineView::TLineView(TMForm* Form)
 }
 
 void TLineView::CreateButtons(QLayout* Bar) {
-    QPushButton* Add = NewButton(QStringLiteral("Добавить"), "BtLineAdd", this);
-    QPushButton* Remove = NewButton(QStringLiteral("Убрать"), "BtLineRemove", this);
-    QPushButton* Load = NewButton(QStringLiteral("Открыть список…"), "BtLineLoad", this);
-    QPushButton* Save = NewButton(QStringLiteral("Сохранить список…"), "BtLineSave", this);
-    QPushButton* Export = NewButton(QStringLiteral("Экспорт CSV…"), "BtLineExport", this);
+    QPushButton* Add = NewButton(tr("Добавить"), "BtLineAdd", this);
+    QPushButton* Remove = NewButton(tr("Убрать"), "BtLineRemove", this);
+    QPushButton* Load = NewButton(tr("Открыть список…"), "BtLineLoad", this);
+    QPushButton* Save = NewButton(tr("Сохранить список…"), "BtLineSave", this);
+    QPushButton* Export = NewButton(tr("Экспорт CSV…"), "BtLineExport", this);
     for (QWidget* W : std::initializer_list<QWidget*>{Pause, AddPort, AddAddress, Add, Remove, Load,
                                                       Save, Export})
         Bar->addWidget(W);
@@ -122,12 +122,11 @@ void TLineView::CreateButtons(QLayout* Bar) {
 bool TLineView::AddInstrument(int Port, const QString& Address) {
     const std::optional<quint8> Slave = ParseSlaveAddress(Address);
     if (!Slave) {
-        Status->setText(
-            QStringLiteral("Адрес «%1» не принят: допустимы 1…247").arg(Address.trimmed()));
+        Status->setText(tr("Адрес «%1» не принят: допустимы 1…247").arg(Address.trimmed()));
         return false;
     }
     if (!Model->Add(Port, PortPath(Port), *Slave)) {
-        Status->setText(QStringLiteral("COM%1, адрес %2 уже в списке").arg(Port).arg(*Slave));
+        Status->setText(tr("COM%1, адрес %2 уже в списке").arg(Port).arg(*Slave));
         return false;
     }
     return true;
@@ -211,26 +210,25 @@ bool TLineView::ExportCsv(const QString& Path, QString* Error) {
 
 void TLineView::AskSave() {
     const QString Path =
-        FilePrompt::AskSavePath(this, QStringLiteral("Сохранить список линии"), kListFilter);
+        FilePrompt::AskSavePath(this, tr("Сохранить список линии"), tr(kListFilter));
     QString Error;
     if (!Path.isEmpty() && !SaveList(Path, &Error))
-        Refused(QStringLiteral("Список не сохранён."), Error);
+        Refused(tr("Список не сохранён."), Error);
 }
 
 void TLineView::AskLoad() {
-    const QString Path =
-        FilePrompt::AskOpenPath(this, QStringLiteral("Открыть список линии"), kListFilter);
+    const QString Path = FilePrompt::AskOpenPath(this, tr("Открыть список линии"), tr(kListFilter));
     QString Error;
     if (!Path.isEmpty() && !LoadList(Path, &Error))
-        Refused(QStringLiteral("Список не открыт."), Error);
+        Refused(tr("Список не открыт."), Error);
 }
 
 void TLineView::AskExport() {
-    const QString Path = FilePrompt::AskSavePath(this, QStringLiteral("Экспорт линии"),
-                                                 QStringLiteral("CSV (*.csv)"));
+    const QString Path =
+        FilePrompt::AskSavePath(this, tr("Экспорт линии"), QStringLiteral("CSV (*.csv)"));
     QString Error;
     if (!Path.isEmpty() && !ExportCsv(Path, &Error))
-        Refused(QStringLiteral("Таблица не экспортирована."), Error);
+        Refused(tr("Таблица не экспортирована."), Error);
 }
 
 void TLineView::Refused(const QString& What, const QString& Error) {
@@ -238,5 +236,5 @@ void TLineView::Refused(const QString& What, const QString& Error) {
 }
 
 void TLineView::ShowCount() {
-    Status->setText(QStringLiteral("Приборов: %1").arg(Model->Rows().size()));
+    Status->setText(tr("Приборов: %1").arg(Model->Rows().size()));
 }

@@ -74,7 +74,7 @@ void TMForm::ApplyKind() {
     FDevKind = CBDev->currentIndex();
     const TDevKind& Kind = DevKind(FDevKind);
     for (int Row = 0; Row < kRowCount; ++Row)
-        Grid->SetCells(0, Row, RowLabels[FDevKind][Row].toString());
+        Grid->SetCells(0, Row, ShownRowLabel(FDevKind, Row));
     ApplyTags(Kind.Tags);
     FReadStart = Kind.FReadStart;
     FReadCount = Kind.FReadCount;

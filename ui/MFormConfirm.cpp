@@ -22,10 +22,9 @@ QString TMForm::SerialOf(quint8 Address) const {
 QString TMForm::InstrumentText(const QString& Device, const QString& Address, int Kind,
                                const QString& Serial) const {
     const int Item = PortItemOf(Device);
-    return QStringLiteral("Порт: %1 (%2)\nАдрес: %3\nПрибор: %4\nЗаводской номер: %5")
+    return tr("Порт: %1 (%2)\nАдрес: %3\nПрибор: %4\nЗаводской номер: %5")
         .arg(Item < 0 ? QStringLiteral("?") : CBPortNum->itemText(Item), Device, Address,
-             DevKind(Kind).Item.toString(),
-             Serial.isEmpty() ? QStringLiteral("неизвестен") : Serial);
+             ShownKindName(Kind), Serial.isEmpty() ? tr("неизвестен") : Serial);
 }
 
 int TMForm::PortItemOf(const QString& Device) const {
@@ -42,6 +41,6 @@ bool TMForm::Confirmed(TCommand Command, const QString& Value) {
     Question.Title = Warning.Title;
     Question.Text = InstrumentText() + QStringLiteral("\n\n") + Warning.Does +
                     QStringLiteral("\n") + Warning.Undo;
-    Question.Buttons = {Warning.Go, QStringLiteral("Отмена")};
+    Question.Buttons = {Warning.Go, tr("Отмена")};
     return MsgBox::Ask(Question) == 0;
 }

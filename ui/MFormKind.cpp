@@ -105,7 +105,7 @@ void TMForm::ShowFound(const TKindQuery& Query, TInstrument& Instrument) {
     if (Index >= 0 && Instrument.Kind) {
         CBAddr->setItemData(Index, *Instrument.Kind, TFoundItemDelegate::KindRole);
         const QString Detail =
-            QStringLiteral("%1, № %2").arg(DevKind(*Instrument.Kind).Item, Serial);
+            QStringLiteral("%1, № %2").arg(ShownKindName(*Instrument.Kind), Serial);
         CBAddr->setItemData(Index, Detail, TFoundItemDelegate::DetailRole);
         CBAddr->setItemData(Index, Detail, Qt::ToolTipRole);
     }
@@ -122,11 +122,10 @@ void TMForm::ShowFound(const TKindQuery& Query, TInstrument& Instrument) {
 
 void TMForm::OfferKind(quint8 Address, int Kind) {
     FOfferedKind = Kind;
-    const QString Name = DevKind(Kind).Item.toString();
-    StBar->SetPanelText(3, QStringLiteral("№%1: это %2, выбран %3")
-                               .arg(Address)
-                               .arg(Name, DevKind(FDevKind).Item.toString()));
-    BtKind->setText(QStringLiteral("Выбрать %1").arg(Name));
+    const QString Name = ShownKindName(Kind);
+    StBar->SetPanelText(
+        3, tr("№%1: это %2, выбран %3").arg(Address).arg(Name, ShownKindName(FDevKind)));
+    BtKind->setText(tr("Выбрать %1").arg(Name));
     BtKind->show();
 }
 

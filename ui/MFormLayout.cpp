@@ -99,28 +99,28 @@ void TabStopWhileSelected(QRadioButton* Button) {
 } // namespace
 
 void TMForm::CreatePortGroup() {
-    GBPort = Named(new QGroupBox(QStringLiteral("Связь"), this), "GBPort");
+    GBPort = Named(new QGroupBox(tr("Связь"), this), "GBPort");
     GBPort->setMinimumWidth(181);
-    LabelPort = NewLabel(QStringLiteral("Порт:"), "LabelPort", GBPort);
+    LabelPort = NewLabel(tr("Порт:"), "LabelPort", GBPort);
     CBPortNum = NewList(PortItems(), 0, 69, "CBPortNum", GBPort);
-    LabelSpeed = NewLabel(QStringLiteral("Скорость:"), "LabelSpeed", GBPort);
+    LabelSpeed = NewLabel(tr("Скорость:"), "LabelSpeed", GBPort);
     CBPortSpeed = NewList(SpeedItems(), 4, 69, "CBPortSpeed", GBPort);
-    LabelParity = NewLabel(QStringLiteral("Чётность:"), "LabelParity", GBPort);
+    LabelParity = NewLabel(tr("Чётность:"), "LabelParity", GBPort);
     CBParity = NewList(ParityItems(), 2, 69, "CBParity", GBPort);
     ArrangeFields(GBPort,
                   {{LabelPort, CBPortNum}, {LabelSpeed, CBPortSpeed}, {LabelParity, CBParity}});
-    SBtFind = NewSpeedButton(QStringLiteral("Найти"), {81, 26}, "SBtFind", this);
+    SBtFind = NewSpeedButton(tr("Найти"), {81, 26}, "SBtFind", this);
 }
 
 void TMForm::CreateDevGroup() {
-    GBDev = Named(new QGroupBox(QStringLiteral("Прибор"), this), "GBDev");
+    GBDev = Named(new QGroupBox(tr("Прибор"), this), "GBDev");
     GBDev->setMinimumWidth(181);
-    LabelType = NewLabel(QStringLiteral("Тип:"), "LabelType", GBDev);
+    LabelType = NewLabel(tr("Тип:"), "LabelType", GBDev);
     QStringList Kinds;
     for (int Kind = 0; Kind < kDevKindCount; ++Kind)
-        Kinds << DevKind(Kind).Item.toString();
+        Kinds << ShownKindName(Kind);
     CBDev = NewList(Kinds, kStartDevKind, 121, "CBDev", GBDev);
-    LabelAddr = NewLabel(QStringLiteral("Адрес:"), "LabelAddr", GBDev);
+    LabelAddr = NewLabel(tr("Адрес:"), "LabelAddr", GBDev);
     CBAddr = NewList({QStringLiteral("1")}, 0, 61, "CBAddr", GBDev);
     CBAddr->setEditable(true);
     // Typing an address and pressing Enter selects it; the list holds only found instruments.
@@ -130,19 +130,19 @@ void TMForm::CreateDevGroup() {
     // The list names each found address's kind and serial number beside it.
     CBAddr->view()->setMinimumWidth(260);
     ArrangeFields(GBDev, {{LabelType, CBDev}, {LabelAddr, CBAddr}});
-    SBtGo = NewSpeedButton(QStringLiteral("Переключить"), {81, 26}, "SBtGo", this);
+    SBtGo = NewSpeedButton(tr("Переключить"), {81, 26}, "SBtGo", this);
     SBtGo->setCursor(Qt::PointingHandCursor);
-    SBtGo->setToolTip(QStringLiteral("Переключить на работу с ORVIK терминалом"));
+    SBtGo->setToolTip(tr("Переключить на работу с ORVIK терминалом"));
 }
 
 void TMForm::CreateGrid() {
-    Label4 = NewLabel(QStringLiteral("Показания:"), "Label4", this);
+    Label4 = NewLabel(tr("Показания:"), "Label4", this);
     LabelAge = NewLabel(QString(), "LabelAge", this);
     Grid = Named(new TStringGrid(2, kRowCount, kRowHeight, this), "Grid");
     QStringList Labels;
-    for (const auto& KindLabels : RowLabels)
-        for (QStringView Label : KindLabels)
-            Labels << Label.toString();
+    for (int Kind = 0; Kind < kDevKindCount; ++Kind)
+        for (int Row = 0; Row < kRowCount; ++Row)
+            Labels << ShownRowLabel(Kind, Row);
     Grid->SetColWidth(0, kLabelColWidth, Labels);
     Grid->SetColWidth(1, kValueColWidth, kWidestValues);
 }
@@ -158,37 +158,35 @@ void TMForm::CreateValueButtons() {
         Button->setToolTip(Hint);
         return Button;
     };
-    const QString Threshold = QStringLiteral("Задать новый порог");
+    const QString Threshold = tr("Задать новый порог");
     SBtWrLimit1 = New("SBtWrLimit1", Threshold);
     SBtWrLimit2 = New("SBtWrLimit2", Threshold);
-    SBtWrMagnet = New("SBtWrMagnet",
-                      QStringLiteral("Задать новую концентрацию газа для магнитной градуировки"));
+    SBtWrMagnet =
+        New("SBtWrMagnet", tr("Задать новую концентрацию газа для магнитной градуировки"));
     SBtWrCurrent =
-        New("SBtWrCurrent",
-            QStringLiteral("Указать текущее значение тока (только для границ диапазона)"));
+        New("SBtWrCurrent", tr("Указать текущее значение тока (только для границ диапазона)"));
 }
 
 void TMForm::CreateCommands() {
-    BoxAuto = Named(new QCheckBox(QStringLiteral("Авто"), this), "BoxAuto");
-    SBtRead = NewSpeedButton(QStringLiteral("Читать"), {75, 26}, "SBtRead", this);
-    SBtRead->setToolTip(QStringLiteral("Считать текущие показания из прибора"));
-    BtZero = NewButton(QStringLiteral("Уст. 0"),
-                       QStringLiteral("Установка нуля показаний по концентрации"), "BtZero", this);
-    BtCalb = NewButton(QStringLiteral("Градуировка"),
-                       QStringLiteral("Градуировка показаний по концентрации"), "BtCalb", this);
-    BtInit = NewButton(QStringLiteral("Сброс"),
-                       QStringLiteral("Сброс градуировки показаний по концентрации к заводской"),
+    BoxAuto = Named(new QCheckBox(tr("Авто"), this), "BoxAuto");
+    SBtRead = NewSpeedButton(tr("Читать"), {75, 26}, "SBtRead", this);
+    SBtRead->setToolTip(tr("Считать текущие показания из прибора"));
+    BtZero =
+        NewButton(tr("Уст. 0"), tr("Установка нуля показаний по концентрации"), "BtZero", this);
+    BtCalb =
+        NewButton(tr("Градуировка"), tr("Градуировка показаний по концентрации"), "BtCalb", this);
+    BtInit = NewButton(tr("Сброс"), tr("Сброс градуировки показаний по концентрации к заводской"),
                        "BtInit", this);
 }
 
 void TMForm::CreateCurrentGroup() {
-    GBCur = Named(new QGroupBox(QStringLiteral("Ток"), this), "GBCur");
+    GBCur = Named(new QGroupBox(tr("Ток"), this), "GBCur");
     GBCur->setMinimumWidth(113);
-    BoxFix = Named(new QCheckBox(QStringLiteral("Фиксировать"), GBCur), "BoxFix");
-    Box4 = Named(new QRadioButton(QStringLiteral("4мА"), GBCur), "Box4");
+    BoxFix = Named(new QCheckBox(tr("Фиксировать"), GBCur), "BoxFix");
+    Box4 = Named(new QRadioButton(tr("4мА"), GBCur), "Box4");
     Box4->setChecked(true);
     Box4->setEnabled(false);
-    Box20 = Named(new QRadioButton(QStringLiteral("20мА"), GBCur), "Box20");
+    Box20 = Named(new QRadioButton(tr("20мА"), GBCur), "Box20");
     Box20->setEnabled(false);
     TabStopWhileSelected(Box4);
     TabStopWhileSelected(Box20);

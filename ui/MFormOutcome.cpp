@@ -53,8 +53,7 @@ void TMForm::MBResponseReady(QObject*) {
     StoreReply(Instruments.At(FSentTo.Device, Slave), FSentTo, MB->Offset, MB->FReadData);
     if (MB->FunctionCode == kWriteFunction) {
         if (MB->Offset == kServiceRegister) {
-            StBar->SetPanelText(3,
-                                QStringLiteral("№%1: Переключен на служебный протокол").arg(Slave));
+            StBar->SetPanelText(3, tr("№%1: Переключен на служебный протокол").arg(Slave));
             EndOutcome();
             return;
         }
@@ -109,7 +108,7 @@ void TMForm::MBError(QObject*, const QString&) {
         StBar->SetPanelText(3, QStringLiteral("№%1").arg(Slave));
     else
         StBar->SetPanelText(3,
-                            QStringLiteral("№%1: %2").arg(Slave).arg(ErrText.at(MB->FLastError)));
+                            QStringLiteral("№%1: %2").arg(Slave).arg(ShownErrText(MB->FLastError)));
     StBar->SetPanelHint(3, ExceptionAdvice(MB->FLastError));
     emit ExchangeEnded(MB->FunctionCode, MB->Offset, MB->FLastError);
     if (MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind) &&

@@ -36,8 +36,7 @@ void TMForm::SetupEcho() {
         const int Number = MB->ComPort() + 1;
         QTimer::singleShot(0, this, [this, Number] {
             StBar->SetPanelText(
-                3,
-                QStringLiteral("%1; COM%2: эхо линии учтено").arg(StBar->PanelText(3)).arg(Number));
+                3, tr("%1; COM%2: эхо линии учтено").arg(StBar->PanelText(3)).arg(Number));
         });
     });
 }

@@ -94,7 +94,7 @@ void TMForm::StartScan() {
     }
     StBar->SetPanelText(3, QStringLiteral("№%1").arg(FScanAddr));
     emit ScanStep(FScanAddr);
-    SBtFind->setText(QStringLiteral("Стоп"));
+    SBtFind->setText(tr("Стоп"));
     BoxAuto->setChecked(false);
     EnableOutsideScan(false);
     // Each address that answers is added and selected as it comes.
@@ -124,10 +124,10 @@ void TMForm::StopScan() {
         return;
     FScanning = false;
     TimerAuto->stop();
-    SBtFind->setText(QStringLiteral("Найти"));
+    SBtFind->setText(tr("Найти"));
     // Panel 2 keeps the scan's count until the next failure rewrites it.
     FErrCount = 0;
-    StBar->SetPanelText(3, QStringLiteral("Найдено приборов: %1").arg(FFoundCount));
+    StBar->SetPanelText(3, tr("Найдено приборов: %1").arg(FFoundCount));
     EnableOutsideScan(true);
     if (FFoundCount == 0) {
         CBAddr->addItem(QStringLiteral("1"));

@@ -19,12 +19,10 @@
 int TMForm::AskLeaving(const QString& Instrument, const QString& Going) {
     TMsgBoxQuestion Question;
     Question.Parent = this;
-    Question.Title = QStringLiteral("Ток зафиксирован");
-    Question.Text =
-        Instrument + QStringLiteral("\n\nТоковый выход прибора зафиксирован: пока его не "
+    Question.Title = tr("Ток зафиксирован");
+    Question.Text = Instrument + tr("\n\nТоковый выход прибора зафиксирован: пока его не "
                                     "освободить, прибор выдаёт заданный ток, а не показания газа.");
-    Question.Buttons = {QStringLiteral("Освободить и ") + Going,
-                        QStringLiteral("Оставить и ") + Going, QStringLiteral("Отмена")};
+    Question.Buttons = {tr("Освободить и ") + Going, tr("Оставить и ") + Going, tr("Отмена")};
     return MsgBox::Ask(Question);
 }
 
@@ -44,7 +42,7 @@ bool TMForm::OutputLeftAsAsked(quint8 Address) {
     });
     const int Answer = AskLeaving(
         InstrumentText(PortDevice(), QString::number(Address), FDevKind, SerialOf(Address)),
-        QStringLiteral("перейти"));
+        tr("перейти"));
     if (Answer == 0)
         return ReleaseOutput(Address, ImageOf(Address)[kStatusRegister]);
     return Answer == 1;
@@ -61,7 +59,7 @@ bool TMForm::OutputsLeftAsAsked() {
     for (const TFixedOutput& Fixed : Instruments.WithOutputFixed()) {
         const int Answer = AskLeaving(
             InstrumentText(Fixed.Device, QString::number(Fixed.Address), Fixed.Kind, Fixed.Serial),
-            QStringLiteral("выйти"));
+            tr("выйти"));
         if (Answer == 0)
             Release.push_back(Fixed);
         else if (Answer != 1)

@@ -36,7 +36,7 @@ std::optional<quint8> TMForm::WorkOutAddress(quint8 Address) {
     Palette.setColor(QPalette::Base, kRefusedAddressColour);
     CBAddr->setPalette(Palette);
     TimerEdit->start();
-    StBar->SetPanelText(3, QStringLiteral("Адрес «%1» не принят: допустимы 1…247; остаётся %2")
+    StBar->SetPanelText(3, tr("Адрес «%1» не принят: допустимы 1…247; остаётся %2")
                                .arg(CBAddr->currentText())
                                .arg(FLastAddress));
     return Typed;
@@ -62,14 +62,14 @@ bool TMForm::OpenPort() {
         BoxAuto->setChecked(false);
     FWaitingCommand = nullptr;
     FKindQuery.reset();
-    StBar->SetPanelText(3, QStringLiteral("COM%1: Не могу открыть порт!").arg(MB->ComPort() + 1));
+    StBar->SetPanelText(3, tr("COM%1: Не могу открыть порт!").arg(MB->ComPort() + 1));
     FShownFailed = true;
     ShowAge();
     if (!FPortBoxOpen) {
         FPortBoxOpen = true;
         const auto BoxClosed = qScopeGuard([this] { FPortBoxOpen = false; });
         MsgBox::Show({this, QMessageBox::Critical, QStringLiteral("ORVIK Modbus"),
-                      QStringLiteral("Ошибка:\n Не могу открыть порт!"), MB->LastConnectError()});
+                      tr("Ошибка:\n Не могу открыть порт!"), MB->LastConnectError()});
     }
     return false;
 }
@@ -138,7 +138,7 @@ int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
         return rrAddressRefused;
     if (ExchangeOutstanding()) {
         StBar->SetPanelText(
-            3, QStringLiteral("№%1: %2").arg(*Slave).arg(ErrText[ModbusError::MasterBusy]));
+            3, QStringLiteral("№%1: %2").arg(*Slave).arg(ShownErrText(ModbusError::MasterBusy)));
         return rrBusy;
     }
     const quint16 Word = quint16(Value);

@@ -74,5 +74,5 @@ void TMForm::ShowAge() {
     const QString Format = FShownAt.date() == QDate::currentDate()
                                ? QStringLiteral("hh:mm:ss")
                                : QStringLiteral("dd.MM.yyyy hh:mm:ss");
-    LabelAge->setText(QStringLiteral("Показания от %1").arg(FShownAt.toString(Format)));
+    LabelAge->setText(tr("Показания от %1").arg(FShownAt.toString(Format)));
 }

@@ -43,7 +43,7 @@ void TMForm::RunWaitingCommand() {
     if (Target() == FWaitingTarget)
         Command();
     else
-        StBar->SetPanelText(3, QStringLiteral("Команда отменена: порт, адрес или прибор изменены"));
+        StBar->SetPanelText(3, tr("Команда отменена: порт, адрес или прибор изменены"));
 }
 
 // A waiting command that is dropped ends no exchange, so the wait looks again every 20 ms.

@@ -11,6 +11,7 @@
 #include "LineView.h"
 #include "MForm.h"
 #include "MsgBox.h"
+#include "OrvikApp.h"
 #include "OrvikVersion.h"
 #include "ReadingsLog.h"
 #include "RecordsDb.h"
@@ -23,8 +24,9 @@
 
 namespace {
 
-const QString kLicence = QStringLiteral("Copyright (C) 2026 the ORVIK service utility developers.\n"
-                                        "Qt распространяется на условиях GNU LGPL v3.");
+const char* const kLicence =
+    QT_TRANSLATE_NOOP("TMenuBar", "Copyright (C) 2026 the ORVIK service utility developers.\n"
+                                  "Qt распространяется на условиях GNU LGPL v3.");
 
 QAction* NewAction(QMenu* Menu, const QString& Text, const char* Name) {
     QAction* Action = Menu->addAction(Text);
@@ -43,24 +45,24 @@ void ShowOnTop(QWidget* Window) {
 TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     : QMenuBar(Form), FForm(Form), FRecords(Records) {
     setObjectName(QStringLiteral("MenuBar"));
-    QMenu* File = addMenu(QStringLiteral("Файл"));
-    ActLog = NewAction(File, QStringLiteral("Записывать показания…"), "ActLog");
+    QMenu* File = addMenu(tr("Файл"));
+    ActLog = NewAction(File, tr("Записывать показания…"), "ActLog");
     ActLog->setCheckable(true);
-    ActExportJournal = NewAction(File, QStringLiteral("Экспорт журнала…"), "ActExportJournal");
-    ActJournalFolder = NewAction(File, QStringLiteral("Открыть папку журнала"), "ActJournalFolder");
+    ActExportJournal = NewAction(File, tr("Экспорт журнала…"), "ActExportJournal");
+    ActJournalFolder = NewAction(File, tr("Открыть папку журнала"), "ActJournalFolder");
     File->addSeparator();
-    ActExit = NewAction(File, QStringLiteral("Выход"), "ActExit");
-    QMenu* View = addMenu(QStringLiteral("Вид"));
-    ActTraffic = NewAction(View, QStringLiteral("Обмен по линии…"), "ActTraffic");
+    ActExit = NewAction(File, tr("Выход"), "ActExit");
+    QMenu* View = addMenu(tr("Вид"));
+    ActTraffic = NewAction(View, tr("Обмен по линии…"), "ActTraffic");
     ActTraffic->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
-    ActTrend = NewAction(View, QStringLiteral("График…"), "ActTrend");
+    ActTrend = NewAction(View, tr("График…"), "ActTrend");
     ActTrend->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
-    ActJournal = NewAction(View, QStringLiteral("Журнал…"), "ActJournal");
+    ActJournal = NewAction(View, tr("Журнал…"), "ActJournal");
     ActJournal->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
-    ActLine = NewAction(View, QStringLiteral("Линия…"), "ActLine");
+    ActLine = NewAction(View, tr("Линия…"), "ActLine");
     ActLine->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    QMenu* Help = addMenu(QStringLiteral("Справка"));
-    ActAbout = NewAction(Help, QStringLiteral("О программе"), "ActAbout");
+    QMenu* Help = addMenu(tr("Справка"));
+    ActAbout = NewAction(Help, tr("О программе"), "ActAbout");
 
     // Above the controls, which keep their places.
     Form->layout()->setMenuBar(this);
@@ -77,7 +79,7 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     connect(Records->Log, &TReadingsLog::Failed, this, [this](const QString& Error) {
         ActLog->setChecked(false);
         MsgBox::Show({FForm, QMessageBox::Critical, FForm->windowTitle(),
-                      QStringLiteral("Запись показаний остановлена: файл не записан."), Error});
+                      tr("Запись показаний остановлена: файл не записан."), Error});
     });
 }
 
@@ -88,28 +90,28 @@ void TMenuBar::SwitchLog(bool On) {
         Log->Stop();
         return;
     }
-    const QString Path = FilePrompt::AskSavePath(FForm, QStringLiteral("Записывать показания"),
-                                                 QStringLiteral("CSV (*.csv)"));
+    const QString Path =
+        FilePrompt::AskSavePath(FForm, tr("Записывать показания"), QStringLiteral("CSV (*.csv)"));
     QString Error;
     if (!Path.isEmpty() && Log->Start(Path, &Error))
         return;
     ActLog->setChecked(false);
     if (!Path.isEmpty())
         MsgBox::Show({FForm, QMessageBox::Critical, FForm->windowTitle(),
-                      QStringLiteral("Не могу записать файл показаний."), Error});
+                      tr("Не могу записать файл показаний."), Error});
 }
 
 // Every record, oldest first.
 void TMenuBar::ExportJournalFile() {
-    const QString Path = FilePrompt::AskSavePath(FForm, QStringLiteral("Экспорт журнала"),
-                                                 QStringLiteral("CSV (*.csv)"));
+    const QString Path =
+        FilePrompt::AskSavePath(FForm, tr("Экспорт журнала"), QStringLiteral("CSV (*.csv)"));
     if (Path.isEmpty())
         return;
     TRecordsDb Db(FRecords->Journal->Path());
     QString Error;
     if (!ExportJournal(Db, {}, Path, CsvSeparator(), &Error))
         MsgBox::Show({FForm, QMessageBox::Critical, FForm->windowTitle(),
-                      QStringLiteral("Журнал не экспортирован."), Error});
+                      tr("Журнал не экспортирован."), Error});
 }
 
 // Through the desktop's opener; where it is missing, or finds no file manager, the operator
@@ -121,7 +123,7 @@ void TMenuBar::OpenJournalFolder() {
     const auto Failed = [this, Opener, Folder] {
         Opener->deleteLater();
         MsgBox::Show({FForm, QMessageBox::Information, FForm->windowTitle(),
-                      QStringLiteral("Файловый менеджер не открылся. Папка журнала:\n%1")
+                      tr("Файловый менеджер не открылся. Папка журнала:\n%1")
                           .arg(QDir::toNativeSeparators(Folder)),
                       QString()});
     };
@@ -140,7 +142,9 @@ void TMenuBar::OpenJournalFolder() {
 }
 
 void TMenuBar::ShowAbout() {
-    MsgBox::Show({FForm, QMessageBox::Information, QStringLiteral("О программе"),
-                  VersionText(QStringLiteral(ORVIK_PRODUCT_RU)) + QLatin1Char('\n') + kLicence,
-                  QString()});
+    const QString Product = TOrvikApp::Language() == QLocale::English
+                                ? QStringLiteral(ORVIK_PRODUCT)
+                                : QStringLiteral(ORVIK_PRODUCT_RU);
+    MsgBox::Show({FForm, QMessageBox::Information, tr("О программе"),
+                  VersionText(Product) + QLatin1Char('\n') + tr(kLicence), QString()});
 }

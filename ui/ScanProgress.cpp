@@ -4,12 +4,13 @@
 #include "SlaveAddress.h"
 #include "StatusBar.h"
 
+#include <QCoreApplication>
 #include <QTime>
 
 namespace {
 
 QString ProgressText(int Address, int Found, int LeftMs) {
-    return QStringLiteral("%1 из %2, найдено %3, ещё %4")
+    return QCoreApplication::translate("ScanProgress", "%1 из %2, найдено %3, ещё %4")
         .arg(Address)
         .arg(kMaxSlaveAddress)
         .arg(Found)

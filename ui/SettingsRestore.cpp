@@ -25,16 +25,15 @@ enum TColumn { colName, colSaved, colNow, colResult, colCount };
 
 TSettingsRestore::TSettingsRestore(TMForm* Form, const TSettingsBackup& Backup, quint8 Address)
     : QDialog(Form, Qt::Window), Table(new QTableWidget(int(Backup.Words.size()), colCount, this)),
-      BtWrite(new QPushButton(QStringLiteral("Записать отличающиеся"), this)),
-      Result(new QLabel(this)), FForm(Form), FBackup(Backup), FAddress(Address),
-      FDevice(Form->PortDevice()) {
+      BtWrite(new QPushButton(tr("Записать отличающиеся"), this)), Result(new QLabel(this)),
+      FForm(Form), FBackup(Backup), FAddress(Address), FDevice(Form->PortDevice()) {
     setObjectName(QStringLiteral("SettingsRestore"));
-    setWindowTitle(QStringLiteral("Восстановить настройки прибора"));
+    setWindowTitle(tr("Восстановить настройки прибора"));
     // The window's selection must stay on this instrument until the dialog is closed.
     setWindowModality(Qt::WindowModal);
     Table->setObjectName(QStringLiteral("SettingsTable"));
-    Table->setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("В файле"),
-                                      QStringLiteral("В приборе"), QStringLiteral("Результат")});
+    Table->setHorizontalHeaderLabels(
+        {tr("Параметр"), tr("В файле"), tr("В приборе"), tr("Результат")});
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -47,11 +46,11 @@ TSettingsRestore::TSettingsRestore(TMForm* Form, const TSettingsBackup& Backup, 
 
     auto* Root = new QVBoxLayout(this);
     Root->addWidget(new QLabel(
-        QStringLiteral("Файл: %1, заводской номер %2, сохранён %3")
-            .arg(DevKind(Backup.Kind).Item.toString(), Backup.Serial,
+        tr("Файл: %1, заводской номер %2, сохранён %3")
+            .arg(ShownKindName(Backup.Kind), Backup.Serial,
                  Backup.Saved.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
         this));
-    Root->addWidget(new QLabel(QStringLiteral("Прибор:\n") + Form->InstrumentText(), this));
+    Root->addWidget(new QLabel(tr("Прибор:\n") + Form->InstrumentText(), this));
     Root->addWidget(Table);
     Root->addWidget(Result);
     Root->addWidget(Buttons);
@@ -66,15 +65,15 @@ TSettingsRestore::TSettingsRestore(TMForm* Form, const TSettingsBackup& Backup, 
 // threshold rules take; then reads the instrument back.
 void TSettingsRestore::Write() {
     if (!StillSelected()) {
-        Result->setText(QStringLiteral("Ничего не записано: порт, адрес или тип прибора в "
-                                       "главном окне изменены."));
+        Result->setText(tr("Ничего не записано: порт, адрес или тип прибора в "
+                           "главном окне изменены."));
         return;
     }
     TMsgBoxQuestion Question;
     Question.Parent = this;
     Question.Title = windowTitle();
-    Question.Text = FForm->InstrumentText() + QStringLiteral("\n\nБудет записано:\n") + Changes();
-    Question.Buttons = {QStringLiteral("Записать"), QStringLiteral("Отмена")};
+    Question.Text = FForm->InstrumentText() + tr("\n\nБудет записано:\n") + Changes();
+    Question.Buttons = {tr("Записать"), tr("Отмена")};
     if (MsgBox::Ask(Question) != 0)
         return;
     // The dialog or the window may be closed while a write is out.
@@ -104,8 +103,8 @@ void TSettingsRestore::Write() {
     if (Sent && FForm->FRxCount != Rx && StillSelected())
         return Show(Written, true);
     BtWrite->setEnabled(true);
-    Result->setText(QStringLiteral("Прибор не прочитан после записи: проверьте связь и "
-                                   "восстановите настройки ещё раз."));
+    Result->setText(tr("Прибор не прочитан после записи: проверьте связь и "
+                       "восстановите настройки ещё раз."));
 }
 
 // Each row: the saved value, the instrument's as last read, and once written (Done) whether it
@@ -117,26 +116,25 @@ void TSettingsRestore::Show(const std::vector<quint8>& Written, bool Done) {
     for (const auto& [Register, Word] : FBackup.Words) {
         const bool Same = Now[Register] == Word;
         const bool Tried = std::find(Written.begin(), Written.end(), Register) != Written.end();
-        QString Outcome = Same ? QStringLiteral("совпадает") : QStringLiteral("отличается");
+        QString Outcome = Same ? tr("совпадает") : tr("отличается");
         if (Tried)
-            Outcome = Same ? QStringLiteral("записано") : QStringLiteral("не принято прибором");
+            Outcome = Same ? tr("записано") : tr("не принято прибором");
         else if (!Same && Done)
-            Outcome = QStringLiteral("не записано: вне допустимых значений");
+            Outcome = tr("не записано: вне допустимых значений");
         Differ += Same ? 0 : 1;
-        const QStringList Cells{
-            RowLabels[FBackup.Kind][RowOfRegister(FBackup.Kind, Register)].toString(),
-            ShownWord(FBackup.Kind, Register, Word, Now),
-            ShownWord(FBackup.Kind, Register, Now[Register], Now), Outcome};
+        const QStringList Cells{ShownRowLabel(FBackup.Kind, RowOfRegister(FBackup.Kind, Register)),
+                                ShownWord(FBackup.Kind, Register, Word, Now),
+                                ShownWord(FBackup.Kind, Register, Now[Register], Now), Outcome};
         for (int Column = 0; Column < colCount; ++Column)
             Table->setItem(Row, Column, new QTableWidgetItem(Cells[Column]));
         ++Row;
     }
     BtWrite->setEnabled(Differ != 0);
     if (Done)
-        Result->setText(Differ == 0 ? QStringLiteral("Настройки восстановлены.")
-                                    : QStringLiteral("Не восстановлено настроек: %1.").arg(Differ));
+        Result->setText(Differ == 0 ? tr("Настройки восстановлены.")
+                                    : tr("Не восстановлено настроек: %1.").arg(Differ));
     else if (Differ == 0)
-        Result->setText(QStringLiteral("Настройки прибора совпадают с сохранёнными."));
+        Result->setText(tr("Настройки прибора совпадают с сохранёнными."));
 }
 
 bool TSettingsRestore::StillSelected() const {
@@ -151,8 +149,7 @@ QString TSettingsRestore::Changes() const {
     for (const auto& [Register, Word] : FBackup.Words)
         if (Now[Register] != Word)
             Lines << QStringLiteral("%1: %2 → %3")
-                         .arg(RowLabels[FBackup.Kind][RowOfRegister(FBackup.Kind, Register)]
-                                  .toString(),
+                         .arg(ShownRowLabel(FBackup.Kind, RowOfRegister(FBackup.Kind, Register)),
                               ShownWord(FBackup.Kind, Register, Now[Register], Now),
                               ShownWord(FBackup.Kind, Register, Word, Now));
     return Lines.join(QLatin1Char('\n'));

@@ -17,60 +17,61 @@
 
 namespace {
 
-const QString kFilter = QStringLiteral("Настройки прибора (*.orvik);;Все файлы (*)");
-const QString kNotRead =
-    QStringLiteral("Прибор не прочитан: проверьте адрес, тип прибора и связь.");
+const char* const kFilter =
+    QT_TRANSLATE_NOOP("TSettingsTransfer", "Настройки прибора (*.orvik);;Все файлы (*)");
+const char* const kNotRead = QT_TRANSLATE_NOOP(
+    "TSettingsTransfer", "Прибор не прочитан: проверьте адрес, тип прибора и связь.");
 
 QString KindName(int Kind) {
-    return DevKind(Kind).Item.toString();
+    return ShownKindName(Kind);
 }
 
 } // namespace
 
 TSettingsTransfer::TSettingsTransfer(TMForm* Form, QMenu* Service) : QObject(Form), FForm(Form) {
     Service->addSeparator();
-    ActSave = Service->addAction(QStringLiteral("Сохранить настройки прибора…"));
+    ActSave = Service->addAction(tr("Сохранить настройки прибора…"));
     ActSave->setObjectName(QStringLiteral("ActSaveSettings"));
-    ActRestore = Service->addAction(QStringLiteral("Восстановить настройки прибора…"));
+    ActRestore = Service->addAction(tr("Восстановить настройки прибора…"));
     ActRestore->setObjectName(QStringLiteral("ActRestoreSettings"));
     connect(ActSave, &QAction::triggered, this, &TSettingsTransfer::Save);
     connect(ActRestore, &QAction::triggered, this, &TSettingsTransfer::Restore);
 }
 
 void TSettingsTransfer::Save() {
-    const QString Title = QStringLiteral("Сохранить настройки прибора");
+    const QString Title = tr("Сохранить настройки прибора");
     const int Kind = FForm->FDevKind;
     if (SettingRegisters(Kind).empty())
-        return Tell(Title, QStringLiteral("У прибора %1 нет настроек, которые можно сохранить.")
-                               .arg(KindName(Kind)));
+        return Tell(Title,
+                    tr("У прибора %1 нет настроек, которые можно сохранить.").arg(KindName(Kind)));
     const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
     const std::optional<bool> Read = Address ? ReadAfresh(*Address) : false;
     if (!Read)
         return;
     if (!*Read)
-        return Tell(Title, kNotRead);
+        return Tell(Title, tr(kNotRead));
     const TSettingsBackup Backup = BackupOf(Kind, FForm->Grid->Cells(1, kSerialRow),
                                             QDateTime::currentDateTime(), FForm->ImageOf(*Address));
-    const QString Path = FilePrompt::AskSavePath(FForm, Title, kFilter,
+    const QString Path = FilePrompt::AskSavePath(FForm, Title, tr(kFilter),
                                                  QStringLiteral("%1.orvik").arg(Backup.Serial));
     if (Path.isEmpty())
         return;
     QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly) || File.write(SettingsFileText(Backup)) < 0 ||
         !File.commit())
-        Tell(Title, QStringLiteral("Файл не записан."), File.errorString());
+        Tell(Title, tr("Файл не записан."), File.errorString());
 }
 
 // The kind is judged after the read, which asks an instrument met for the first time its kind.
 void TSettingsTransfer::Restore() {
-    const QString Title = QStringLiteral("Восстановить настройки прибора");
-    const QString Path = FilePrompt::AskOpenPath(FForm, Title, kFilter);
+    const QString Title = tr("Восстановить настройки прибора");
+    const QString Path = FilePrompt::AskOpenPath(FForm, Title, tr(kFilter));
     if (Path.isEmpty())
         return;
     QString Error;
     const std::optional<TSettingsBackup> Backup = ReadFile(Path, &Error);
     if (!Backup)
-        return Tell(Title, QStringLiteral("Файл не принят: это не файл настроек прибора."),
+        return Tell(Title, tr("Файл не принят: это не файл настроек прибора."),
                     Path + QStringLiteral(": ") + Error);
     const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
     const std::optional<bool> Read = Address ? ReadAfresh(*Address) : false;
@@ -81,12 +82,12 @@ void TSettingsTransfer::Restore() {
     const int Kind = Instrument && Instrument->Kind ? *Instrument->Kind : FForm->FDevKind;
     if (Kind != Backup->Kind || FForm->FDevKind != Backup->Kind)
         return Tell(Title,
-                    QStringLiteral("Настройки не восстановлены: в файле настройки прибора %1, а "
-                                   "прибор по адресу %2 — %3. Настройки переносятся только на "
-                                   "прибор того же типа.")
+                    tr("Настройки не восстановлены: в файле настройки прибора %1, а "
+                       "прибор по адресу %2 — %3. Настройки переносятся только на "
+                       "прибор того же типа.")
                         .arg(KindName(Backup->Kind), FForm->CBAddr->currentText(), KindName(Kind)));
     if (!*Read)
-        return Tell(Title, kNotRead);
+        return Tell(Title, tr(kNotRead));
     if (FDialog)
         FDialog->close();
     FDialog = new TSettingsRestore(FForm, *Backup, *Address);

@@ -21,6 +21,7 @@ const QCommandLineOption kScanTimeoutOption(QStringLiteral("scan-timeout"), QStr
                                             QStringLiteral("MS"));
 const QCommandLineOption kExportOption(QStringLiteral("export-journal"), QString(),
                                        QStringLiteral("FILE"));
+const QCommandLineOption kLangOption(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
 const QCommandLineOption kResetOption(QStringLiteral("reset-settings"));
 const QCommandLineOption kSerialOption(QStringLiteral("serial"), QString(), QStringLiteral("N"));
 const QCommandLineOption kSinceOption(QStringLiteral("since"), QString(), QStringLiteral("DATE"));
@@ -28,7 +29,7 @@ constexpr int kMinScanTimeout = 20;
 constexpr int kMaxScanTimeout = 1000;
 
 const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--scan-timeout MS]
-                  [--reset-settings] [--list-ports | --help | --version]
+                  [--reset-settings] [--lang en|ru] [--list-ports | --help | --version]
        orvik-util --export-journal FILE [--serial N] [--since DATE]
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
@@ -51,6 +52,10 @@ Without options the main window starts.
   --reset-settings   Forget the settings remembered from earlier runs (port,
                      speed, parity, kind, address, scan time-out, the places of
                      the windows and the views open) and start with the defaults.
+  --lang LANG        The window's language: en (English) or ru (Russian).
+                     Without it the window is English where the system's
+                     locale is English and Russian otherwise. The journal and
+                     the readings log keep their Russian headers either way.
   --list-ports       Print COM1..COM10 with the device path each maps to, its
                      maker, description, USB serial number and the stable
                      /dev/serial/by-id/ name to give --port, tab-separated.
@@ -93,6 +98,22 @@ bool ReadExportOptions(const QCommandLineParser& Parser, TStartOptions& Options,
     return true;
 }
 
+// LANG of --lang; false with the cause in Error.
+bool ReadLanguage(const QCommandLineParser& Parser, TStartOptions& Options, QString* Error) {
+    if (!Parser.isSet(kLangOption))
+        return true;
+    const QString Value = Parser.value(kLangOption);
+    if (Value == QLatin1String("en"))
+        Options.Language = QLocale::English;
+    else if (Value == QLatin1String("ru"))
+        Options.Language = QLocale::Russian;
+    else {
+        *Error = QStringLiteral("--lang takes en or ru, not '%1'.").arg(Value);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<quint16> ScanTimeoutValue(const QString& Text) {
@@ -106,8 +127,8 @@ std::optional<quint16> ScanTimeoutValue(const QString& Text) {
 std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
     Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption, kVersionOption,
-                       kScanTimeoutOption, kResetOption, kExportOption, kSerialOption,
-                       kSinceOption});
+                       kScanTimeoutOption, kResetOption, kExportOption, kSerialOption, kSinceOption,
+                       kLangOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -137,7 +158,7 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
         }
         Options.ScanTimeout = Timeout;
     }
-    if (!ReadExportOptions(Parser, Options, Error))
+    if (!ReadExportOptions(Parser, Options, Error) || !ReadLanguage(Parser, Options, Error))
         return std::nullopt;
     Options.Help = Parser.isSet(kHelpOption);
     Options.Version = Parser.isSet(kVersionOption);

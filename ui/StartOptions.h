@@ -2,6 +2,7 @@
 
 #include "JournalTable.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,7 @@ struct TStartOptions {
     // ms of a quick scan's probe, 0 for the scan's own timing; when given, it replaces the one
     // remembered.
     std::optional<quint16> ScanTimeout;
+    std::optional<QLocale::Language> Language; // --lang; else the system's locale decides
     QString ExportJournal; // write the journal to this CSV file instead of starting
     TJournalFilter ExportFilter;
 };

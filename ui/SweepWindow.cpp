@@ -17,11 +17,14 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
-const QStringList kColumns{QStringLiteral("Скорость"), QStringLiteral("Чётность"),
-                           QStringLiteral("Адрес"), QStringLiteral("Прибор"),
-                           QStringLiteral("Серийный номер")};
+const char* const kColumns[] = {
+    QT_TRANSLATE_NOOP("TSweepWindow", "Скорость"), QT_TRANSLATE_NOOP("TSweepWindow", "Чётность"),
+    QT_TRANSLATE_NOOP("TSweepWindow", "Адрес"), QT_TRANSLATE_NOOP("TSweepWindow", "Прибор"),
+    QT_TRANSLATE_NOOP("TSweepWindow", "Серийный номер")};
 
 // As the window's selectors name them.
 QString SpeedText(const TLineSetting& Line) {
@@ -45,19 +48,20 @@ template <typename T> T* Named(T* Widget, const char* Name) {
 
 TSweepWindow::TSweepWindow(TMForm* Form)
     : QWidget(Form, Qt::Window), Sweep(new TLineSweep(Form)),
-      BoxSweepFirst(
-          Named(new QCheckBox(QStringLiteral("До первых настроек, на которых ответили"), this),
-                "BoxSweepFirst")),
-      BtSweep(Named(new QPushButton(QStringLiteral("Найти"), this), "BtSweep")),
+      BoxSweepFirst(Named(new QCheckBox(tr("До первых настроек, на которых ответили"), this),
+                          "BoxSweepFirst")),
+      BtSweep(Named(new QPushButton(tr("Найти"), this), "BtSweep")),
       SweepProgress(Named(new QProgressBar(this), "SweepProgress")),
-      SweepTable(Named(new QTableWidget(0, int(kColumns.size()), this), "SweepTable")),
+      SweepTable(Named(new QTableWidget(0, int(std::size(kColumns)), this), "SweepTable")),
       LabelSweep(Named(new QLabel(this), "LabelSweep")),
-      BtTakeLine(Named(new QPushButton(QStringLiteral("Взять настройки"), this), "BtTakeLine")),
-      FForm(Form) {
+      BtTakeLine(Named(new QPushButton(tr("Взять настройки"), this), "BtTakeLine")), FForm(Form) {
     setObjectName(QStringLiteral("SweepWindow"));
-    setWindowTitle(QStringLiteral("Найти на всех скоростях"));
+    setWindowTitle(tr("Найти на всех скоростях"));
     BoxSweepFirst->setChecked(true);
-    SweepTable->setHorizontalHeaderLabels(kColumns);
+    QStringList Columns;
+    for (const char* Column : kColumns)
+        Columns << tr(Column);
+    SweepTable->setHorizontalHeaderLabels(Columns);
     SweepTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     SweepTable->setSelectionMode(QAbstractItemView::SingleSelection);
     SweepTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,7 +95,7 @@ TSweepWindow::TSweepWindow(TMForm* Form)
 
 void TSweepWindow::AddTo(QMenu* Menu) {
     QAction* First = Menu->actions().value(0);
-    QAction* Action = new QAction(QStringLiteral("Найти на всех скоростях…"), Menu);
+    QAction* Action = new QAction(tr("Найти на всех скоростях…"), Menu);
     Action->setObjectName(QStringLiteral("ActSweep"));
     Menu->insertAction(First, Action);
     Menu->insertSeparator(First);
@@ -106,7 +110,7 @@ void TSweepWindow::BtSweepClick() {
     if (Sweep->Running())
         return Sweep->Stop();
     if (FForm->FScanning) {
-        LabelSweep->setText(QStringLiteral("Идёт поиск в главном окне: сначала остановите его"));
+        LabelSweep->setText(tr("Идёт поиск в главном окне: сначала остановите его"));
         return;
     }
     SweepTable->setRowCount(0);
@@ -114,7 +118,7 @@ void TSweepWindow::BtSweepClick() {
     Sweep->Start();
     if (!Sweep->Running())
         return;
-    BtSweep->setText(QStringLiteral("Стоп"));
+    BtSweep->setText(tr("Стоп"));
     BoxSweepFirst->setEnabled(false);
     EnableTake();
 }
@@ -125,8 +129,7 @@ void TSweepWindow::BtTakeLineClick() {
         return;
     Sweep->Take(std::size_t(Row));
     const TSweepFind& Find = Sweep->Finds()[std::size_t(Row)];
-    LabelSweep->setText(
-        QStringLiteral("В окне: %1, адрес %2").arg(StepText(Find.Line)).arg(Find.Address));
+    LabelSweep->setText(tr("В окне: %1, адрес %2").arg(StepText(Find.Line)).arg(Find.Address));
 }
 
 // The time left is the most it takes: every address still to probe silent.
@@ -136,12 +139,12 @@ void TSweepWindow::ShowProgress(std::size_t Step, int Address) {
     SweepProgress->setValue(int(Step * kMaxSlaveAddress + std::size_t(Address)));
     const qint64 Left = SweepMsLeft(Sweep->Plan, Step, Address);
     SweepProgress->setFormat(
-        QStringLiteral("%1: №%2 из %3, ещё %4")
+        tr("%1: №%2 из %3, ещё %4")
             .arg(StepText(Sweep->Plan[Step].Line))
             .arg(Address)
             .arg(kMaxSlaveAddress)
             .arg(QTime(0, 0).addMSecs(int(Left)).toString(QStringLiteral("m:ss"))));
-    LabelSweep->setText(QStringLiteral("Настройки %1 из %2, найдено приборов: %3")
+    LabelSweep->setText(tr("Настройки %1 из %2, найдено приборов: %3")
                             .arg(Step + 1)
                             .arg(Sweep->Plan.size())
                             .arg(Sweep->Finds().size()));
@@ -151,8 +154,7 @@ void TSweepWindow::AddFind(std::size_t Find) {
     const TSweepFind& Found = Sweep->Finds()[Find];
     const int Row = SweepTable->rowCount();
     SweepTable->insertRow(Row);
-    const QString Kind =
-        Found.Kind < 0 ? QStringLiteral("не определён") : DevKind(Found.Kind).Item.toString();
+    const QString Kind = Found.Kind < 0 ? tr("не определён") : ShownKindName(Found.Kind);
     const QStringList Cells{SpeedText(Found.Line), ParityText(Found.Line),
                             QString::number(Found.Address), Kind, Found.Serial};
     for (int Column = 0; Column < Cells.size(); ++Column)
@@ -160,14 +162,14 @@ void TSweepWindow::AddFind(std::size_t Find) {
 }
 
 void TSweepWindow::ShowFinished(bool Stopped) {
-    BtSweep->setText(QStringLiteral("Найти"));
+    BtSweep->setText(tr("Найти"));
     BoxSweepFirst->setEnabled(true);
     const std::size_t Found = Sweep->Finds().size();
-    LabelSweep->setText(Stopped ? QStringLiteral("Остановлено, найдено приборов: %1").arg(Found)
-                        : Found ? QStringLiteral("Найдено приборов: %1").arg(Found)
-                                : QStringLiteral("Ни на одной скорости не ответил ни один прибор"));
+    LabelSweep->setText(Stopped ? tr("Остановлено, найдено приборов: %1").arg(Found)
+                        : Found ? tr("Найдено приборов: %1").arg(Found)
+                                : tr("Ни на одной скорости не ответил ни один прибор"));
     if (!Stopped)
-        SweepProgress->setFormat(QStringLiteral("Готово"));
+        SweepProgress->setFormat(tr("Готово"));
     if (Found)
         SweepTable->selectRow(0);
     EnableTake();

@@ -4,13 +4,14 @@
 #include "OutcomeWords.h"
 #include "RtuFrame.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
 
 enum TColumn { colTime, colDirection, colAddress, colFunction, colBytes, colOutcome, colCount };
 
-const QString kForeign = QStringLiteral("чужой кадр");
+const char* const kForeign = QT_TRANSLATE_NOOP("TTrafficModel", "чужой кадр");
 
 // Register field of a request (bytes 2 and 3), which names the switch to the service protocol.
 quint16 RequestRegister(const QByteArray& Frame) {
@@ -35,7 +36,7 @@ QString FunctionText(const QByteArray& Frame) {
         return QString();
     if (!IsException(Frame))
         return TwoDigits(quint8(Frame[1]));
-    return QStringLiteral("%1 исключение %2")
+    return QCoreApplication::translate("TrafficModel", "%1 исключение %2")
         .arg(TwoDigits(quint8(Frame[1]) & 0x7F), TwoDigits(quint8(Frame[2])));
 }
 
@@ -51,7 +52,7 @@ void TTrafficModel::AddSent(const QByteArray& Frame) {
 
 void TTrafficModel::AddReceived(const QByteArray& Frame, bool Belongs) {
     Add({QDateTime::currentMSecsSinceEpoch(), false, Belongs, Frame,
-         Belongs ? QString() : kForeign});
+         Belongs ? QString() : tr(kForeign)});
 }
 
 // A full ring drops its oldest row, and the new frame takes that slot.
@@ -79,7 +80,7 @@ void TTrafficModel::SetOutcome(quint8 Code) {
     const int First = int(qMax(FExchange, FirstRowNumber) - FirstRowNumber);
     if (FExchange < 0 || First >= rowCount())
         return;
-    const QString Words = OutcomeWords(FExchangeRegister, Code);
+    const QString Words = ShownOutcomeWords(FExchangeRegister, Code);
     for (int Row = First; Row < rowCount(); ++Row) {
         TFrame& Frame = At(Row);
         if (Frame.Belongs)
@@ -99,8 +100,8 @@ void TTrafficModel::Clear() {
 }
 
 QStringList TTrafficModel::Header() {
-    return {QStringLiteral("Время"),   QStringLiteral("Направление"), QStringLiteral("Адрес"),
-            QStringLiteral("Функция"), QStringLiteral("Байты"),       QStringLiteral("Результат")};
+    return {tr("Время"),   tr("Направление"), tr("Адрес"),
+            tr("Функция"), tr("Байты"),       tr("Результат")};
 }
 
 QStringList TTrafficModel::RowTexts(int Row) const {

@@ -29,9 +29,9 @@ QPushButton* NewButton(const QString& Caption, const char* Name, QWidget* Parent
 
 TTrafficMonitor::TTrafficMonitor(QWidget* Parent)
     : QWidget(Parent, Qt::Window), FModel(new TTrafficModel(this)), FView(new QTableView(this)),
-      FPause(NewButton(QStringLiteral("Пауза"), "BtPause", this)), FPassed(new QLabel(this)) {
+      FPause(NewButton(tr("Пауза"), "BtPause", this)), FPassed(new QLabel(this)) {
     setObjectName(QStringLiteral("TrafficMonitor"));
-    setWindowTitle(QStringLiteral("Обмен по линии"));
+    setWindowTitle(tr("Обмен по линии"));
     FView->setModel(FModel);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->verticalHeader()->hide();
@@ -41,9 +41,9 @@ TTrafficMonitor::TTrafficMonitor(QWidget* Parent)
     FView->horizontalHeader()->setStretchLastSection(true);
     FView->setWordWrap(false);
     FPause->setCheckable(true);
-    QPushButton* ClearBtn = NewButton(QStringLiteral("Очистить"), "BtClear", this);
-    QPushButton* CopyBtn = NewButton(QStringLiteral("Копировать"), "BtCopy", this);
-    QPushButton* SaveBtn = NewButton(QStringLiteral("Сохранить…"), "BtSave", this);
+    QPushButton* ClearBtn = NewButton(tr("Очистить"), "BtClear", this);
+    QPushButton* CopyBtn = NewButton(tr("Копировать"), "BtCopy", this);
+    QPushButton* SaveBtn = NewButton(tr("Сохранить…"), "BtSave", this);
 
     auto* Buttons = new QHBoxLayout;
     for (QWidget* W : std::initializer_list<QWidget*>{FPause, ClearBtn, CopyBtn, SaveBtn})
@@ -67,7 +67,7 @@ TTrafficMonitor::TTrafficMonitor(QWidget* Parent)
 void TTrafficMonitor::SetPaused(bool Paused) {
     FPause->setChecked(Paused);
     FPassedCount = 0;
-    FPassed->setText(Paused ? QStringLiteral("Пауза") : QString());
+    FPassed->setText(Paused ? tr("Пауза") : QString());
 }
 
 void TTrafficMonitor::AddSent(const QByteArray& Frame) {
@@ -91,7 +91,7 @@ void TTrafficMonitor::SetOutcome(quint8 Code) {
 
 void TTrafficMonitor::CountPassed() {
     ++FPassedCount;
-    FPassed->setText(QStringLiteral("Пауза: пропущено кадров %1").arg(FPassedCount));
+    FPassed->setText(tr("Пауза: пропущено кадров %1").arg(FPassedCount));
 }
 
 // The view keeps showing the newest frame while it is scrolled to the end.
@@ -121,10 +121,9 @@ bool TTrafficMonitor::SaveTo(const QString& Path, QString* Error) {
 }
 
 void TTrafficMonitor::Save() {
-    const QString Path = FilePrompt::AskSavePath(this, QStringLiteral("Сохранить обмен"),
-                                                 QStringLiteral("CSV (*.csv)"));
+    const QString Path =
+        FilePrompt::AskSavePath(this, tr("Сохранить обмен"), QStringLiteral("CSV (*.csv)"));
     QString Error;
     if (!Path.isEmpty() && !SaveTo(Path, &Error))
-        MsgBox::Show({this, QMessageBox::Critical, windowTitle(),
-                      QStringLiteral("Файл не записан."), Error});
+        MsgBox::Show({this, QMessageBox::Critical, windowTitle(), tr("Файл не записан."), Error});
 }

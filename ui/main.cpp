@@ -38,7 +38,10 @@ int RunExport(int& argc, char** argv, const TStartOptions& Options, QTextStream&
 int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
     TOrvikApp::NameProgram();
-    if (!TOrvikApp::TranslateQt())
+    const QLocale::Language Language = TOrvikApp::InterfaceLanguage(Options.Language);
+    if (!TOrvikApp::TranslateInterface(Language))
+        qWarning("the English translation of the window could not be loaded");
+    if (!TOrvikApp::TranslateQt(Language))
         qWarning("Qt's Russian translations (qt6-translations-l10n) are not installed");
     // A session's end (log-out, shutdown, kill) closes the windows as the operator would, so
     // that a box's loop ends first and the window's own close path runs.

@@ -1,5 +1,6 @@
 #include "../CsvReader.h"
 #include "JournalTable.h"
+#include "OrvikApp.h"
 #include "OrvikVersion.h"
 #include "PortEcho.h"
 #include "PortNames.h"
@@ -30,6 +31,8 @@ private slots:
     void readOptions();
     void scanTimeout_data();
     void scanTimeout();
+    void language_data();
+    void language();
     void listPortsProcess();
     void badCommandLineProcess_data();
     void badCommandLineProcess();
@@ -119,6 +122,34 @@ void TstStartOptions::scanTimeout() {
         QCOMPARE(Options->ScanTimeout ? int(*Options->ScanTimeout) : -2, timeout);
     else
         QVERIFY2(Error.contains(QStringLiteral("scan-timeout")), qPrintable(Error));
+}
+
+void TstStartOptions::language_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("language"); // -1: refused, -2: not given
+    QTest::newRow("not given") << QStringList{} << -2;
+    QTest::newRow("English") << QStringList{"--lang", "en"} << int(QLocale::English);
+    QTest::newRow("Russian, = form") << QStringList{"--lang=ru"} << int(QLocale::Russian);
+    QTest::newRow("another language") << QStringList{"--lang", "de"} << -1;
+    QTest::newRow("a locale name") << QStringList{"--lang", "en_US"} << -1;
+    QTest::newRow("no value") << QStringList{"--lang"} << -1;
+}
+
+// --lang decides the interface's language over the system's locale.
+void TstStartOptions::language() {
+    QFETCH(QStringList, args);
+    QFETCH(int, language);
+    QString Error;
+    const std::optional<TStartOptions> Options =
+        ReadStartOptions(QStringList{"orvik-util"} + args, &Error);
+    QCOMPARE(Options.has_value(), language != -1);
+    if (!Options) {
+        QVERIFY2(Error.contains(QStringLiteral("lang")), qPrintable(Error));
+        return;
+    }
+    QCOMPARE(Options->Language ? int(*Options->Language) : -2, language);
+    if (Options->Language)
+        QCOMPARE(int(TOrvikApp::InterfaceLanguage(Options->Language)), language);
 }
 
 namespace {
@@ -225,8 +256,9 @@ void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
-    for (const QString Option : {"--port", "--scan-timeout", "--reset-settings", "--list-ports",
-                                 "--export-journal", "--serial", "--since", "--help", "--version"})
+    for (const QString Option :
+         {"--port", "--scan-timeout", "--reset-settings", "--lang", "--list-ports",
+          "--export-journal", "--serial", "--since", "--help", "--version"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
 }
 
