@@ -918,6 +918,14 @@ Error: %1</translation>
         <source>Закрыть</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Печать…</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>Чтение прибора…</source>
+        <translation>Reading the instrument…</translation>
+    </message>
 </context>
 <context>
     <name>TDlgForm</name>

@@ -205,7 +205,7 @@ void TCalibrationWindow::NextClicked() {
     const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
     if (!Refused.isEmpty() || !Address) {
         MsgBox::Show({this, QMessageBox::Warning, windowTitle(),
-                      Refused.isEmpty() ? tr("Не указан адрес прибора") : Refused});
+                      Refused.isEmpty() ? tr("Не указан адрес прибора") : Refused, QString()});
         return;
     }
     Figures().Save();

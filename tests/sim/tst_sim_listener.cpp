@@ -131,7 +131,8 @@ void TstSimListener::serverFaults() {
     QVERIFY(Client.waitForConnected(3000));
     Client.write(kRead);
     QByteArray Got;
-    QTest::qWaitFor(
+    // A connection kept open runs the wait out; the state is checked below.
+    (void)QTest::qWaitFor(
         [&] {
             Got += Client.readAll();
             return Client.state() != QAbstractSocket::ConnectedState;
