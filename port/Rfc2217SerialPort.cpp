@@ -75,8 +75,10 @@ void TRfc2217SerialPort::Pump(TComHandle handle) {
     if (Lost(handle) && link.Incoming)
         link.Incoming->setEnabled(false);
     const quint64 one = 1;
-    if (!link.Received.empty())
-        ::write(link.DataReady, &one, sizeof one);
+    // The eventfd only wakes the master; its counter cannot fill at one a pump.
+    if (!link.Received.empty()) {
+        [[maybe_unused]] const ssize_t woken = ::write(link.DataReady, &one, sizeof one);
+    }
 }
 
 QString TRfc2217SerialPort::Take(TComHandle handle, TLink& link, quint8* bytes, qint64 count) {
@@ -108,8 +110,11 @@ qint64 TRfc2217SerialPort::Read(TComHandle handle, quint8* buffer, qint64 size) 
     std::copy_n(link.Received.begin(), n, buffer);
     link.Received.erase(link.Received.begin(), link.Received.begin() + n);
     quint64 signalled = 0;
-    if (link.Received.empty())
-        ::read(link.DataReady, &signalled, sizeof signalled);
+    // An eventfd not signalled has nothing to clear, and a non-blocking read of it just fails.
+    if (link.Received.empty()) {
+        [[maybe_unused]] const ssize_t cleared =
+            ::read(link.DataReady, &signalled, sizeof signalled);
+    }
     return n;
 }
 
