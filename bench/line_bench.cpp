@@ -5,7 +5,7 @@
 // turns. Then the wait of an operator's "Читать" pressed while the line polls: from the press
 // to its request going out.
 //
-//   line_bench [ROUNDS]     (10 by default, per turn; 3 turns each)
+//   line_bench [ROUNDS]     (100 by default, per turn; 7 turns each)
 
 #include "BenchFigures.h"
 #include "DevKinds.h"
@@ -30,6 +30,7 @@
 #include <modbus/modbus.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -37,7 +38,9 @@
 namespace {
 
 constexpr int kInstruments = 30;
-constexpr int kTurns = 3;
+// Several short turns, each side's turn beside the other's, so that a stall of the shared
+// machine weighs on one pair of turns rather than on one side.
+constexpr int kTurns = 7;
 constexpr int kPresses = 60;
 constexpr int kWindowAddress = 31; // the window's own instrument, not in the line's list
 constexpr int kPressEveryMs = 37;
@@ -59,10 +62,36 @@ void RunUntil(const std::function<bool()>& Done) {
     Loop.exec();
 }
 
+// orvik-sim out of this process's event loop: a QProcess would add its pipes and its watch on
+// the child to every poll of the loop the line view's master runs in, which the libmodbus
+// master in its thread has not.
+struct TDetachedSim {
+    qint64 Pid = 0;
+
+    bool Start(const QStringList& Arguments) {
+        QProcess Sim;
+        Sim.setProgram(QStringLiteral(ORVIK_SIM));
+        Sim.setArguments(Arguments);
+        Sim.setStandardOutputFile(QProcess::nullDevice());
+        Sim.setStandardErrorFile(QProcess::nullDevice());
+        return Sim.startDetached(&Pid);
+    }
+    ~TDetachedSim() {
+        if (Pid > 0)
+            ::kill(pid_t(Pid), SIGTERM);
+    }
+};
+
 struct TTurns {
     double OursExchanges = 0, OursMs = 0, TheirsExchanges = 0, TheirsMs = 0;
     int TheirsFailed = 0;
     std::vector<double> RoundMs;
+    std::vector<double> Ratios; // ours to theirs, turn by turn
+    // CPU of the master's thread an exchange, in microseconds, turn by turn
+    std::vector<double> OursCpuUs, TheirsCpuUs;
+
+    double Ours() const { return OursExchanges / OursMs * 1e3; }
+    double Theirs() const { return TheirsExchanges / TheirsMs * 1e3; }
 };
 
 // Our line for Rounds rounds, from the start of one round to the end of the last.
@@ -82,25 +111,30 @@ void OurTurn(TLineView& Line, int Rounds, TTurns& Turns) {
     Turns.RoundMs.pop_back();
     const int Exchanges = Port->Exchanges();
     const double Start = NowMs(CLOCK_MONOTONIC);
+    const double Cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
     RoundStart = Start;
     RunUntil([&] { return Ended == Rounds; });
     Turns.OursMs += NowMs(CLOCK_MONOTONIC) - Start;
     Turns.OursExchanges += Port->Exchanges() - Exchanges;
+    Turns.OursCpuUs.push_back((NowMs(CLOCK_THREAD_CPUTIME_ID) - Cpu) * 1e3 /
+                              (Port->Exchanges() - Exchanges));
     QObject::disconnect(Counting);
     Line.Polling->Stop();
     RunUntil([&] { return !Line.Polling->Shared().Master->FBusy; });
 }
 
-// libmodbus in a thread of its own, the simulator answering in this one's event loop.
+// libmodbus in a thread of its own, while this one's event loop waits as in our turn.
 void TheirTurn(const QString& Path, int Rounds, TTurns& Turns) {
     std::atomic<bool> Done{false};
     double Ms = 0;
+    double CpuMs = 0;
     int Failed = 0;
     std::thread Master([&] {
         modbus_t* Context = modbus_new_rtu(Path.toLocal8Bit().constData(), 19200, 'E', 8, 1);
         modbus_set_response_timeout(Context, 0, 500000);
         if (modbus_connect(Context) == 0) {
             const double Start = NowMs(CLOCK_MONOTONIC);
+            const double Cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
             uint16_t Words[16];
             for (int Round = 0; Round < Rounds; ++Round)
                 for (int Address = 1; Address <= kInstruments; ++Address) {
@@ -110,6 +144,7 @@ void TheirTurn(const QString& Path, int Rounds, TTurns& Turns) {
                                                     Words) != Kind.FReadCount;
                 }
             Ms = NowMs(CLOCK_MONOTONIC) - Start;
+            CpuMs = NowMs(CLOCK_THREAD_CPUTIME_ID) - Cpu;
             modbus_close(Context);
         } else {
             Failed = Rounds * kInstruments;
@@ -122,6 +157,7 @@ void TheirTurn(const QString& Path, int Rounds, TTurns& Turns) {
     Turns.TheirsMs += Ms;
     Turns.TheirsExchanges += Rounds * kInstruments;
     Turns.TheirsFailed += Failed;
+    Turns.TheirsCpuUs.push_back(CpuMs * 1e3 / (Rounds * kInstruments));
 }
 
 struct TWaits {
@@ -165,7 +201,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
-    const int Rounds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int Rounds = argc > 1 ? std::atoi(argv[1]) : 100;
     if (Rounds <= 0) {
         std::fprintf(stderr, "usage: line_bench [ROUNDS]\n");
         return 2;
@@ -180,8 +216,11 @@ int main(int argc, char** argv) {
     for (int Address = 1; Address <= kInstruments; ++Address)
         Arguments << QStringLiteral("--device")
                   << QStringLiteral("%1:%2").arg(Address).arg(KindOf(Address));
-    QProcess Sim;
-    Sim.start(QStringLiteral(ORVIK_SIM), Arguments);
+    TDetachedSim Sim;
+    if (!Sim.Start(Arguments)) {
+        std::fprintf(stderr, "line_bench: orvik-sim did not start\n");
+        return 1;
+    }
     const double Started = NowMs(CLOCK_MONOTONIC);
     RunUntil([&] { return QFileInfo::exists(Link) || NowMs(CLOCK_MONOTONIC) - Started > 5000; });
     if (!QFileInfo::exists(Link)) {
@@ -208,16 +247,26 @@ int main(int argc, char** argv) {
 
     TTurns Turns;
     for (int Turn = 0; Turn < kTurns; ++Turn) {
+        TTurns Pair;
         Line->Polling->Start();
-        OurTurn(*Line, Rounds, Turns);
-        TheirTurn(Link, Rounds, Turns);
+        OurTurn(*Line, Rounds, Pair);
+        TheirTurn(Link, Rounds, Pair);
+        Turns.OursExchanges += Pair.OursExchanges;
+        Turns.OursMs += Pair.OursMs;
+        Turns.TheirsExchanges += Pair.TheirsExchanges;
+        Turns.TheirsMs += Pair.TheirsMs;
+        Turns.TheirsFailed += Pair.TheirsFailed;
+        Turns.RoundMs.insert(Turns.RoundMs.end(), Pair.RoundMs.begin(), Pair.RoundMs.end());
+        Turns.OursCpuUs.push_back(Pair.OursCpuUs[0]);
+        Turns.TheirsCpuUs.push_back(Pair.TheirsCpuUs[0]);
+        Turns.Ratios.push_back(Pair.Theirs() > 0 ? Pair.Ours() / Pair.Theirs() : 0);
     }
     const TWaits Waits = OperatorWaits(Form, *Line);
 
     double Load[3] = {};
     getloadavg(Load, 3);
-    const double Ours = Turns.OursExchanges / Turns.OursMs * 1e3;
-    const double Theirs = Turns.TheirsExchanges / Turns.TheirsMs * 1e3;
+    const double Ours = Turns.Ours();
+    const double Theirs = Turns.Theirs();
     const TSpread RoundMs = TSpread::Of(Turns.RoundMs);
     std::printf(
         "%d instruments of orvik-sim (kinds 0..5, 6 to 13 registers) on one pseudo-terminal, "
@@ -227,13 +276,19 @@ int main(int argc, char** argv) {
     std::printf("  libmodbus master                         %8.1f exchanges/s, "
                 "%d failed\n",
                 Theirs, Turns.TheirsFailed);
+    std::printf(
+        "  CPU of the master's thread an exchange (median of the turns): line view %.1f us, "
+        "libmodbus %.1f us\n",
+        TSpread::Of(Turns.OursCpuUs).P50, TSpread::Of(Turns.TheirsCpuUs).P50);
     std::printf("  time per round of %d: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", kInstruments,
                 RoundMs.P50, RoundMs.P99, RoundMs.Max);
     std::printf("  operator's \"Читать\" from press to its request going out, %d presses: "
                 "p50 %.2f ms, max %.2f ms;\n  an exchange meanwhile p50 %.2f ms, max %.2f ms\n",
                 kPresses, Waits.Wait.P50, Waits.Wait.Max, Waits.Exchange.P50, Waits.Exchange.Max);
-    const double Ratio = Theirs > 0 ? Ours / Theirs : 0;
-    std::printf("\nGoal: line view >= %.1f of libmodbus's rate: %.2f, %s\n", kRateGoal, Ratio,
-                Ratio >= kRateGoal ? "met" : "NOT met");
+    const TSpread Ratios = TSpread::Of(Turns.Ratios);
+    std::printf("  ratio of the two turn by turn: median %.2f, all turns %.2f\n", Ratios.P50,
+                Theirs > 0 ? Ours / Theirs : 0);
+    std::printf("\nGoal: line view >= %.1f of libmodbus's rate (median of the turns): %.2f, %s\n",
+                kRateGoal, Ratios.P50, Ratios.P50 >= kRateGoal ? "met" : "NOT met");
     return 0;
 }

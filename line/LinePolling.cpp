@@ -93,7 +93,9 @@ void TLinePolling::FollowList() {
     for (const TLineRow& Row : FModel.Rows())
         if (!FPorts.count(Row.Device))
             FPorts[Row.Device] = std::make_unique<TLinePort>(Row.Device, Row.Port, *this);
-    for (const auto& [Device, Port] : FPorts)
+    for (const auto& [Device, Port] : FPorts) {
+        Port->FollowList();
         if (FRunning)
             Port->Start();
+    }
 }

@@ -74,21 +74,24 @@ void TLinePort::Next() {
         Schedule(kWindowRetryMs);
 }
 
+// Kept apart from the model, as the next address is asked twice an exchange.
+void TLinePort::FollowList() {
+    FAddresses.clear();
+    for (const TLineRow& Row : FPolling.Model().Rows())
+        if (Row.Device == FDevice)
+            FAddresses.push_back(Row.Address);
+    std::sort(FAddresses.begin(), FAddresses.end());
+}
+
 // The instrument whose kind is being asked keeps its turn; otherwise the next address listed
 // on the port after the last one, round and round.
 std::optional<quint8> TLinePort::NextAddress() const {
-    std::optional<quint8> First;
-    std::optional<quint8> After;
-    for (const TLineRow& Row : FPolling.Model().Rows()) {
-        if (Row.Device != FDevice)
-            continue;
-        if (FProbe && Row.Address == FAddress)
-            return FAddress;
-        First = std::min(First.value_or(Row.Address), Row.Address);
-        if (Row.Address > FAddress)
-            After = std::min(After.value_or(Row.Address), Row.Address);
-    }
-    return After ? After : First;
+    if (FAddresses.empty())
+        return std::nullopt;
+    if (FProbe && std::binary_search(FAddresses.begin(), FAddresses.end(), FAddress))
+        return FAddress;
+    const auto After = std::upper_bound(FAddresses.begin(), FAddresses.end(), FAddress);
+    return After == FAddresses.end() ? FAddresses.front() : *After;
 }
 
 // The window's master while the window is on this port and leaves it free; none while the

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QTimer;
 class TInstruments;
@@ -25,6 +26,8 @@ public:
     TLinePort(const QString& Device, int Port, TLinePolling& Polling);
 
     const QString& Device() const { return FDevice; }
+    // Takes the port's instruments from the line model, after a change of the list.
+    void FollowList();
     void Start();
     void Stop();
     // The outcome of the exchange out: accepted, or the master's error code.
@@ -62,7 +65,8 @@ private:
     bool FSending = false; // inside the master's Query
     bool FNextDue = false; // started as soon as the master takes it
     QTimer* FTimer;
-    quint8 FAddress = 0; // of the exchange out, or of the last one
+    quint8 FAddress = 0;            // of the exchange out, or of the last one
+    std::vector<quint8> FAddresses; // the port's instruments listed, in order
     int FExchanges = 0;
     // The kind being asked of FAddress, and the widest window it answered.
     std::optional<TKindProbe> FProbe;

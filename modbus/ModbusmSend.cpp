@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,33 +27,37 @@ void TModbusM::StartSend(const TDataByte& Frame) {
     }
     FTxFrame = Frame;
     FTxSent = 0;
-    FStallTimer->start(FWriteStallLimit);
     WriteRest();
 }
 
+// The stall limit runs only while the line keeps the request waiting, from its last progress:
+// a request written at once, as nearly every one is, sets no timer.
 void TModbusM::WriteRest() {
+    bool progressed = false;
     while (FTxSent < FTxFrame.size()) {
         const quint16 room = OutFreeSpace();
-        if (room == 0) {
-            FRoomTimer->start(kRoomRetryMs);
-            return;
-        }
         const qint64 written =
-            FPort->Write(FComHandle, FTxFrame.data() + FTxSent,
-                         std::min<qint64>(room, qint64(FTxFrame.size() - FTxSent)));
+            room == 0 ? 0
+                      : FPort->Write(FComHandle, FTxFrame.data() + FTxSent,
+                                     std::min<qint64>(room, qint64(FTxFrame.size() - FTxSent)));
         if (written < 0) {
             SendFailed();
             return;
         }
         if (written == 0) {
-            FWriteNotifier->setEnabled(true);
+            if (progressed || !FStallTimer->isActive())
+                FStallTimer->start(FWriteStallLimit);
+            if (room == 0)
+                FRoomTimer->start(kRoomRetryMs);
+            else
+                FWriteNotifier->setEnabled(true);
             return;
         }
         TraceFrame("tx", FTxFrame.data() + FTxSent, written);
         FTxSent += std::size_t(written);
-        FStallTimer->start(FWriteStallLimit);
+        progressed = true;
     }
-    const TDataByte Frame = FTxFrame;
+    const TDataByte Frame = std::move(FTxFrame);
     StopSending();
     SendComplete(Frame);
 }
@@ -75,8 +80,7 @@ void TModbusM::SendComplete(const TDataByte& Frame) {
     // A read's reply never equals its request, so only a read can reveal an echo.
     FEchoProbe = !LocalEcho() && FunctionCode >= 1 && FunctionCode <= 4;
     FEchoLeft = LocalEcho() || FEchoProbe ? qint64(Frame.size()) : 0;
-    emit FrameSent(
-        QByteArray(reinterpret_cast<const char*>(Frame.data()), qsizetype(Frame.size())));
+    emit FrameSent(ByteArrayOf(Frame));
     FTimeoutTimer->start();
 }
 

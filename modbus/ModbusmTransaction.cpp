@@ -122,7 +122,6 @@ void TModbusM::Response(QObject* /*Sender*/, const quint8* Data, qint32 Count) {
 }
 
 void TModbusM::JudgeFrame(const TDataByte& frame) {
-    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
     const bool valid = FrameCRCValid(frame);
     const bool belongs = valid && FBusy && ReplyBelongs(frame, Request());
     // A read whose first frame answers it shows a line without echo.
@@ -132,7 +131,7 @@ void TModbusM::JudgeFrame(const TDataByte& frame) {
     // that has had its outcome would be a second one.
     if (valid && !belongs) {
         TraceFrame("foreign", frame.data(), qint64(frame.size()));
-        emit FrameReceived(bytes, false);
+        emit FrameReceived(ByteArrayOf(frame), false);
         return;
     }
     // The next frame settles a held one: a frame for the request makes it the echo, noise the
@@ -147,9 +146,7 @@ void TModbusM::JudgeFrame(const TDataByte& frame) {
 void TModbusM::JudgeOutcome(const TDataByte& frame) {
     // Only the transaction outstanding now is ended here, not one a handler starts.
     const bool outstanding = FBusy;
-    emit FrameReceived(
-        QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())),
-        outstanding);
+    emit FrameReceived(ByteArrayOf(frame), outstanding);
     if (outstanding)
         FTimeoutTimer->stop();
     const quint8 code = JudgeReply(frame, Quantity, RegisterDim, FReadData);

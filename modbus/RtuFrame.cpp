@@ -3,18 +3,27 @@
 #include "ModbusErrors.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
+// The CRC of each byte value, worked out bit by bit once at compile time: a frame is checked
+// up to three times per exchange.
+constexpr std::array<quint16, 256> kCrcTable = [] {
+    std::array<quint16, 256> table{};
+    for (std::size_t value = 0; value < table.size(); ++value) {
+        quint16 crc = quint16(value);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        table[value] = crc;
+    }
+    return table;
+}();
+
 quint16 Crc16(const std::uint8_t* data, std::size_t count) {
     quint16 crc = 0xFFFF;
-    for (std::size_t i = 0; i < count; ++i) {
-        quint8 b = data[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = ((crc ^ b) & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-            b >>= 1;
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        crc = (crc >> 8) ^ kCrcTable[(crc ^ data[i]) & 0xFF];
     return crc;
 }
 

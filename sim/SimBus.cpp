@@ -139,8 +139,7 @@ void SimBus::ReadLine() {
 }
 
 void SimBus::Serve(const TDataByte& frame, const TWriter& write, const SimLine* sentAt) {
-    emit RequestReceived(
-        QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size())));
+    emit RequestReceived(ByteArrayOf(frame));
     // A bad or foreign request goes unanswered, as on a real bus.
     if (frame.size() < kMinFrame || !FrameCRCValid(frame))
         return;
@@ -156,8 +155,7 @@ void SimBus::Send(const std::vector<SimChunk>& chunks, const TWriter& write) {
     for (const SimChunk& chunk : chunks) {
         const auto part = [this, write, bytes = chunk.Bytes] {
             write(bytes);
-            emit ReplySent(
-                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+            emit ReplySent(ByteArrayOf(bytes));
         };
         at += chunk.DelayMs;
         if (at == 0)

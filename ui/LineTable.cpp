@@ -54,12 +54,15 @@ TLineTable::TLineTable(TLineModel& Model, const TInstruments& Instruments, QObje
         FAnnounce->stop();
         FFirstChanged = 0;
         FLastChanged = -1;
+        FTexts.clear();
         beginResetModel();
         endResetModel();
     });
 }
 
 void TLineTable::Changed(int Row) {
+    if (std::size_t(Row) < FTexts.size())
+        FTexts[std::size_t(Row)].reset();
     FFirstChanged = FFirstChanged > FLastChanged ? Row : std::min(FFirstChanged, Row);
     FLastChanged = std::max(FLastChanged, Row);
     if (!FAnnounce->isActive())
@@ -98,9 +101,9 @@ QVariant TLineTable::data(const QModelIndex& Index, int Role) const {
     const TLineRow& Row = FModel.Rows()[std::size_t(Index.row())];
     switch (Role) {
     case Qt::DisplayRole:
-        return Text(Row, Index.column());
+        return Text(Index.row(), Index.column());
     case SortRole:
-        return SortKey(Row, Index.column());
+        return SortKey(Index.row(), Index.column());
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
         return Colour(Row, Role);
@@ -112,16 +115,29 @@ QVariant TLineTable::data(const QModelIndex& Index, int Role) const {
 QStringList TLineTable::Texts(int Row) const {
     QStringList Fields;
     for (int Column = 0; Column < ColumnCount; ++Column)
-        Fields << Text(FModel.Rows()[std::size_t(Row)], Column);
+        Fields << Text(Row, Column);
     return Fields;
 }
 
 // The kind of the last reading, or the one the instrument told before any reading.
-QString TLineTable::Text(const TLineRow& Row, int Column) const {
-    const std::optional<TLineTexts> Values =
-        Row.Last ? std::optional<TLineTexts>(LineTexts(*Row.Last)) : std::nullopt;
+// The texts of a row's last reading, worked out once after each change of the row: a drawing
+// asks for them cell by cell.
+const TLineTexts* TLineTable::ReadingTexts(int Index) const {
+    const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
+    if (!Row.Last)
+        return nullptr;
+    FTexts.resize(FModel.Rows().size());
+    std::optional<TLineTexts>& Texts = FTexts[std::size_t(Index)];
+    if (!Texts)
+        Texts = LineTexts(*Row.Last);
+    return &*Texts;
+}
+
+QString TLineTable::Text(int Index, int Column) const {
+    const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
+    const TLineTexts* Values = ReadingTexts(Index);
     const auto Value = [&](QString TLineTexts::*Field) {
-        return Values ? (*Values).*Field : QString();
+        return Values ? Values->*Field : QString();
     };
     switch (Column) {
     case ColPort:
@@ -160,7 +176,8 @@ QString TLineTable::Text(const TLineRow& Row, int Column) const {
 }
 
 // Numbers sort as numbers; a column with no value sorts before every value.
-QVariant TLineTable::SortKey(const TLineRow& Row, int Column) const {
+QVariant TLineTable::SortKey(int Index, int Column) const {
+    const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
     switch (Column) {
     case ColPort:
         return Row.Port;
@@ -175,11 +192,11 @@ QVariant TLineTable::SortKey(const TLineRow& Row, int Column) const {
     case ColThreshold1:
     case ColThreshold2: {
         bool Number = false;
-        const double Value = QLocale().toDouble(Text(Row, Column), &Number);
+        const double Value = QLocale().toDouble(Text(Index, Column), &Number);
         return Number ? Value : std::numeric_limits<double>::lowest();
     }
     default:
-        return Text(Row, Column);
+        return Text(Index, Column);
     }
 }
 

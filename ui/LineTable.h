@@ -1,6 +1,11 @@
 #pragma once
 
+#include "LineTexts.h"
+
 #include <QAbstractTableModel>
+
+#include <optional>
+#include <vector>
 
 class QTimer;
 class TInstruments;
@@ -43,8 +48,9 @@ public:
     static QStringList Header();
 
 private:
-    QString Text(const TLineRow& Row, int Column) const;
-    QVariant SortKey(const TLineRow& Row, int Column) const;
+    const TLineTexts* ReadingTexts(int Index) const;
+    QString Text(int Index, int Column) const;
+    QVariant SortKey(int Index, int Column) const;
     QVariant Colour(const TLineRow& Row, int Role) const;
     void Changed(int Row);
     void Announce();
@@ -55,4 +61,5 @@ private:
     // The rows changed since the last announcement; none while First > Last.
     int FFirstChanged = 0;
     int FLastChanged = -1;
+    mutable std::vector<std::optional<TLineTexts>> FTexts; // by row, none until asked
 };

@@ -16,7 +16,7 @@ inline TDataByte WithCrc(std::initializer_list<quint8> bytes) {
 }
 
 inline QByteArray Bytes(const TDataByte& frame) {
-    return QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+    return ByteArrayOf(frame);
 }
 
 inline TDataByte Frame(const QByteArray& bytes) {
