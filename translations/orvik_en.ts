@@ -926,6 +926,12 @@ Error: %1</translation>
         <source>Чтение прибора…</source>
         <translation>Reading the instrument…</translation>
     </message>
+    <message>
+        <source>Файловый менеджер не открылся. Папка сертификатов:
+%1</source>
+        <translation>No file manager opened. The certificates folder:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TDlgForm</name>
@@ -1488,6 +1494,14 @@ The instrument&apos;s current output is fixed: until it is released, the instrum
 Qt распространяется на условиях GNU LGPL v3.</source>
         <translation>Copyright (C) 2026 the ORVIK service utility developers.
 Qt is distributed under the GNU LGPL v3.</translation>
+    </message>
+    <message>
+        <source>%1 %2
+Qt %3 (собрана с Qt %4)
+</source>
+        <translation>%1 %2
+Qt %3 (built with Qt %4)
+</translation>
     </message>
 </context>
 <context>

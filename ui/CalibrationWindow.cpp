@@ -3,6 +3,7 @@
 #include "CalibrationCertificate.h"
 #include "CalibrationFigures.h"
 #include "CalibrationTable.h"
+#include "FolderOpener.h"
 #include "MForm.h"
 #include "MsgBox.h"
 #include "PrintPrompt.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -143,8 +142,9 @@ QWidget* TCalibrationWindow::CreateResult() {
     Result = new QLabel;
     Result->setWordWrap(true);
     OpenFolder = new QPushButton(tr("Открыть папку"));
-    connect(OpenFolder, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(FFolder)); });
+    connect(OpenFolder, &QPushButton::clicked, this, [this] {
+        ::OpenFolder(this, FFolder, tr("Файловый менеджер не открылся. Папка сертификатов:\n%1"));
+    });
     Print = new QPushButton(tr("Печать…"));
     connect(Print, &QPushButton::clicked, this, &TCalibrationWindow::PrintClicked);
     auto* Buttons = new QHBoxLayout;

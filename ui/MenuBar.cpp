@@ -2,6 +2,7 @@
 
 #include "CsvFormat.h"
 #include "FilePrompt.h"
+#include "FolderOpener.h"
 #include "FormRecords.h"
 #include "GasTrend.h"
 #include "JournalExport.h"
@@ -17,10 +18,8 @@
 #include "RecordsDb.h"
 #include "TrafficMonitor.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
-#include <QProcess>
 
 namespace {
 
@@ -117,28 +116,8 @@ void TMenuBar::ExportJournalFile() {
 // Through the desktop's opener; where it is missing, or finds no file manager, the operator
 // gets the path to open by hand.
 void TMenuBar::OpenJournalFolder() {
-    const QString Folder = QFileInfo(FRecords->Journal->Path()).path();
-    QDir().mkpath(Folder);
-    auto* Opener = new QProcess(this);
-    const auto Failed = [this, Opener, Folder] {
-        Opener->deleteLater();
-        MsgBox::Show({FForm, QMessageBox::Information, FForm->windowTitle(),
-                      tr("Файловый менеджер не открылся. Папка журнала:\n%1")
-                          .arg(QDir::toNativeSeparators(Folder)),
-                      QString()});
-    };
-    connect(Opener, &QProcess::errorOccurred, this, [Failed](QProcess::ProcessError Error) {
-        if (Error == QProcess::FailedToStart)
-            Failed();
-    });
-    connect(Opener, &QProcess::finished, this,
-            [Opener, Failed](int Code, QProcess::ExitStatus Status) {
-                if (Status == QProcess::NormalExit && Code == 0)
-                    Opener->deleteLater();
-                else
-                    Failed();
-            });
-    Opener->start(QStringLiteral("xdg-open"), {Folder});
+    OpenFolder(FForm, QFileInfo(FRecords->Journal->Path()).path(),
+               tr("Файловый менеджер не открылся. Папка журнала:\n%1"));
 }
 
 void TMenuBar::ShowAbout() {
@@ -146,5 +125,7 @@ void TMenuBar::ShowAbout() {
                                 ? QStringLiteral(ORVIK_PRODUCT)
                                 : QStringLiteral(ORVIK_PRODUCT_RU);
     MsgBox::Show({FForm, QMessageBox::Information, tr("О программе"),
-                  VersionText(Product) + QLatin1Char('\n') + tr(kLicence), QString()});
+                  VersionText(Product, tr("%1 %2\nQt %3 (собрана с Qt %4)\n")) + QLatin1Char('\n') +
+                      tr(kLicence),
+                  QString()});
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -148,6 +149,7 @@ private slots:
     void backReturnsToPreparation();
     void serialFromTheInstruments_data();
     void serialFromTheInstruments();
+    void certificateFolderWithoutFileManager();
 
 private:
     QTemporaryDir FConfig;
@@ -478,6 +480,18 @@ void TestCalibration::serialFromTheInstruments() {
     const quint16 Status = B.Device().Register(kStatus);
     QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
     QCOMPARE(B.Register().value(0).Serial, QStringLiteral("26300001"));
+}
+
+// Where nothing opens the certificates' folder, the operator is told where it is.
+void TestCalibration::certificateFolderWithoutFileManager() {
+    TCalibrationBench B;
+    QTemporaryDir Bin; // no desktop opener in it
+    const QByteArray Path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Bin.path()));
+    B.Window->OpenFolder->click();
+    qputenv("PATH", Path);
+    QTRY_COMPARE(B.Boxes.size(), 1);
+    QVERIFY2(B.Boxes[0].endsWith(B.Folder.path()), qPrintable(B.Boxes[0]));
 }
 
 QTEST_MAIN(TestCalibration)

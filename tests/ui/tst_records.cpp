@@ -788,7 +788,7 @@ void TestRecords::menuBarAboveUnchangedLayout() {
     QVERIFY(F.Records->Trend->isVisible());
     Menu->ActAbout->trigger();
     QCOMPARE(F.Boxes.size(), 1);
-    QVERIFY(F.Boxes[0].contains(QString::fromLatin1(qVersion())));
+    QVERIFY(F.Boxes[0].contains(QStringLiteral("Qt %1 (собрана с Qt ").arg(qVersion())));
     // The product's name and version as the menu entry and the package give them.
     QVERIFY(F.Boxes[0].startsWith(QStringLiteral("Сервисная утилита ОРВИК 2.1.0\n")));
 }
@@ -886,7 +886,7 @@ void TestRecords::journalFolderWithoutFileManager() {
     auto* Menu = F.Records->Menu;
     Menu->ActJournalFolder->trigger();
     qputenv("PATH", Path);
-    QTRY_VERIFY(Menu->findChildren<QProcess*>().isEmpty());
+    QTRY_VERIFY(F.Form->findChildren<QProcess*>().isEmpty());
     QCOMPARE(F.Boxes.size(), shown ? 1 : 0);
     if (shown)
         QVERIFY2(F.Boxes[0].endsWith(F.Data.filePath(QStringLiteral("orvik-util"))),
