@@ -119,7 +119,6 @@ QStringList TLineTable::Texts(int Row) const {
     return Fields;
 }
 
-// The kind of the last reading, or the one the instrument told before any reading.
 // The texts of a row's last reading, worked out once after each change of the row: a drawing
 // asks for them cell by cell.
 const TLineTexts* TLineTable::ReadingTexts(int Index) const {
@@ -133,6 +132,7 @@ const TLineTexts* TLineTable::ReadingTexts(int Index) const {
     return &*Texts;
 }
 
+// The kind of the last reading, or the one the instrument told before any reading.
 QString TLineTable::Text(int Index, int Column) const {
     const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
     const TLineTexts* Values = ReadingTexts(Index);
