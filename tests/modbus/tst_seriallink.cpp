@@ -23,6 +23,7 @@ private slots:
     void sendDataGivesUp_data();
     void sendDataGivesUp();
     void stalledSendFailsTheQuery();
+    void stallLimitCountsFromTheLastProgress();
     void pollHandsChunksToResponse();
     void notifierReadsAtOnceAndNeverSpins();
     void failedReadWaitsForTimeout();
@@ -231,6 +232,42 @@ void TstSerialLink::stalledSendFailsTheQuery() {
     QCOMPARE(f.Events.size(), std::size_t(1));
     QCOMPARE(f.Events[0].Code, 9);
     QVERIFY(!f.MB.FBusy);
+}
+
+// A line with a descriptor takes the request bit by bit: the stall limit runs from the start of
+// a wait and again from each piece the line took, never from the request's start alone.
+void TstSerialLink::stallLimitCountsFromTheLastProgress() {
+    constexpr int kLimitMs = 5000; // the master's stall limit
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    TMasterFixture f(false);
+    f.Port->ReadableFd = fds[0]; // never writable: a stall ends only by the limit
+    QVERIFY(f.MB.Connect());
+    QElapsedTimer clock;
+    qint64 failedAt = -1;
+    const TModbusM::TOnErrorEvent record = f.MB.OnError;
+    f.MB.OnError = [&](QObject* sender, const QString& message) {
+        failedAt = clock.elapsed();
+        record(sender, message);
+    };
+    f.Port->OutQueued = 0xFFFF; // no room for a while
+    f.LoadRead(1);
+    clock.start();
+    f.MB.Query();
+    QTest::qWait(kLimitMs / 4);
+    const qint64 roomAt = clock.elapsed();
+    if (!f.Events.empty() || roomAt >= kLimitMs)
+        QSKIP("the machine stalled longer than the limit: nothing to judge");
+    f.Port->OutQueued = 0;
+    f.Port->WriteBudget = 3;
+    QTRY_COMPARE_WITH_TIMEOUT(f.Events.size(), std::size_t(1), 2 * kLimitMs);
+    QCOMPARE(f.Events[0].Code, 9);
+    QCOMPARE(f.Port->Written.size(), std::size_t(3));
+    QVERIFY2(failedAt - roomAt >= kLimitMs - 10, qPrintable(QString::number(failedAt - roomAt)));
+    QVERIFY(!f.MB.FBusy);
+    f.MB.Disconnect();
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 void TstSerialLink::pollHandsChunksToResponse() {
