@@ -35,15 +35,23 @@ TCalibrationProcedure::TCalibrationProcedure(TMForm* Form, quint8 Address,
     FStep = Setup.Mode == TCalibrationMode::Calibration ? TStep::Zero : TStep::Span;
 }
 
-QString TCalibrationProcedure::Refusal(const TCalibrationSetup& Setup, int Kind,
-                                       const QDate& Today) {
+QString TCalibrationProcedure::Refusal(const TCalibrationSetup& Setup, int Kind, const QDate& Today,
+                                       const TRegImage* Image) {
     if (!IsCylinderValid(Setup.Expiry, Today))
         return tr("Срок годности баллона истёк: %1").arg(Setup.Expiry.toString(Qt::ISODate));
-    if (Setup.Mode == TCalibrationMode::Calibration &&
-        !IsEntryAccepted(Kind, quint8(::GasRegister(Kind)), Setup.Gas, RegImage))
-        return tr("Концентрация ПГС недопустима для градуировки");
+    if (Image && !GasRefusal(Setup, Kind, *Image).isEmpty())
+        return GasRefusal(Setup, Kind, *Image);
     if (Setup.Gas <= 0)
         return tr("Не указана концентрация ПГС");
+    return {};
+}
+
+// The calibration's concentration must be one the instrument itself would take.
+QString TCalibrationProcedure::GasRefusal(const TCalibrationSetup& Setup, int Kind,
+                                          const TRegImage& Image) {
+    if (Setup.Mode == TCalibrationMode::Calibration &&
+        !IsEntryAccepted(Kind, quint8(::GasRegister(Kind)), Setup.Gas, Image))
+        return tr("Концентрация ПГС недопустима для градуировки");
     return {};
 }
 
@@ -61,6 +69,12 @@ void TCalibrationProcedure::Start() {
 // The instrument as the window knows it from its last read.
 void TCalibrationProcedure::Begin() {
     const TRegImage& Image = FForm->ImageOf(FAddress);
+    if (const QString Why = GasRefusal(FSetup, FKind, Image); !Why.isEmpty()) {
+        FTimer.stop();
+        FPhase = TPhase::Done;
+        emit Refused(Why);
+        return;
+    }
     if (FSetup.Rule.Band == 0)
         FSetup.Rule.Band = DefaultStabilityBand(Image[kRangeRegister]);
     TCalibrationRecord& R = FRecord;

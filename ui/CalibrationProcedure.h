@@ -14,6 +14,7 @@
 #include <optional>
 
 class TMForm;
+class TRegImage;
 
 // What the engineer states before the procedure; the figures are the defaults the issue's
 // practice names, each printed on the record.
@@ -54,8 +55,10 @@ public:
                           QObject* Parent = nullptr);
 
     // Why the setup cannot start (an expired cylinder, a value the rules refuse); empty if
-    // it can.
-    static QString Refusal(const TCalibrationSetup& Setup, int Kind, const QDate& Today);
+    // it can. The concentration is judged against the instrument's own words, Image, when the
+    // window has read them; otherwise once the procedure has (Refused).
+    static QString Refusal(const TCalibrationSetup& Setup, int Kind, const QDate& Today,
+                           const TRegImage* Image);
 
     void Start();
     // The gas is applied, or the command confirmed.
@@ -81,8 +84,11 @@ signals:
     void Changed();
     void Finished();
     void Withdrawn();
+    // The instrument, read first, refuses the setup: nothing was written.
+    void Refused(const QString& Why);
 
 private:
+    static QString GasRefusal(const TCalibrationSetup& Setup, int Kind, const TRegImage& Image);
     void Begin();
     void Tick();
     void ReadShown(quint8 Address);

@@ -200,9 +200,13 @@ void TCalibrationWindow::NextClicked() {
         return;
     }
     const TCalibrationSetup S = Setup();
-    const QString Refused =
-        TCalibrationProcedure::Refusal(S, FForm->FDevKind, QDate::currentDate());
     const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
+    const TRegImage* Known =
+        Address && FForm->ImageOf(*Address).BelongsTo(*Address, FForm->FDevKind)
+            ? &FForm->ImageOf(*Address)
+            : nullptr;
+    const QString Refused =
+        TCalibrationProcedure::Refusal(S, FForm->FDevKind, QDate::currentDate(), Known);
     if (!Refused.isEmpty() || !Address) {
         MsgBox::Show({this, QMessageBox::Warning, windowTitle(),
                       Refused.isEmpty() ? tr("Не указан адрес прибора") : Refused, QString()});
@@ -215,6 +219,10 @@ void TCalibrationWindow::NextClicked() {
     connect(FProcedure, &TCalibrationProcedure::Finished, this, &TCalibrationWindow::Finished);
     connect(FProcedure, &TCalibrationProcedure::Withdrawn, this,
             &TCalibrationWindow::BackToPreparation);
+    connect(FProcedure, &TCalibrationProcedure::Refused, this, [this](const QString& Why) {
+        BackToPreparation();
+        MsgBox::Show({this, QMessageBox::Warning, windowTitle(), Why, QString()});
+    });
     Pages->setCurrentIndex(kStepPage);
     Live->clear();
     FProcedure->Start();

@@ -140,6 +140,8 @@ private slots:
     void bumpTest_data();
     void bumpTest();
     void expiredCylinderRefused();
+    void concentrationJudgedByTheInstrument_data();
+    void concentrationJudgedByTheInstrument();
     void abortPutsTheOutputBack_data();
     void abortPutsTheOutputBack();
     void stabilityTimeOut();
@@ -279,6 +281,39 @@ void TestCalibration::expiredCylinderRefused() {
     QVERIFY(!B.Window->Procedure());
     QVERIFY2(B.Boxes.join("").contains("Срок годности баллона истёк"),
              qPrintable(B.Boxes.join("")));
+    QVERIFY(B.WaitIdle());
+    QVERIFY(B.Writes().empty());
+    QVERIFY(B.Register().isEmpty());
+}
+
+void TestCalibration::concentrationJudgedByTheInstrument_data() {
+    QTest::addColumn<int>("range"); // the instrument's measuring range, hundredths of %об
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("within its range") << 5000 << false;
+    QTest::newRow("beyond its range") << 2000 << true;
+}
+
+// An instrument the window has not read yet is read first and the calibration gas judged
+// against its own range: never refused for want of a reading, never sent beyond it.
+void TestCalibration::concentrationJudgedByTheInstrument() {
+    QFETCH(int, range);
+    QFETCH(bool, refused);
+    TCalibrationBench B;
+    B.Device().SetRegister(kRangeRegister, quint16(range));
+    B.Window->Mode->setCurrentIndex(1);
+    B.Window->Next->click();
+    QVERIFY(B.Window->Procedure());
+    if (!refused) {
+        QVERIFY(B.WaitPhase(TPhase::WaitGas));
+        QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Zero);
+        B.Window->Abort->click();
+        QVERIFY(B.WaitPhase(TPhase::Done));
+        return;
+    }
+    QTRY_VERIFY(!B.Window->Procedure());
+    QVERIFY2(B.Boxes.join("").contains("Концентрация ПГС недопустима"),
+             qPrintable(B.Boxes.join("")));
+    QCOMPARE(B.Window->Pages->currentIndex(), 0);
     QVERIFY(B.WaitIdle());
     QVERIFY(B.Writes().empty());
     QVERIFY(B.Register().isEmpty());
