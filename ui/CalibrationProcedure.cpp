@@ -39,8 +39,8 @@ QString TCalibrationProcedure::Refusal(const TCalibrationSetup& Setup, int Kind,
                                        const TRegImage* Image) {
     if (!IsCylinderValid(Setup.Expiry, Today))
         return tr("Срок годности баллона истёк: %1").arg(Setup.Expiry.toString(Qt::ISODate));
-    if (Image && !GasRefusal(Setup, Kind, *Image).isEmpty())
-        return GasRefusal(Setup, Kind, *Image);
+    if (const QString Gas = Image ? GasRefusal(Setup, Kind, *Image) : QString(); !Gas.isEmpty())
+        return Gas;
     if (Setup.Gas <= 0)
         return tr("Не указана концентрация ПГС");
     return {};
