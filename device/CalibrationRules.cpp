@@ -1,5 +1,7 @@
 #include "CalibrationRules.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -77,4 +79,16 @@ QDate NextDue(const QDate& Done, int IntervalDays) {
 
 bool IsOverdue(const QDate& Due, const QDate& Today) {
     return Due.isValid() && Due < Today;
+}
+
+bool IsCheckDue(const QString& Due, const QDate& Today) {
+    return Due.isEmpty() || IsOverdue(QDate::fromString(Due, Qt::ISODate), Today);
+}
+
+QString DueText(const QString& Due, const QDate& Today) {
+    if (Due.isEmpty())
+        return QCoreApplication::translate("CalibrationRules", "не пройдена");
+    if (IsCheckDue(Due, Today))
+        return Due + QCoreApplication::translate("CalibrationRules", " — просрочено");
+    return Due;
 }

@@ -56,3 +56,9 @@ bool IsLoopWithin(double Shown, double Driven, double ToleranceMa);
 
 QDate NextDue(const QDate& Done, int IntervalDays);
 bool IsOverdue(const QDate& Due, const QDate& Today);
+// An instrument is to be checked when its latest procedure did not pass (no due date, Due
+// empty) or its due date has gone by.
+bool IsCheckDue(const QString& Due, const QDate& Today);
+// The next check as shown beside the instrument: its date, marked when gone by, or that the
+// latest procedure did not pass.
+QString DueText(const QString& Due, const QDate& Today);

@@ -167,6 +167,17 @@
     </message>
 </context>
 <context>
+    <name>CalibrationRules</name>
+    <message>
+        <source>не пройдена</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source> — просрочено</source>
+        <translation> — overdue</translation>
+    </message>
+</context>
+<context>
     <name>CommandWarning</name>
     <message>
         <source>Уст. 0</source>
@@ -696,14 +707,6 @@
         <translation>Export…</translation>
     </message>
     <message>
-        <source>не пройдена</source>
-        <translation>failed</translation>
-    </message>
-    <message>
-        <source> — просрочено</source>
-        <translation> — overdue</translation>
-    </message>
-    <message>
         <source>Записей: %1; приборов к проверке: %2</source>
         <translation>Records: %1; instruments due for testing: %2</translation>
     </message>
@@ -1133,6 +1136,10 @@ Error: %1</translation>
     <message>
         <source>неизвестен</source>
         <translation>unknown</translation>
+    </message>
+    <message>
+        <source>Следующая проверка</source>
+        <translation>Next test</translation>
     </message>
 </context>
 <context>

@@ -87,13 +87,12 @@ void TCalibrationHistory::Refresh() {
             Table->setItem(Row, Column, new QTableWidgetItem((*It).*Shown()[Column]));
         const bool Latest = !Seen.contains(It->Serial);
         Seen.insert(It->Serial);
-        const QDate Due = QDate::fromString(It->Due, Qt::ISODate);
-        if (Latest && (It->Due.isEmpty() || IsOverdue(Due, QDate::currentDate()))) {
+        if (Latest && IsCheckDue(It->Due, QDate::currentDate())) {
             ++Overdue;
             for (int Column = 0; Column < Shown().size(); ++Column)
                 Table->item(Row, Column)->setBackground(kOverdueColour);
             Table->item(Row, int(Shown().size()) - 1)
-                ->setText(It->Due.isEmpty() ? tr("не пройдена") : It->Due + tr(" — просрочено"));
+                ->setText(DueText(It->Due, QDate::currentDate()));
         }
     }
     Status->setText(tr("Записей: %1; приборов к проверке: %2").arg(Records->size()).arg(Overdue));

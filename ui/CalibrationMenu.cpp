@@ -32,5 +32,6 @@ QString TCalibrationMenu::CertificateFolder() const {
 void TCalibrationMenu::Calibrate() {
     auto* Window = new TCalibrationWindow(FForm, FDatabasePath, CertificateFolder());
     Window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(Window, &TCalibrationWindow::Recorded, this, &TCalibrationMenu::Recorded);
     Window->show();
 }

@@ -24,6 +24,10 @@ public:
     // The certificates' folder beside the database.
     QString CertificateFolder() const;
 
+signals:
+    // A calibration window put a record into the register.
+    void Recorded();
+
 private:
     void Calibrate();
 

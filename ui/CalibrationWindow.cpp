@@ -316,6 +316,8 @@ void TCalibrationWindow::Finished() {
         Record.Certificate = FCertificate = Path;
     TRecordsDb Db(FDatabasePath);
     const bool Kept = TCalibrationTable(Db).Add(Record, &Error);
+    if (Kept)
+        emit Recorded();
     QString Text = QStringLiteral("%1: %2").arg(Record.Mode, Record.Verdict);
     if (!Record.Reason.isEmpty())
         Text += QStringLiteral(" (%1)").arg(Record.Reason);

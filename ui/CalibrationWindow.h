@@ -63,6 +63,10 @@ public:
 
     void reject() override;
 
+signals:
+    // A procedure's record went into the register.
+    void Recorded();
+
 private:
     QWidget* CreatePreparation();
     QWidget* CreateStep();

@@ -24,6 +24,8 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
       Calibration(new TCalibrationMenu(Form, Menu, DatabasePath)), Sweep(new TSweepWindow(Form)),
       Settings(new TSettingsTransfer(Form, Calibration->Service)), FForm(Form) {
     Sweep->AddTo(Calibration->Service);
+    Line->FollowCalibrations(DatabasePath);
+    connect(Calibration, &TCalibrationMenu::Recorded, Line, &TLineView::RefreshDue);
     connect(Form, &TMForm::ReadShown, this, &TFormRecords::AddToTrend);
     connect(Form, &TMForm::ExchangeEnded, this, [this](quint8 Function, quint16, quint8 Code) {
         if (Function == kReadFunction && Code != 0)

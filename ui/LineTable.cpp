@@ -1,5 +1,6 @@
 #include "LineTable.h"
 
+#include "CalibrationRules.h"
 #include "DevKinds.h"
 #include "Instruments.h"
 #include "JournalRecord.h"
@@ -84,9 +85,19 @@ int TLineTable::columnCount(const QModelIndex& Parent) const {
 }
 
 QStringList TLineTable::Header() {
-    return {tr("Порт"),          tr("Адрес"),         tr("Прибор"), tr("Сер. номер"),
-            tr("Газ, %об."),     tr("Состояние"),     tr("t, С"),   tr("Статус"),
-            tr("Порог №1, %об"), tr("Порог №2, %об"), tr("Ответ"),  tr("Сбои")};
+    return {tr("Порт"),
+            tr("Адрес"),
+            tr("Прибор"),
+            tr("Сер. номер"),
+            tr("Газ, %об."),
+            tr("Состояние"),
+            tr("t, С"),
+            tr("Статус"),
+            tr("Порог №1, %об"),
+            tr("Порог №2, %об"),
+            tr("Ответ"),
+            tr("Сбои"),
+            tr("Следующая проверка")};
 }
 
 QVariant TLineTable::headerData(int Section, Qt::Orientation Orientation, int Role) const {
@@ -170,9 +181,25 @@ QString TLineTable::Text(int Index, int Column) const {
         return Row.Last ? LocalTimeText(Row.Last->At) : QString();
     case ColFailures:
         return QString::number(Row.Failures);
+    case ColDue:
+        return DueText(Values ? Values->Serial : QString());
     default:
         return {};
     }
+}
+
+void TLineTable::SetDueDates(const QHash<QString, QString>& BySerial) {
+    FDue = BySerial;
+    if (!FModel.Rows().empty())
+        emit dataChanged(index(0, ColDue), index(rowCount() - 1, ColDue));
+}
+
+// None for an instrument without a record or whose serial number is not known yet.
+QString TLineTable::DueText(const QString& Serial) const {
+    const auto Found = FDue.constFind(Serial);
+    if (Serial.isEmpty() || Found == FDue.constEnd())
+        return {};
+    return ::DueText(*Found, QDate::currentDate());
 }
 
 // Numbers sort as numbers; a column with no value sorts before every value.

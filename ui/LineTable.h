@@ -3,6 +3,7 @@
 #include "LineTexts.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <optional>
 #include <vector>
@@ -32,6 +33,7 @@ public:
         ColThreshold2,
         ColReply,
         ColFailures,
+        ColDue,
         ColumnCount
     };
     static constexpr int SortRole = Qt::UserRole + 1;
@@ -45,11 +47,15 @@ public:
 
     // The texts of a row as shown, column by column.
     QStringList Texts(int Row) const;
+    // The calibration register's due date by serial number (empty where the latest procedure
+    // did not pass).
+    void SetDueDates(const QHash<QString, QString>& BySerial);
     static QStringList Header();
 
 private:
     const TLineTexts* ReadingTexts(int Index) const;
     QString Text(int Index, int Column) const;
+    QString DueText(const QString& Serial) const;
     QVariant SortKey(int Index, int Column) const;
     QVariant Colour(const TLineRow& Row, int Role) const;
     void Changed(int Row);
@@ -62,4 +68,5 @@ private:
     int FFirstChanged = 0;
     int FLastChanged = -1;
     mutable std::vector<std::optional<TLineTexts>> FTexts; // by row, none until asked
+    QHash<QString, QString> FDue;
 };

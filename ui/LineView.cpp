@@ -1,5 +1,6 @@
 #include "LineView.h"
 
+#include "CalibrationTable.h"
 #include "CalibrationWindow.h"
 #include "CsvFile.h"
 #include "CsvFormat.h"
@@ -13,6 +14,7 @@
 #include "MsgBox.h"
 #include "PortChoices.h"
 #include "PortNames.h"
+#include "RecordsDb.h"
 #include "SlaveAddress.h"
 
 #include <QComboBox>
@@ -171,7 +173,24 @@ void TLineView::SetPaused(bool Paused) {
 }
 
 // Failures count from the opening of the view.
+void TLineView::FollowCalibrations(const QString& DatabasePath) {
+    FDatabasePath = DatabasePath;
+}
+
+// A register that cannot be read leaves the due dates as they were, said in the status line.
+void TLineView::RefreshDue() {
+    if (FDatabasePath.isEmpty())
+        return;
+    TRecordsDb Db(FDatabasePath);
+    QString Error;
+    if (const auto Due = TCalibrationTable(Db).LatestDue(&Error))
+        Table->SetDueDates(*Due);
+    else
+        Status->setText(Error);
+}
+
 void TLineView::showEvent(QShowEvent* Event) {
+    RefreshDue();
     Model->ResetFailures();
     SetPaused(Pause->isChecked());
     QWidget::showEvent(Event);

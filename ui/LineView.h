@@ -31,6 +31,10 @@ public:
     bool LoadList(const QString& Path, QString* Error);
     bool ExportCsv(const QString& Path, QString* Error);
     void SetPaused(bool Paused);
+    // The calibration register the due dates come from, read when the view is shown and again
+    // by RefreshDue.
+    void FollowCalibrations(const QString& DatabasePath);
+    void RefreshDue();
 
     TLineModel* Model;
     TLinePolling* Polling;
@@ -57,4 +61,5 @@ private:
     void Refused(const QString& What, const QString& Error);
 
     TMForm* FForm;
+    QString FDatabasePath; // the calibration register's; none, no due dates
 };

@@ -4,6 +4,7 @@
 
 #include "../CsvReader.h"
 #include "CalibrationMenu.h"
+#include "CalibrationTable.h"
 #include "CalibrationWindow.h"
 #include "CommandRegisters.h"
 #include "LineOnSimBus.h"
@@ -66,6 +67,7 @@ private slots:
     void scanFindsBecomeRows();
     void menuOpensTheView();
     void calibrationKeepsTheWindowsPort();
+    void dueDatesFromTheCalibrationRegister();
 };
 
 // Address 1 the window knows; 5 and 17 are asked their kinds by the line; 9 never answers.
@@ -442,6 +444,53 @@ void TestLineView::calibrationKeepsTheWindowsPort() {
     QVERIFY(!Line->Model->Rows()[0].Last);
     Calibration->close();
     QTRY_VERIFY(Line->Model->Rows()[0].Last.has_value());
+}
+
+// Each instrument's latest calibration record gives its due date, marked when gone by or when
+// the procedure did not pass; read when the view opens and again once a calibration is recorded.
+void TestLineView::dueDatesFromTheCalibrationRegister() {
+    TRecordsOnSimBus F(3);
+    QVERIFY(F.Opened);
+    TLineView* Line = F.Records->Line;
+    const QList<int> Addresses{5, 6, 7};
+    for (int Address : Addresses) {
+        F.Bus.AddDevice(quint8(Address), kX22);
+        QVERIFY(Line->AddInstrument(1, QString::number(Address)));
+    }
+    QVERIFY(Line->AddInstrument(1, QStringLiteral("8"))); // silent: no serial number known
+    const auto Cell = [&](int Address, int Column) {
+        const int Row = Line->Model->IndexOf(PortPath(1), quint8(Address));
+        return Line->Table->data(Line->Table->index(Row, Column), Qt::DisplayRole).toString();
+    };
+    Line->show();
+    QTRY_VERIFY(std::all_of(Addresses.begin(), Addresses.end(), [&](int Address) {
+        return !Cell(Address, TLineTable::ColSerial).isEmpty();
+    }));
+    Line->hide();
+
+    const QDate Today = QDate::currentDate();
+    const auto Record = [&](int Address, const QDate& Due) {
+        TCalibrationRecord R;
+        R.Serial = Cell(Address, TLineTable::ColSerial);
+        R.Due = Due.isValid() ? Due.toString(Qt::ISODate) : QString();
+        TRecordsDb Db(F.DatabasePath());
+        QString Error;
+        QVERIFY2(TCalibrationTable(Db).Add(R, &Error), qPrintable(Error));
+    };
+    Record(5, Today.addDays(30));
+    Record(6, Today.addDays(30));
+    Record(6, QDate()); // the latest did not pass
+    Record(7, Today.addDays(-1));
+    Line->show();
+    QCOMPARE(Cell(5, TLineTable::ColDue), Today.addDays(30).toString(Qt::ISODate));
+    QCOMPARE(Cell(6, TLineTable::ColDue), QStringLiteral("не пройдена"));
+    QCOMPARE(Cell(7, TLineTable::ColDue),
+             Today.addDays(-1).toString(Qt::ISODate) + QStringLiteral(" — просрочено"));
+    QCOMPARE(Cell(8, TLineTable::ColDue), QString());
+
+    Record(7, Today.addDays(180));
+    emit F.Records->Calibration->Recorded();
+    QCOMPARE(Cell(7, TLineTable::ColDue), Today.addDays(180).toString(Qt::ISODate));
 }
 
 QTEST_MAIN(TestLineView)
