@@ -182,7 +182,7 @@ QString TLineTable::Text(int Index, int Column) const {
     case ColFailures:
         return QString::number(Row.Failures);
     case ColDue:
-        return DueText(Values ? Values->Serial : QString());
+        return DueOf(Values ? Values->Serial : QString());
     default:
         return {};
     }
@@ -195,11 +195,11 @@ void TLineTable::SetDueDates(const QHash<QString, QString>& BySerial) {
 }
 
 // None for an instrument without a record or whose serial number is not known yet.
-QString TLineTable::DueText(const QString& Serial) const {
+QString TLineTable::DueOf(const QString& Serial) const {
     const auto Found = FDue.constFind(Serial);
     if (Serial.isEmpty() || Found == FDue.constEnd())
         return {};
-    return ::DueText(*Found, QDate::currentDate());
+    return DueText(*Found, QDate::currentDate());
 }
 
 // Numbers sort as numbers; a column with no value sorts before every value.

@@ -55,7 +55,7 @@ public:
 private:
     const TLineTexts* ReadingTexts(int Index) const;
     QString Text(int Index, int Column) const;
-    QString DueText(const QString& Serial) const;
+    QString DueOf(const QString& Serial) const;
     QVariant SortKey(int Index, int Column) const;
     QVariant Colour(const TLineRow& Row, int Role) const;
     void Changed(int Row);

@@ -172,7 +172,6 @@ void TLineView::SetPaused(bool Paused) {
         Polling->Start();
 }
 
-// Failures count from the opening of the view.
 void TLineView::FollowCalibrations(const QString& DatabasePath) {
     FDatabasePath = DatabasePath;
 }
@@ -189,6 +188,7 @@ void TLineView::RefreshDue() {
         Status->setText(Error);
 }
 
+// Failures count from the opening of the view.
 void TLineView::showEvent(QShowEvent* Event) {
     RefreshDue();
     Model->ResetFailures();
