@@ -5,7 +5,7 @@
 // turns. Then the wait of an operator's "Читать" pressed while the line polls: from the press
 // to its request going out.
 //
-//   line_bench [ROUNDS]     (100 by default, per turn; 7 turns each)
+//   line_bench [ROUNDS]     (100 by default, per turn; 11 turns each)
 
 #include "BenchFigures.h"
 #include "DevKinds.h"
@@ -40,7 +40,7 @@ namespace {
 constexpr int kInstruments = 30;
 // Several short turns, each side's turn beside the other's, so that a stall of the shared
 // machine weighs on one pair of turns rather than on one side.
-constexpr int kTurns = 7;
+constexpr int kTurns = 11;
 constexpr int kPresses = 60;
 constexpr int kWindowAddress = 31; // the window's own instrument, not in the line's list
 constexpr int kPressEveryMs = 37;
