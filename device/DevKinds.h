@@ -12,6 +12,15 @@ constexpr int kDevKindCount = 6;
 constexpr int kRowCount = 11;
 // The row that shows the serial number, on every kind.
 constexpr int kSerialRow = 0;
+// The rows of the values the window edits and the line view shows, on the kinds that have
+// them (RowLabels leaves the others empty).
+constexpr int kGasRow = 1;
+constexpr int kTemperatureRow = 2;
+constexpr int kStatusRow = 3;
+constexpr int kThreshold1Row = 5;
+constexpr int kThreshold2Row = 6;
+constexpr int kMagnetRow = 7;
+constexpr int kCurrentRow = 8;
 
 // Write target (register number) that each command button carries in its Tag.
 struct TWriteTargets {

@@ -1,6 +1,7 @@
 #include "LineTexts.h"
 
 #include "CommandRegisters.h"
+#include "DevKinds.h"
 #include "RowLabels.h"
 #include "ValueFormat.h"
 #include "ValueTexts.h"
@@ -8,12 +9,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-constexpr int kGasRow = 1;
-constexpr int kTemperatureRow = 2;
-constexpr int kStatusRow = 3;
-constexpr int kThreshold1Row = 5;
-constexpr int kThreshold2Row = 6;
 
 // The threshold's word, where the kind has that threshold.
 std::optional<quint16> Threshold(const TLineReading& Reading, int Row, int Register) {

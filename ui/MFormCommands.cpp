@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "CommandRegisters.h"
+#include "DevKinds.h"
 #include "DlgForm.h"
 #include "EntryRules.h"
 #include "Guarded.h"
@@ -16,13 +17,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Grid rows that the value commands edit.
-constexpr int kGasRow = 1;
-constexpr int kLimit1Row = 5;
-constexpr int kLimit2Row = 6;
-constexpr int kMagnetRow = 7;
-constexpr int kCurrentRow = 8;
 
 // Runs Handler when the keyboard focus enters the watched control: by a click or by keyboard
 // navigation, not when its window is merely activated again or a popup closes.
@@ -105,12 +99,12 @@ void TMForm::OpenValueDialog(int Row, const QObject* Button) {
 }
 
 void TMForm::SBtWrLimit1Click(QObject* Sender) {
-    OpenValueDialog(kLimit1Row, Sender);
+    OpenValueDialog(kThreshold1Row, Sender);
 }
 
 void TMForm::SBtWrLimit2Click(QObject* Sender) {
     if (ReplyReceived())
-        OpenValueDialog(kLimit2Row, Sender);
+        OpenValueDialog(kThreshold2Row, Sender);
 }
 
 void TMForm::SBtWrMagnetClick(QObject* Sender) {
