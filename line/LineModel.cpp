@@ -1,5 +1,7 @@
 #include "LineModel.h"
 
+#include "Instruments.h"
+
 bool TLineModel::Add(int Port, const QString& Device, quint8 Address) {
     if (IndexOf(Device, Address) >= 0)
         return false;
@@ -52,4 +54,11 @@ void TLineModel::ResetFailures() {
         FRows[Index].Failures = 0;
         emit RowChanged(int(Index));
     }
+}
+
+std::optional<int> RowKind(const TLineRow& Row, const TInstruments& Instruments) {
+    if (Row.Last)
+        return Row.Last->Kind;
+    const TInstrument* Instrument = Instruments.Find(Row.Device, Row.Address);
+    return Instrument ? Instrument->Kind : std::nullopt;
 }

@@ -4,7 +4,10 @@
 
 #include <QObject>
 
+#include <optional>
 #include <vector>
+
+class TInstruments;
 
 // The instruments of the line view, one row each, keyed by port device and address; what the
 // polling learns of each is noted here and announced row by row.
@@ -35,3 +38,6 @@ signals:
 private:
     std::vector<TLineRow> FRows;
 };
+
+// The kind of the row's last reading, or the one its instrument told before any reading.
+std::optional<int> RowKind(const TLineRow& Row, const TInstruments& Instruments);

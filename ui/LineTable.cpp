@@ -143,7 +143,6 @@ const TLineTexts* TLineTable::ReadingTexts(int Index) const {
     return &*Texts;
 }
 
-// The kind of the last reading, or the one the instrument told before any reading.
 QString TLineTable::Text(int Index, int Column) const {
     const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
     const TLineTexts* Values = ReadingTexts(Index);
@@ -156,11 +155,9 @@ QString TLineTable::Text(int Index, int Column) const {
     case ColAddress:
         return QString::number(Row.Address);
     case ColKind: {
-        const TInstrument* Instrument = FInstruments.Find(Row.Device, Row.Address);
-        const std::optional<int> Kind = Row.Last ? std::optional<int>(Row.Last->Kind)
-                                                 : (Instrument ? Instrument->Kind : std::nullopt);
-        if (Kind)
+        if (const std::optional<int> Kind = RowKind(Row, FInstruments))
             return ShownKindName(*Kind);
+        const TInstrument* Instrument = FInstruments.Find(Row.Device, Row.Address);
         return Instrument && Instrument->KindAsked ? tr("неизвестен") : QString();
     }
     case ColSerial:

@@ -155,11 +155,8 @@ void TLineView::RemoveSelected() {
 
 void TLineView::Select(const QModelIndex& Index) {
     const TLineRow& Row = Model->Rows()[std::size_t(Sorted->mapToSource(Index).row())];
-    const TInstrument* Instrument = FForm->Instruments.Find(Row.Device, Row.Address);
-    const std::optional<int> Kind = Row.Last ? std::optional<int>(Row.Last->Kind)
-                                             : (Instrument ? Instrument->Kind : std::nullopt);
     Polling->CloseShared();
-    FForm->SelectInstrument(Row.Port, Row.Address, Kind);
+    FForm->SelectInstrument(Row.Port, Row.Address, RowKind(Row, FForm->Instruments));
     FForm->raise();
     FForm->activateWindow();
 }
