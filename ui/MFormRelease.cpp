@@ -15,6 +15,19 @@
 // A fixed output drives the plant's loop with a made-up current; leaving an instrument so, by
 // closing the window or by turning to another one, is a choice the operator makes knowingly.
 
+namespace {
+
+// Sets Flag while the guard lives; the window it belongs to may be gone by the end.
+auto Holding(TMForm* Form, bool& Flag) {
+    Flag = true;
+    return qScopeGuard([Alive = QPointer<TMForm>(Form), &Flag] {
+        if (Alive)
+            Flag = false;
+    });
+}
+
+} // namespace
+
 // Going: what the operator is about to do, in the buttons' words ("выйти", "перейти").
 int TMForm::AskLeaving(const QString& Instrument, const QString& Going) {
     TMsgBoxQuestion Question;
@@ -35,11 +48,7 @@ bool TMForm::OutputLeftAsAsked(quint8 Address) {
         return false;
     if (Address == 0 || !HasOutputFixedBit(FDevKind) || !IsOutputFixed(ImageOf(Address)))
         return true;
-    FLeaving = true;
-    const auto Left = qScopeGuard([Alive = QPointer<TMForm>(this)] {
-        if (Alive)
-            Alive->FLeaving = false;
-    });
+    const auto Left = Holding(this, FLeaving);
     const int Answer = AskLeaving(
         InstrumentText(PortDevice(), QString::number(Address), FDevKind, SerialOf(Address)),
         tr("перейти"));
@@ -50,11 +59,7 @@ bool TMForm::OutputLeftAsAsked(quint8 Address) {
 
 // Every answer is given before anything is written, so that "Отмена" leaves all as it was.
 bool TMForm::OutputsLeftAsAsked() {
-    FLeaving = true;
-    const auto Left = qScopeGuard([Alive = QPointer<TMForm>(this)] {
-        if (Alive)
-            Alive->FLeaving = false;
-    });
+    const auto Left = Holding(this, FLeaving);
     std::vector<TFixedOutput> Release;
     for (const TFixedOutput& Fixed : Instruments.WithOutputFixed()) {
         const int Answer = AskLeaving(
