@@ -89,6 +89,9 @@ public:
     // identical to a write request is followed by a second answer (EchoGapMs).
     void SetLocalEcho(TComPortNumber Port, bool On);
     bool LocalEcho() const { return FEchoPorts.contains(FComPort); }
+    // Whether the port echoes has been learnt (or set); until then a copy of a write request
+    // may be the echo or the answer.
+    bool EchoKnown() const;
 
 signals:
     // For observers of the line: a request written, received bytes as judged (belongs is
@@ -114,7 +117,6 @@ private:
     bool DropEcho();
     void FoundEcho();
     void PassEcho(const quint8* Data, qint64 Count);
-    bool EchoKnown() const;
     int EchoGapMs() const;
     bool HoldEcho(const TDataByte& frame);
     void SettleHeld(bool echo);

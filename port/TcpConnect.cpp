@@ -9,17 +9,57 @@
 #include <QTimer>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-using TAddresses = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+THostLookup Lookup = getaddrinfo;
+
+// A lookup's result, shared with its thread: whichever of the two ends last frees it.
+struct TLookupResult {
+    std::atomic<bool> Ended{false};
+    int Code = EAI_AGAIN;
+    addrinfo* Found = nullptr;
+    ~TLookupResult() {
+        if (Found)
+            freeaddrinfo(Found);
+    }
+};
+
+// How often a waiting lookup is looked at; a name server answers in milliseconds at best.
+constexpr int kLookupPollMs = 5;
+
+// Looks the name up on a thread of its own, so that a slow name server does not freeze the
+// window: the event loop turns meanwhile. A lookup past the deadline is left to end alone.
+std::shared_ptr<TLookupResult> LookUp(const QString& host, quint16 port,
+                                      const QDeadlineTimer& deadline) {
+    auto result = std::make_shared<TLookupResult>();
+    std::thread([result, host = host.toUtf8(), service = QByteArray::number(port),
+                 lookup = Lookup] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        result->Code = lookup(host.constData(), service.constData(), &hints, &result->Found);
+        result->Ended = true;
+    }).detach();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (result->Ended || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(kLookupPollMs);
+    loop.exec();
+    return result;
+}
 
 // Turns the event loop until the socket is writable (its connect has ended either way)
 // or the deadline passes; false on the deadline.
@@ -69,20 +109,20 @@ int OpenSocket(const addrinfo& address) {
 
 int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
     const QDeadlineTimer deadline(limitMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int lookup = getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(),
-                                   &hints, &found);
-    if (lookup != 0) {
-        error = QCoreApplication::translate("TcpConnect", "адрес %1 не найден: %2")
-                    .arg(host, LookupErrorText(lookup));
+    const std::shared_ptr<TLookupResult> lookup = LookUp(host, port, deadline);
+    if (!lookup->Ended) {
+        error = QCoreApplication::translate("TcpConnect", "адрес %1 не найден за %2 с")
+                    .arg(host)
+                    .arg(limitMs / 1000.0);
         return -1;
     }
-    const TAddresses addresses(found, &freeaddrinfo);
+    if (lookup->Code != 0) {
+        error = QCoreApplication::translate("TcpConnect", "адрес %1 не найден: %2")
+                    .arg(host, LookupErrorText(lookup->Code));
+        return -1;
+    }
     int failure = EADDRNOTAVAIL;
-    for (const addrinfo* a = addresses.get(); a && !deadline.hasExpired(); a = a->ai_next) {
+    for (const addrinfo* a = lookup->Found; a && !deadline.hasExpired(); a = a->ai_next) {
         const int fd = OpenSocket(*a);
         failure = fd < 0 ? errno : ConnectOne(fd, *a, deadline);
         if (failure == 0)
@@ -100,4 +140,8 @@ int ConnectTcp(const QString& host, quint16 port, int limitMs, QString& error) {
                       .arg(port)
                       .arg(ErrnoText(failure));
     return -1;
+}
+
+void SetHostLookup(THostLookup lookup) {
+    Lookup = lookup ? lookup : getaddrinfo;
 }
