@@ -1812,6 +1812,10 @@ To be written:
         <translation>address %1 not found: %2</translation>
     </message>
     <message>
+        <source>адрес %1 не найден за %2 с</source>
+        <translation>address %1 not found within %2 s</translation>
+    </message>
+    <message>
         <source>нет соединения с %1:%2 за %3 с</source>
         <translation>no connection to %1:%2 within %3 s</translation>
     </message>
