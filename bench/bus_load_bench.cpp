@@ -1,0 +1,183 @@
+// The bus service under a mixed load for a while: the line's polls of 30 instruments on two
+// ports, an operator's reads every 37 ms, and on each port a procedure's writes and a restore's
+// writes. Prints how long an operator's request waited for the line beside the longest
+// exchange, the writes that reached an instrument other than the one they were made for (which
+// must be none), and the memory at each minute.
+#include "BenchFigures.h"
+#include "BusService.h"
+#include "InstrumentHandle.h"
+#include "Instruments.h"
+#include "Modbusm.h"
+#include "PortNames.h"
+#include "PortQueue.h"
+#include "ProcessFigures.h"
+#include "SimBus.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int kPerPort = 15;
+constexpr int kOperatorMs = 37;
+constexpr int kProcedureMs = 2000;
+constexpr quint8 kThreshold1 = 8; // kinds 0 to 3: 0 is always within its rule
+
+// A write as made (by its target) or as it reached a line (by the line it came on).
+using TWriteKey = std::tuple<QString, int, int, int>;
+
+struct TLine {
+    SimBus Sim;
+    QString Device;
+};
+
+class TLoad {
+public:
+    TLoad() {
+        for (int Port = 0; Port < 2; ++Port) {
+            auto Line = std::make_unique<TLine>();
+            QString Error;
+            if (!Line->Sim.Open(Error))
+                qFatal("no terminal: %s", qPrintable(Error));
+            Line->Device = Line->Sim.SlavePath();
+            SetPortPath(Port + 1, Line->Device);
+            for (int Address = 1; Address <= kPerPort; ++Address)
+                Line->Sim.AddDevice(Address, (Address + Port) % 6);
+            const QString Device = Line->Device;
+            QObject::connect(&Line->Sim, &SimBus::RequestReceived, &Line->Sim,
+                             [this, Device](const QByteArray& F) { Arrived(Device, F); });
+            FLines.push_back(std::move(Line));
+        }
+        FBus.JournalBefore = [this](const TBusWriteNote& Note) {
+            ++FMade[{Note.Target.Device, Note.Target.Address, Note.Register, Note.Value}];
+            return true;
+        };
+    }
+
+    void Start() {
+        for (const auto& Line : FLines)
+            Poll(Line->Device, 1);
+        QObject::connect(&FOperator, &QTimer::timeout, [this] { OperatorRead(); });
+        FOperator.start(kOperatorMs);
+        QObject::connect(&FProcedure, &QTimer::timeout, [this] { ProcedureWrites(); });
+        FProcedure.start(kProcedureMs);
+        for (const auto& Line : FLines)
+            QObject::connect(FBus.Queue(Line->Device), &TPortQueue::Exchanged, &FOperator,
+                             [this](const TBusRequest&, const TBusOutcome&) { Exchanged(); });
+        FExchange.start();
+    }
+
+    void Report(double Seconds) const {
+        const TSpread Wait = TSpread::Of(FWaits);
+        const TSpread Exchange = TSpread::Of(FExchanges);
+        int Wrong = 0;
+        int Writes = 0;
+        for (const auto& [Key, Count] : FSeen) {
+            Writes += Count;
+            const auto Made = FMade.find(Key);
+            Wrong += std::max(0, Count - (Made == FMade.end() ? 0 : Made->second));
+        }
+        std::printf("%.0f s: %d polls, %d operator reads, %d writes on the lines, %d at an "
+                    "instrument they were not made for\n",
+                    Seconds, FPolls, int(FWaits.size()), Writes, Wrong);
+        std::printf("operator's wait for the line, ms: median %.1f, 99%% %.1f, largest %.1f\n",
+                    Wait.P50, Wait.P99, Wait.Max);
+        std::printf(
+            "from one exchange's end to the next's, ms: median %.1f, 99%% %.1f, largest %.1f\n",
+            Exchange.P50, Exchange.P99, Exchange.Max);
+        std::printf("RSS %ld kB\n", StatusKb("VmRSS:"));
+        std::fflush(stdout);
+    }
+
+private:
+    // The line polls each of its instruments in turn, under the kind it said.
+    void Poll(const QString& Device, quint8 Address) {
+        const TInstrument* Known = FInstruments.Find(Device, Address);
+        const int Kind = Known && Known->Kind ? *Known->Kind : -1;
+        TInstrumentHandle(FBus, Device, Address)
+            .Read(Kind < 0 ? 3 : Kind, TBusPurpose::LinePoll, [=](const TBusOutcome&) {
+                ++FPolls;
+                Poll(Device, quint8(Address % kPerPort + 1));
+            });
+    }
+
+    void OperatorRead() {
+        const auto& Line = FLines[QRandomGenerator::global()->bounded(2)];
+        TBusRequest Read;
+        Read.Target = {Line->Device, quint8(QRandomGenerator::global()->bounded(1, kPerPort + 1)),
+                       -1};
+        Read.Purpose = TBusPurpose::Operator;
+        Read.Quantity = 6;
+        QElapsedTimer Since;
+        Since.start();
+        FBus.Queue(Line->Device)
+            ->Submit(
+                Read, [](const TBusOutcome&) {},
+                [this, Since] {
+                    FWaits.push_back(double(Since.nsecsElapsed()) / 1e6);
+                    return true;
+                });
+    }
+
+    // A procedure on each port's first MB instrument and a restore on its second, at once.
+    void ProcedureWrites() {
+        for (const auto& Line : FLines)
+            for (quint8 Address = 1; Address <= kPerPort; ++Address) {
+                const TInstrument* Known = FInstruments.Find(Line->Device, Address);
+                if (!Known || !Known->Kind || *Known->Kind > 3)
+                    continue;
+                TInstrumentHandle(FBus, Line->Device, Address)
+                    .Write(*Known->Kind, kThreshold1, 0, TBusPurpose::Procedure,
+                           [](const TBusOutcome&) {});
+            }
+    }
+
+    void Exchanged() {
+        FExchanges.push_back(double(FExchange.nsecsElapsed()) / 1e6);
+        FExchange.restart();
+    }
+
+    void Arrived(const QString& Device, const QByteArray& F) {
+        if (F.size() == 8 && quint8(F[1]) == kBusWrite)
+            ++FSeen[{Device, quint8(F[0]), (quint8(F[2]) << 8) | quint8(F[3]),
+                     (quint8(F[4]) << 8) | quint8(F[5])}];
+    }
+
+    std::vector<std::unique_ptr<TLine>> FLines;
+    TInstruments FInstruments;
+    TBusService FBus{FInstruments};
+    QTimer FOperator;
+    QTimer FProcedure;
+    QElapsedTimer FExchange;
+    std::vector<double> FWaits;
+    std::vector<double> FExchanges;
+    std::map<TWriteKey, int> FMade;
+    std::map<TWriteKey, int> FSeen;
+    int FPolls = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication App(argc, argv);
+    const int Seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 600;
+    TLoad Load;
+    Load.Start();
+    QElapsedTimer Wall;
+    Wall.start();
+    QTimer Minute;
+    QObject::connect(&Minute, &QTimer::timeout, [&] { Load.Report(Wall.elapsed() / 1000.0); });
+    Minute.start(60 * 1000);
+    QTimer::singleShot(Seconds * 1000, &App, &QCoreApplication::quit);
+    App.exec();
+    Load.Report(Wall.elapsed() / 1000.0);
+    return 0;
+}
