@@ -15,16 +15,23 @@ qint32 DefaultStabilityBand(quint32 Range) {
     return std::max<qint32>(kMinBand, qint32((Range + 99) / 100));
 }
 
+void TStabilityWatch::SetTarget(qint32 Applied, double TolerancePercent) {
+    FApplied = Applied;
+    FTolerance = TolerancePercent;
+    FTargeted = true;
+}
+
 void TStabilityWatch::Add(double Seconds, qint32 Reading) {
     FSamples.push_back({Seconds, Reading});
 }
 
 TStabilityWatch::TState TStabilityWatch::State() const {
-    if (SteadyOverWindow())
+    const bool Steady = SteadyOverWindow();
+    if (Steady && (!FTargeted || IsBumpPassed(Last(), FApplied, FTolerance)))
         return TState::Stable;
     if (!FSamples.empty() && FSamples.back().Seconds >= FRule.LimitSeconds)
         return TState::TimedOut;
-    return TState::Settling;
+    return Steady ? TState::OffTarget : TState::Settling;
 }
 
 qint32 TStabilityWatch::Last() const {

@@ -21,12 +21,19 @@ qint32 DefaultStabilityBand(quint32 Range);
 // Readings of one step, each stamped with the seconds since the step began.
 class TStabilityWatch {
 public:
-    enum class TState { Settling, Stable, TimedOut };
+    // OffTarget: steady, but not yet within the tolerance of the applied gas.
+    enum class TState { Settling, Stable, OffTarget, TimedOut };
 
     explicit TStabilityWatch(const TStabilityRule& Rule) : FRule(Rule) {}
 
+    // A gas step's reading is stable only once steady within TolerancePercent of the applied
+    // concentration: a steady reading elsewhere (the gas not on the sensor yet) is watched on
+    // until the limit.
+    void SetTarget(qint32 Applied, double TolerancePercent);
     void Add(double Seconds, qint32 Reading);
     TState State() const;
+    // The readings of the last window lie within the band, on the target or not.
+    bool Steady() const { return SteadyOverWindow(); }
     // The latest reading; 0 before the first.
     qint32 Last() const;
     // Seconds from the step's start until the reading first covered 90 % of its way from
@@ -42,6 +49,9 @@ private:
 
     TStabilityRule FRule;
     std::vector<TSample> FSamples;
+    qint32 FApplied = 0;
+    double FTolerance = 0;
+    bool FTargeted = false;
 };
 
 // A bump test passes when the settled reading lies within TolerancePercent of the applied

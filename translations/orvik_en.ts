@@ -760,12 +760,50 @@
         <source>Отправить команду %1 прибору %2 № %3 (адрес %4)?</source>
         <translation>Send the command %1 to the instrument %2 № %3 (address %4)?</translation>
     </message>
+    <message>
+        <source>По адресу %1 — %2, а выбран %3: ничего не записано.</source>
+        <translation>Address %1 is %2, but %3 is selected: nothing was written.</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationWindow</name>
     <message>
         <source>Калибровка</source>
         <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>стабильно, вне допуска ПГС</source>
+        <translation>stable, outside the span gas tolerance</translation>
+    </message>
+    <message>
+        <source>%1: %2, адрес %3, %4</source>
+        <translation>%1: %2, address %3, %4</translation>
+    </message>
+    <message>
+        <source>Главное окно переключено на другой прибор: процедура ждёт, пока оно не вернётся на %1, адрес %2, %3.</source>
+        <translation>The main window has turned to another instrument: the procedure waits until it is back on %1, address %2, %3.</translation>
+    </message>
+    <message>
+        <source> «Прервать» ещё раз оставит токовый выход как есть.</source>
+        <translation> &quot;Abort&quot; once more leaves the current output as it is.</translation>
+    </message>
+    <message>
+        <source>Идёт процедура:
+%1
+
+Выйти, прервав её? Токовый выход будет возвращён, в реестр калибровок запишется «Прервано».</source>
+        <translation>A procedure is running:
+%1
+
+Quit, aborting it? The current output will be put back, and the calibration register will record it as aborted.</translation>
+    </message>
+    <message>
+        <source>Прервать и выйти</source>
+        <translation>Abort and quit</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Назад</source>

@@ -2,19 +2,31 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QTextDocument>
 
-QString CertificateName(const TCalibrationRecord& Record) {
+QString CertificateName(const TCalibrationRecord& Record, qint64 Number) {
     const QDateTime When = QDateTime::fromString(Record.Time, Qt::ISODate);
     const QString Serial = Record.Serial.isEmpty()
                                ? QCoreApplication::translate("CalibrationCertificate", "б-н")
                                : Record.Serial;
-    return QStringLiteral("%1_%2.pdf")
-        .arg(Serial, When.toString(QStringLiteral("yyyy-MM-dd_HHmm")));
+    return QStringLiteral("%1_%2_%3.pdf")
+        .arg(Serial, When.toString(QStringLiteral("yyyy-MM-dd_HHmmss")))
+        .arg(Number);
+}
+
+QString FreeCertificatePath(const QString& Folder, const QString& Name) {
+    const QDir Dir(Folder);
+    const QFileInfo Info(Name);
+    QString Path = Dir.filePath(Name);
+    for (int Copy = 2; QFileInfo::exists(Path); ++Copy)
+        Path = Dir.filePath(
+            QStringLiteral("%1-%2.%3").arg(Info.completeBaseName()).arg(Copy).arg(Info.suffix()));
+    return Path;
 }
 
 void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Record) {

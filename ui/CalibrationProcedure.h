@@ -38,11 +38,13 @@ struct TCalibrationSetup {
 
 // A calibration (zero, then span) or a bump test of one instrument, driven through the
 // window's own requests so that the journal records every write. The engineer applies the gas
-// and says so (Next); the procedure watches the reading until it is stable, records it, and
-// after the engineer's confirmation (Next) sends the command. The output, fixed for the
-// duration when asked, is put back as found at the end, on an abort, on a failure and when the
-// procedure is withdrawn. An instrument whose serial number the window does not know yet is
-// read first.
+// and says so (Next); the procedure watches the reading until it is stable within the
+// tolerance of the gas applied, records it, and after the engineer's confirmation (Next) sends
+// the command. The output, fixed for the duration when asked, is put back as found at the end,
+// on an abort, on a failure and when the procedure is withdrawn. An instrument whose serial
+// number the window does not know yet is read first. The instrument is the one the window
+// stood on at the start (port device, address, kind): while the window stands elsewhere the
+// procedure sends nothing through it.
 class TCalibrationProcedure : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +69,8 @@ public:
     void SetMeter(double Ma) { FMeter = Ma; }
     // Before a command is confirmed: its step's reading is taken again.
     void Back();
+    // Ends the procedure (Прервано), the output put back. Asked again while the put-back waits
+    // for the window to come back to the instrument, it ends without it.
     void Abort();
     // Nothing but the output's fixing has been written: the procedure may be withdrawn.
     bool CanWithdraw() const;
@@ -75,9 +79,14 @@ public:
 
     TStep Step() const { return FStep; }
     TPhase Phase() const { return FPhase; }
+    int Kind() const { return FKind; }
     const TCalibrationRecord& Record() const { return FRecord; }
     // The command the next confirmation sends, in words naming the instrument.
     QString ConfirmationText() const;
+    // The window stands on the procedure's instrument: its port device, address and kind.
+    bool OnInstrument() const;
+    // The procedure is over but for the put-back of the output.
+    bool Ending() const { return FEnding; }
 
 signals:
     void Reading(qint32 Value, TStabilityWatch::TState State, double Seconds);
@@ -88,28 +97,50 @@ signals:
     void Refused(const QString& Why);
 
 private:
+    // What a queued write does, which tells what its read-back must show.
+    enum class TWord { Fix, Command, Drive, PutBack };
+    struct TWrite {
+        quint8 Register;
+        quint16 Value;
+        TWord What;
+    };
+    // The write at the head of the queue: on the line (Out), acknowledged with exception 5
+    // and its final outcome awaited, or to be confirmed by a read (ReadBack, ReadBackOut).
+    enum class TSent { None, Out, Acknowledged, ReadBack, ReadBackOut };
+
     static QString GasRefusal(const TCalibrationSetup& Setup, int Kind, const TRegImage& Image);
+    QString KindRefusal() const;
+    void Refuse(const QString& Why);
     void Begin();
     void Tick();
+    void NoteAway(bool Away);
+    void Identify();
+    void SendWrite();
     void ReadShown(quint8 Address);
     void ExchangeEnded(quint8 Function, quint16 Register, quint8 Code);
-    void Watch(std::function<void(qint32)> OnStable);
+    bool ReadBackShows(const TWrite& Write) const;
+    void Written();
+    void WriteFailed(const QString& Why);
+    void Watch(std::function<void(qint32)> OnStable, std::optional<qint32> Target = {});
+    void RestartWatch();
     void Stable(qint32 Value);
     void Write(quint16 Value, std::function<void()> Then);
     void ZeroStable(qint32 Value);
     void SpanStable(qint32 Value);
+    void SpanMissed(qint32 Value);
     void Judge(bool Passed, const QString& Reason);
     void CheckLoop(TStep Step, quint16 Drive);
     void LoopShown();
     void Finish(TVerdict Verdict, const QString& Reason);
     void Release(std::function<void()> Done);
+    void LeaveOutput();
     void Enter(TPhase Phase);
     quint8 GasRegister() const;
     bool FixesOutput() const;
-    quint16 Status() const;
     QString Figure(qint32 Value) const;
 
     TMForm* FForm;
+    QString FDevice; // the port device the window stood on at the start
     quint8 FAddress;
     int FKind;
     TCalibrationSetup FSetup;
@@ -117,19 +148,20 @@ private:
     TStep FStep = TStep::Zero;
     TPhase FPhase = TPhase::WaitGas;
     std::optional<quint16> FStatusFound; // the status word before the output was fixed
-    struct TWrite {
-        quint8 Register;
-        quint16 Value;
-    };
+    quint16 FRange = 0;                  // the instrument's measuring range, as first read
     std::deque<TWrite> FWrites;
-    bool FWriteOut = false;
+    TSent FSent = TSent::None;
+    int FReadBackFailures = 0;
     std::function<void()> FAfterWrites;
     std::unique_ptr<TStabilityWatch> FWatch;
+    std::optional<qint32> FTarget; // the gas the watched reading must reach
     std::function<void(qint32)> FOnStable;
     std::function<void()> FOnConfirm;
     double FMeter = 0;
     bool FCommanded = false; // a command or the loop check has been queued
     bool FPassed = false;    // the gas steps' judgement, before the loop check
+    bool FEnding = false;    // finished or withdrawn: only the put-back is left
+    bool FAway = false;      // the window stood elsewhere at the last tick
     QString FReason;
     QElapsedTimer FElapsed;
     QTimer FTimer;

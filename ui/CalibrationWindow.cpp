@@ -3,6 +3,7 @@
 #include "CalibrationCertificate.h"
 #include "CalibrationFigures.h"
 #include "CalibrationTable.h"
+#include "DevKinds.h"
 #include "FolderOpener.h"
 #include "MForm.h"
 #include "MsgBox.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -292,6 +294,8 @@ void TCalibrationWindow::ShowStep() {
     case P::Done:
         break;
     }
+    if (FProcedure->Phase() != P::Done && !FProcedure->OnInstrument())
+        Prompt->setText(AwayText());
     Next->setEnabled(FProcedure->Phase() == P::WaitGas || FProcedure->Phase() == P::Confirm ||
                      FProcedure->Phase() == P::LoopShown);
     Meter->setVisible(FProcedure->Phase() == P::LoopShown);
@@ -299,23 +303,29 @@ void TCalibrationWindow::ShowStep() {
 }
 
 void TCalibrationWindow::ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds) {
-    const QString Mark =
-        State == TStabilityWatch::TState::Stable ? tr("стабильно") : tr("нестабильно");
+    const QString Mark = State == TStabilityWatch::TState::Stable ? tr("стабильно")
+                         : State == TStabilityWatch::TState::OffTarget
+                             ? tr("стабильно, вне допуска ПГС")
+                             : tr("нестабильно");
     Live->setText(tr("%1 %об — %2, %3 с")
                       .arg(QLocale().toString(Value / 100.0, 'f', 2), Mark)
                       .arg(QLocale().toString(Seconds, 'f', 0)));
 }
 
-// The record and its certificate are kept whatever the verdict.
+// The record and its certificate are kept whatever the verdict, the certificate named by the
+// record's number in the register and never over another file.
 void TCalibrationWindow::Finished() {
     TCalibrationRecord& Record = FResult = FProcedure->Record();
     QString Error;
+    TRecordsDb Db(FDatabasePath);
+    TCalibrationTable Table(Db);
+    const qint64 Number =
+        Table.Select(QString(), &Error).value_or(QList<TCalibrationRecord>()).size() + 1;
     QDir().mkpath(FFolder);
-    const QString Path = QDir(FFolder).filePath(CertificateName(Record));
+    const QString Path = FreeCertificatePath(FFolder, CertificateName(Record, Number));
     if (WriteCertificate(Path, Record, &Error))
         Record.Certificate = FCertificate = Path;
-    TRecordsDb Db(FDatabasePath);
-    const bool Kept = TCalibrationTable(Db).Add(Record, &Error);
+    const bool Kept = Table.Add(Record, &Error);
     if (Kept)
         emit Recorded();
     QString Text = QStringLiteral("%1: %2").arg(Record.Mode, Record.Verdict);
@@ -332,4 +342,67 @@ void TCalibrationWindow::Finished() {
     Next->setEnabled(false);
     Back->setEnabled(false);
     Abort->setText(tr("Закрыть"));
+    if (FClosingForm)
+        QTimer::singleShot(0, FForm, &QWidget::close);
+}
+
+bool TCalibrationWindow::Running() const {
+    return FProcedure && FProcedure->Phase() != TCalibrationProcedure::TPhase::Done;
+}
+
+// What runs, on which instrument, in the words of the main window's question.
+QString TCalibrationWindow::RunningText() const {
+    const TCalibrationRecord& R = FProcedure->Record();
+    return tr("%1: %2, адрес %3, %4")
+        .arg(Mode->currentText(), R.Port, R.Address, ShownKindName(FProcedure->Kind()));
+}
+
+// The main window closes once the procedure has put its output back and kept its record. A
+// put-back waiting for the main window to come back to the instrument is not waited for: the
+// main window's own question about fixed outputs follows.
+void TCalibrationWindow::EndForClose() {
+    FClosingForm = true;
+    FProcedure->Abort();
+    if (Running() && !FProcedure->OnInstrument())
+        FProcedure->Abort();
+}
+
+QString TCalibrationWindow::AwayText() const {
+    const TCalibrationRecord& R = FProcedure->Record();
+    QString Text = tr("Главное окно переключено на другой прибор: процедура ждёт, пока оно не "
+                      "вернётся на %1, адрес %2, %3.")
+                       .arg(R.Port, R.Address, ShownKindName(FProcedure->Kind()));
+    if (FProcedure->Ending())
+        Text += tr(" «Прервать» ещё раз оставит токовый выход как есть.");
+    return Text;
+}
+
+bool CalibrationsLetClose(TMForm* Form) {
+    QList<TCalibrationWindow*> Running;
+    for (TCalibrationWindow* Window :
+         Form->findChildren<TCalibrationWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Window->Running() && Window->ClosingForm())
+            return false;
+        if (Window->Running())
+            Running << Window;
+    }
+    if (Running.isEmpty())
+        return true;
+    QStringList Procedures;
+    for (const TCalibrationWindow* Window : Running)
+        Procedures << Window->RunningText();
+    TMsgBoxQuestion Question;
+    Question.Parent = Form;
+    Question.Title = TCalibrationWindow::tr("Калибровка");
+    Question.Text = TCalibrationWindow::tr("Идёт процедура:\n%1\n\nВыйти, прервав её? Токовый "
+                                           "выход будет возвращён, в реестр калибровок "
+                                           "запишется «Прервано».")
+                        .arg(Procedures.join(u'\n'));
+    Question.Buttons = {TCalibrationWindow::tr("Прервать и выйти"),
+                        TCalibrationWindow::tr("Отмена")};
+    if (MsgBox::Ask(Question) != 0)
+        return false;
+    for (TCalibrationWindow* Window : Running)
+        Window->EndForClose();
+    return false;
 }

@@ -63,6 +63,14 @@ public:
 
     void reject() override;
 
+    // A procedure runs: it has started and not yet ended.
+    bool Running() const;
+    QString RunningText() const;
+    // The main window is closing: the procedure is aborted, and the main window closed again
+    // once it has ended.
+    void EndForClose();
+    bool ClosingForm() const { return FClosingForm; }
+
 signals:
     // A procedure's record went into the register.
     void Recorded();
@@ -80,6 +88,7 @@ private:
     void Finished();
     TCalibrationSetup Setup() const;
     TCalibrationFigures Figures() const;
+    QString AwayText() const;
 
     TMForm* FForm;
     QString FDatabasePath;
@@ -87,4 +96,10 @@ private:
     TCalibrationProcedure* FProcedure = nullptr;
     QString FCertificate;
     TCalibrationRecord FResult; // as the register keeps it
+    bool FClosingForm = false;
 };
+
+// Before the main window closes: true when no procedure runs. Otherwise the operator is asked
+// once; going on aborts every procedure, each putting its output back and keeping its record
+// ("Прервано"), and the main window closes once the last has ended. False meanwhile.
+bool CalibrationsLetClose(TMForm* Form);

@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "CalibrationWindow.h"
 #include "DevKinds.h"
 #include "Guarded.h"
 #include "OrvikVersion.h"
@@ -104,8 +105,10 @@ void TMForm::closeEvent(QCloseEvent* Event) {
     }
     // A close that waited is over here, whether the operator leaves or stays.
     FCloseWhenOpened = false;
+    // A calibration running is asked about first; once its abort has put its output back, the
+    // window closes again, and only fixed outputs left are asked about.
     bool Leave = true;
-    RunGuarded([&] { Leave = OutputsLeftAsAsked(); });
+    RunGuarded([&] { Leave = CalibrationsLetClose(this) && OutputsLeftAsAsked(); });
     if (!Leave) {
         Event->ignore();
         return;

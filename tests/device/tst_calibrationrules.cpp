@@ -15,6 +15,8 @@ private slots:
     void band();
     void stability_data();
     void stability();
+    void stabilityOnTarget_data();
+    void stabilityOnTarget();
     void t90();
     void bump_data();
     void bump();
@@ -65,6 +67,35 @@ void TestCalibrationRules::stability() {
         watch.Add(i, readings[i]);
     QCOMPARE(watch.State(), state);
     QCOMPARE(watch.Last(), readings.isEmpty() ? 0 : readings.back());
+}
+
+// Readings one a second from 0; band 3, window 5 s, limit 12 s; 100 applied, ±10 %.
+void TestCalibrationRules::stabilityOnTarget_data() {
+    QTest::addColumn<QList<int>>("readings");
+    QTest::addColumn<TState>("state");
+    QTest::newRow("no gas on the sensor") << QList<int>{0, 0, 1, 0, 0, 1} << TState::OffTarget;
+    QTest::newRow("no gas at the limit")
+        << QList<int>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0} << TState::TimedOut;
+    QTest::newRow("steady short of the tolerance")
+        << QList<int>{0, 60, 85, 89, 89, 89, 89, 89, 89} << TState::OffTarget;
+    QTest::newRow("steady within the tolerance")
+        << QList<int>{0, 60, 85, 90, 90, 91, 90, 90, 90} << TState::Stable;
+    QTest::newRow("steady above the tolerance")
+        << QList<int>{0, 60, 111, 111, 111, 111, 111, 111} << TState::OffTarget;
+    QTest::newRow("reached after a steady zero")
+        << QList<int>{0, 0, 0, 0, 0, 60, 100, 100, 100, 100, 100, 100} << TState::Stable;
+    QTest::newRow("still moving towards it") << QList<int>{0, 20, 40, 60, 80} << TState::Settling;
+}
+
+void TestCalibrationRules::stabilityOnTarget() {
+    QFETCH(QList<int>, readings);
+    QFETCH(TState, state);
+    TStabilityWatch watch({3, 5, 12});
+    watch.SetTarget(100, 10);
+    for (int i = 0; i < readings.size(); ++i)
+        watch.Add(i, readings[i]);
+    QCOMPARE(watch.State(), state);
+    QCOMPARE(watch.Steady(), state != TState::Settling);
 }
 
 // A first-order rise with the time constant of T90 = 30 s crosses 90 % at 30 s.

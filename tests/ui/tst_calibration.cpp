@@ -27,6 +27,8 @@ namespace {
 constexpr int kStatus = 1;
 constexpr int kGas = 2;
 constexpr int kCurrent = 10; // the output current in hundredths of mA
+constexpr int kRange = 5000; // the instrument's measuring range: 50,00 %об
+constexpr int kX22 = 5;
 constexpr quint16 kFixed = kOutputFixedBit;
 
 // Kind 3 at address 1 on a line whose time runs 40 times faster: a T90 of 30 s takes 0,75 s.
@@ -78,6 +80,25 @@ public:
 
     bool WaitPhase(TPhase Phase, int Ms = 15000) {
         return QTest::qWaitFor([&] { return Window->Procedure()->Phase() == Phase; }, Ms);
+    }
+
+    // A calibration that passes, zero and span with 25,00 %об, through the loop check.
+    bool Calibrate() {
+        Window->Mode->setCurrentIndex(1);
+        if (!Start())
+            return false;
+        Window->Next->click(); // zero gas is on
+        if (!WaitPhase(TPhase::Confirm))
+            return false;
+        Window->Next->click();
+        if (!WaitPhase(TPhase::WaitGas))
+            return false;
+        Device().ApplyGas(2500);
+        Window->Next->click();
+        if (!WaitPhase(TPhase::Confirm))
+            return false;
+        Window->Next->click();
+        return CheckLoop(4, 20) && WaitPhase(TPhase::Done);
     }
 
     // The loop check: the output driven to 4, then 20 mA, and what the meter shows entered.
@@ -152,6 +173,17 @@ private slots:
     void serialFromTheInstruments_data();
     void serialFromTheInstruments();
     void certificateFolderWithoutFileManager();
+    void spanTakenOnlyOnTheGas_data();
+    void spanTakenOnlyOnTheGas();
+    void acknowledgedStepsGoOn_data();
+    void acknowledgedStepsGoOn();
+    void otherKindRefused_data();
+    void otherKindRefused();
+    void procedureKeepsItsInstrument_data();
+    void procedureKeepsItsInstrument();
+    void certificatesNeverShared();
+    void closingAsksAndAborts_data();
+    void closingAsksAndAborts();
 
 private:
     QTemporaryDir FConfig;
@@ -168,7 +200,7 @@ void TestCalibration::init() {
 
 void TestCalibration::fullCalibration() {
     TCalibrationBench B;
-    B.Miscalibrate(0.8);
+    B.Miscalibrate(0.92); // reads 23,00 on the gas: within 10 % of it, so the span is taken
     B.Window->Mode->setCurrentIndex(1);
     QVERIFY(B.Start());
     QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Zero);
@@ -209,7 +241,7 @@ void TestCalibration::fullCalibration() {
     QCOMPARE(R.Serial, QStringLiteral("26300001"));
     QVERIFY2(qAbs(Figure(R.ZeroFound) - 0.08) < 0.05, qPrintable(R.ZeroFound));
     QVERIFY2(qAbs(Figure(R.ZeroLeft)) < 0.05, qPrintable(R.ZeroLeft));
-    QVERIFY2(qAbs(Figure(R.SpanFound) - 20) < 0.6, qPrintable(R.SpanFound));
+    QVERIFY2(qAbs(Figure(R.SpanFound) - 23) < 0.6, qPrintable(R.SpanFound));
     QVERIFY2(qAbs(Figure(R.SpanLeft) - 25) < 0.1, qPrintable(R.SpanLeft));
     QVERIFY2(Figure(R.T90) > 0, qPrintable(R.T90));
     QCOMPARE(R.Due, QDate::currentDate().addDays(180).toString(Qt::ISODate));
@@ -232,7 +264,7 @@ void TestCalibration::fullCalibration() {
 }
 
 // The instrument reads what is applied; the engineer's cylinder says 25,00; the loop check
-// allows 0,1 mA.
+// allows 0,1 mA. A reading steady outside the tolerance is watched until the limit, 5 s here.
 void TestCalibration::bumpTest_data() {
     QTest::addColumn<int>("applied");
     QTest::addColumn<double>("at4");
@@ -252,6 +284,7 @@ void TestCalibration::bumpTest() {
     QFETCH(QString, verdict);
     QFETCH(QString, reason);
     TCalibrationBench B;
+    B.Window->Limit->setValue(5);
     B.Device().Write(kGas, kZeroCode);
     QVERIFY(B.Start());
     B.Device().ApplyGas(quint16(applied));
@@ -527,6 +560,297 @@ void TestCalibration::certificateFolderWithoutFileManager() {
     qputenv("PATH", Path);
     QTRY_COMPARE(B.Boxes.size(), 1);
     QVERIFY2(B.Boxes[0].endsWith(B.Folder.path()), qPrintable(B.Boxes[0]));
+}
+
+void TestCalibration::spanTakenOnlyOnTheGas_data() {
+    QTest::addColumn<int>("mode"); // 0 bump test, 1 calibration
+    QTest::addColumn<bool>("gas"); // applied after the reading has been steady at zero
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("calibration, no gas") << 1 << false << "Не годен"
+                                         << "градуировка не выполнена";
+    QTest::newRow("calibration, gas late") << 1 << true << "Годен"
+                                           << "";
+    QTest::newRow("bump test, gas late") << 0 << true << "Годен"
+                                         << "";
+}
+
+// A reading steady at zero is no span: the procedure watches on until the gas reaches the
+// sensor, or fails at the limit without sending the span.
+void TestCalibration::spanTakenOnlyOnTheGas() {
+    QFETCH(int, mode);
+    QFETCH(bool, gas);
+    QFETCH(QString, verdict);
+    QFETCH(QString, reason);
+    TCalibrationBench B;
+    B.Window->Mode->setCurrentIndex(mode);
+    B.Window->Inhibit->setChecked(false);
+    B.Window->Limit->setValue(gas ? 20 : 4);
+    QVERIFY(B.Start());
+    if (mode == 1) {
+        B.Window->Next->click();
+        QVERIFY(B.WaitPhase(TPhase::Confirm));
+        B.Window->Next->click();
+        QVERIFY(B.WaitPhase(TPhase::WaitGas));
+    }
+    B.Window->Next->click(); // the gas said to be on, but not yet on the sensor
+    QTest::qWait(2500);      // steady at zero for longer than the window of 1 s
+    QCOMPARE(B.Window->Procedure()->Phase(), TPhase::Watching);
+    if (gas) {
+        B.Device().ApplyGas(2500);
+        if (mode == 1) {
+            QVERIFY(B.WaitPhase(TPhase::Confirm));
+            B.Window->Next->click();
+        }
+    }
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    const TCalibrationRecord R = B.Register().value(0);
+    QCOMPARE(R.Verdict, verdict);
+    QVERIFY2(reason.isEmpty() ? R.Reason.isEmpty() : R.Reason.contains(reason),
+             qPrintable(R.Reason));
+    QVERIFY2(qAbs(Figure(R.SpanFound) - (gas ? 25 : 0)) < 0.6, qPrintable(R.SpanFound));
+    bool SpanSent = false;
+    for (const TSeenWrite& W : B.Writes())
+        SpanSent = SpanSent || (W.Register == kGas && W.Value == 2500);
+    QCOMPARE(SpanSent, gas && mode == 1);
+}
+
+void TestCalibration::acknowledgedStepsGoOn_data() {
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<int>("value"); // -1: the status word with the output fixed
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("undone"); // the instrument no longer shows the write when read
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("zero, no answer after")
+        << kGas << int(kZeroCode) << int(SimFault::AckThenSilence) << false << "Годен";
+    QTest::newRow("span, answered after")
+        << kGas << 2500 << int(SimFault::AckThenReply) << false << "Годен";
+    QTest::newRow("output fixed, no answer after")
+        << kStatus << -1 << int(SimFault::AckThenSilence) << false << "Годен";
+    QTest::newRow("20 mA driven, no answer after")
+        << int(kCurrentSetRegister) << kRange << int(SimFault::AckThenSilence) << false << "Годен";
+    QTest::newRow("output fixed, read back free")
+        << kStatus << -1 << int(SimFault::AckThenSilence) << true << "Не годен";
+}
+
+// Exception 5 says the instrument carries the write out: the step waits for the final answer
+// or, when none comes, for a read showing the word, and goes on; only a read that contradicts
+// the write fails it.
+void TestCalibration::acknowledgedStepsGoOn() {
+    QFETCH(int, reg);
+    QFETCH(int, value);
+    QFETCH(int, fault);
+    QFETCH(bool, undone);
+    QFETCH(QString, verdict);
+    TCalibrationBench B;
+    B.Miscalibrate(0.92);
+    const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
+    const int Word = value < 0 ? Status | kFixed : value;
+    bool Armed = true;
+    bool Acknowledged = false;
+    QObject::connect(B.Form.get(), &TMForm::WriteSent, &B.Bus, [&](quint8, quint8 R, quint16 V) {
+        if (Armed && R == reg && V == Word) {
+            Armed = false;
+            B.Bus.SetFault(1, {SimFault::TKind(fault), 200});
+        }
+    });
+    QObject::connect(B.Form.get(), &TMForm::ExchangeEnded, &B.Bus,
+                     [&](quint8, quint16, quint8 Code) {
+                         if (Code != 5 || Acknowledged)
+                             return;
+                         Acknowledged = true;
+                         B.Bus.SetFault(1, {});
+                         if (undone)
+                             B.Device().SetRegister(kStatus, Status);
+                     });
+    if (undone) {
+        B.Window->Mode->setCurrentIndex(1);
+        QVERIFY(B.Read());
+        B.Window->Next->click();
+        QVERIFY(B.Window->Procedure() && B.WaitPhase(TPhase::Done));
+    } else {
+        QVERIFY(B.Calibrate());
+    }
+    QVERIFY(Acknowledged);
+    QVERIFY(!B.Device().OutputFixed());
+    const TCalibrationRecord R = B.Register().value(0);
+    QCOMPARE(R.Verdict, verdict);
+    if (undone) {
+        QVERIFY2(R.Reason.contains("не подтвердил"), qPrintable(R.Reason));
+        QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+        return;
+    }
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
+                                           {kStatus, Status},
+                                           {kGas, kZeroCode},
+                                           {kStatus, Status | kFixed},
+                                           {kStatus, Status},
+                                           {kGas, 2500},
+                                           {kStatus, Status | kFixed},
+                                           {kCurrentSetRegister, 0},
+                                           {kCurrentSetRegister, kRange},
+                                           {kStatus, Status}}));
+    QVERIFY2(qAbs(Figure(R.SpanLeft) - 25) < 0.1, qPrintable(R.SpanLeft));
+}
+
+void TestCalibration::otherKindRefused_data() {
+    QTest::addColumn<bool>("known"); // the window identified it before; else it asks first
+    QTest::newRow("identified before") << true;
+    QTest::newRow("asked at the start") << false;
+}
+
+// An X-22 at address 5 while MB2 is selected, whose read window the X-22 answers: nothing is
+// written to it (its register 1 is part of its serial number).
+void TestCalibration::otherKindRefused() {
+    QFETCH(bool, known);
+    TCalibrationBench B;
+    B.Bus.AddDevice(5, kX22);
+    if (known)
+        B.Meet(5, kX22);
+    B.Form->CBDev->setCurrentIndex(1);
+    B.Form->CBDevChange(B.Form->CBDev);
+    B.Form->CBAddr->setEditText(QStringLiteral("5"));
+    B.Window->Next->click();
+    QTRY_VERIFY(!B.Window->Procedure());
+    QVERIFY2(B.Boxes.join("").contains("ничего не записано"), qPrintable(B.Boxes.join("")));
+    QCOMPARE(B.Window->Pages->currentIndex(), 0);
+    QVERIFY(B.WaitIdle());
+    QVERIFY(B.Writes().empty());
+    QVERIFY(B.Register().isEmpty());
+}
+
+void TestCalibration::procedureKeepsItsInstrument_data() {
+    QTest::addColumn<int>("port"); // where the main window turns: COM port, address, kind
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("again"); // Прервать pressed again before the window comes back
+    QTest::newRow("to COM2, back") << 2 << 1 << 3 << false;
+    QTest::newRow("to COM2, aborted again") << 2 << 1 << 3 << true;
+    QTest::newRow("to another kind, back") << 1 << 1 << 2 << false;
+    QTest::newRow("to another address, back") << 1 << 2 << 3 << false;
+}
+
+// The main window turns elsewhere ("Оставить и перейти") while a bump test watches COM1's
+// instrument: nothing is sent meanwhile; Прервать puts the output back once the window is back
+// on it, or, pressed again, ends leaving the output fixed. Nothing reaches COM2.
+void TestCalibration::procedureKeepsItsInstrument() {
+    QFETCH(int, port);
+    QFETCH(int, address);
+    QFETCH(int, kind);
+    QFETCH(bool, again);
+    TCalibrationBench B;
+    SimBus Com2;
+    QString Error;
+    QVERIFY2(Com2.Open(Error), qPrintable(Error));
+    Com2.AddDevice(1, 3);
+    SetPortPath(2, Com2.SlavePath());
+    int Com2Requests = 0;
+    QObject::connect(&Com2, &SimBus::RequestReceived, &Com2, [&] { ++Com2Requests; });
+    QVERIFY(B.Start());
+    B.Window->Next->click(); // no gas comes: the reading is watched on
+    QVERIFY(B.WaitPhase(TPhase::Watching));
+    B.TWindowOnSimBus::Answer = 1; // "Оставить и перейти"
+    B.Form->SelectInstrument(port, quint8(address), kind);
+    QVERIFY(B.WaitIdle());
+    const std::size_t Requests = B.Requests.size();
+    QTest::qWait(400);
+    QCOMPARE(B.Requests.size(), Requests);
+    QVERIFY2(B.Window->Prompt->text().contains("переключено"),
+             qPrintable(B.Window->Prompt->text()));
+    B.Window->Abort->click();
+    QTest::qWait(400);
+    QVERIFY(B.Window->Procedure()->Phase() != TPhase::Done);
+    QVERIFY(B.Device().OutputFixed());
+    const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
+    if (again) {
+        B.Window->Abort->click();
+        QVERIFY(B.WaitPhase(TPhase::Done));
+        QVERIFY(B.Device().OutputFixed());
+        QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}}));
+    } else {
+        B.Form->SelectInstrument(1, 1, 3);
+        QVERIFY(B.WaitPhase(TPhase::Done));
+        QVERIFY(!B.Device().OutputFixed());
+        QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+    }
+    QCOMPARE(Com2Requests, 0);
+    const TCalibrationRecord R = B.Register().value(0);
+    QCOMPARE(R.Verdict, QStringLiteral("Прервано"));
+    QCOMPARE(R.Reason.contains("главное окно переключено"), again);
+}
+
+// Each record has a certificate of its own, named by the second and the record's number; a
+// file already of that name is kept.
+void TestCalibration::certificatesNeverShared() {
+    TCalibrationBench B;
+    QVERIFY(B.Start());
+    B.Window->Abort->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+
+    B.Window = new TCalibrationWindow(B.Form.get(), B.DatabasePath(), B.Folder.path());
+    B.Window->PollMs = 50;
+    B.Window->Gas->setValue(25);
+    QVERIFY(B.Start());
+    const QDateTime Started =
+        QDateTime::fromString(B.Window->Procedure()->Record().Time, Qt::ISODate);
+    const QString Taken = B.Folder.filePath(
+        QStringLiteral("26300001_%1_2.pdf").arg(Started.toString("yyyy-MM-dd_HHmmss")));
+    QFile Other(Taken);
+    QVERIFY(Other.open(QIODevice::WriteOnly));
+    Other.write("another file");
+    Other.close();
+    B.Device().ApplyGas(2500);
+    B.Window->Next->click();
+    QVERIFY(B.CheckLoop(4, 20) && B.WaitPhase(TPhase::Done));
+
+    const QList<TCalibrationRecord> Register = B.Register();
+    QCOMPARE(Register.size(), 2);
+    QVERIFY2(QFileInfo(Register[0].Certificate).fileName().endsWith("_1.pdf"),
+             qPrintable(Register[0].Certificate));
+    QCOMPARE(Register[1].Certificate,
+             B.Folder.filePath(QFileInfo(Taken).completeBaseName() + "-2.pdf"));
+    QVERIFY(B.PdfText(Register[0].Certificate).contains("Прервано"));
+    QVERIFY(B.PdfText(Register[1].Certificate).contains("Годен"));
+    QVERIFY(Other.open(QIODevice::ReadOnly));
+    QCOMPARE(Other.readAll(), QByteArray("another file"));
+}
+
+void TestCalibration::closingAsksAndAborts_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("abort and quit") << 0;
+    QTest::newRow("stay") << 1;
+}
+
+// Closing the main window while a procedure runs asks first; going on aborts it, the output
+// put back and "Прервано" recorded before the window closes.
+void TestCalibration::closingAsksAndAborts() {
+    QFETCH(int, answer);
+    TCalibrationBench B;
+    B.Form->show();
+    QVERIFY(B.Start());
+    B.Window->Next->click();
+    QVERIFY(B.WaitPhase(TPhase::Watching));
+    B.TWindowOnSimBus::Answer = answer;
+    QVERIFY(!B.Form->close()); // at most once the put-back has had its outcome
+    QCOMPARE(B.Questions.size(), std::size_t(1));
+    QVERIFY2(B.Questions[0].Text.contains("COM1, адрес 1"), qPrintable(B.Questions[0].Text));
+    QCOMPARE(B.Questions[0].Buttons,
+             QStringList({QStringLiteral("Прервать и выйти"), QStringLiteral("Отмена")}));
+    const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
+    if (answer != 0) {
+        QTest::qWait(300);
+        QVERIFY(B.Form->isVisible());
+        QCOMPARE(B.Window->Procedure()->Phase(), TPhase::Watching);
+        QVERIFY(B.Device().OutputFixed());
+        QVERIFY(B.Register().isEmpty());
+        return;
+    }
+    QTRY_VERIFY(!B.Form->isVisible());
+    QCOMPARE(B.Window->Procedure()->Phase(), TPhase::Done);
+    QVERIFY(!B.Device().OutputFixed());
+    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+    QCOMPARE(B.Register().value(0).Verdict, QStringLiteral("Прервано"));
+    QCOMPARE(B.Questions.size(), std::size_t(1)); // no fixed output left to ask about
 }
 
 QTEST_MAIN(TestCalibration)
