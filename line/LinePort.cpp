@@ -210,27 +210,24 @@ void TLinePort::Release() {
     FPolling.Shared().Busy(false);
 }
 
-// As the window asks it: exception 2 tells a window past the last register. An instrument
-// that does not answer is asked again at its next turn; any other failure leaves its kind
-// unknown.
+// As the window asks it: exception 2 tells a window past the last register. Any other failure
+// (no answer, a damaged reply, an instrument busy or failing) tells nothing: the kind stays
+// unknown, to be asked again at the instrument's next turn.
 void TLinePort::ProbeEnded(bool Accepted, quint8 Code, const TDataByte& Data, quint8 Window) {
-    if (Code == ModbusError::Timeout || Code == ModbusError::PortClosed) {
+    const bool Told = Accepted || Code == ModbusError::IllegalAddress;
+    if (!Told) {
         FProbe.reset();
         return Failed(Code);
     }
-    const bool Told = Accepted || Code == ModbusError::IllegalAddress;
     if (Accepted)
         FWidest = Data;
-    if (Told)
-        FProbe->Answered(Window, Accepted);
-    if (Told && !FProbe->Settled())
+    FProbe->Answered(Window, Accepted);
+    if (!FProbe->Settled())
         return;
     TInstrument& Instrument = FPolling.Instruments().At(FDevice, FAddress);
     Instrument.KindAsked = true;
     Instrument.Kind = FProbe->Kind();
     FProbe.reset();
-    if (!Told)
-        return Failed(Code);
     if (Instrument.Kind && FWidest.size() >= 2u * DevKind(*Instrument.Kind).FReadCount)
         Store(quint8(*Instrument.Kind), kFirstRegister, FWidest);
     else

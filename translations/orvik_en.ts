@@ -1001,6 +1001,10 @@ Error: %1</translation>
         <translation>Not set: the command was not confirmed.</translation>
     </message>
     <message>
+        <source>Не задано: в главном окне выбран другой прибор.</source>
+        <translation>Not set: another instrument is selected in the main window.</translation>
+    </message>
+    <message>
         <source>Допустимо: </source>
         <translation>Valid: </translation>
     </message>

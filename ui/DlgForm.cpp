@@ -88,10 +88,12 @@ TDlgForm::TDlgForm(QWidget* MainForm, TWriteRegister WriteRegister, TDescribe De
     setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
-void TDlgForm::ShowFor(const QString& Caption, const QString& Text, int NewTag) {
+void TDlgForm::ShowFor(const QString& Caption, const QString& Text, int NewTag,
+                       const TEntryTo& NewTo) {
     MEdit->setText(Text);
     setWindowTitle(Caption);
     Tag = NewTag;
+    To = NewTo;
     LabelReason->clear();
     ShowTarget();
     show();
@@ -122,12 +124,14 @@ void TDlgForm::OKBtnClick() {
         return;
     }
     FValue = Entry.Hundredths / 100.0;
-    const int Result = FWriteRegister(0, quint8(Tag), Entry.Hundredths);
+    const int Result = FWriteRegister(To, quint8(Tag), Entry.Hundredths);
     // Nothing was sent for these, so the entry waits as typed.
     if (Result == rrRejected)
         RefuseEntry(tr("Вне допустимых значений."));
     else if (Result == rrDeclined)
         RefuseEntry(tr("Не задано: команда не подтверждена."));
+    else if (Result == rrElsewhere)
+        RefuseEntry(tr("Не задано: в главном окне выбран другой прибор."));
     else if (Result != rrBusy)
         accept();
 }
@@ -136,9 +140,9 @@ void TDlgForm::CancelBtnClick() {
     reject();
 }
 
-// The range follows the words last read, and the instrument the address field.
+// The range follows the words last read of the instrument the dialog was opened for.
 void TDlgForm::ShowTarget() {
-    const TEntryTarget Target = FDescribe ? FDescribe(Tag) : TEntryTarget();
+    const TEntryTarget Target = FDescribe ? FDescribe(To, Tag) : TEntryTarget();
     LabelTarget->setText(Target.Instrument);
     LabelTarget->setVisible(!Target.Instrument.isEmpty());
     LabelRange->setText(tr("Допустимо: ") + Target.Range);

@@ -29,6 +29,8 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 class TDlgForm;
+struct TEntryTarget;
+struct TEntryTo;
 class TModbusM;
 class TStatusBar;
 class TStringGrid;
@@ -122,11 +124,16 @@ public:
 
     // Everything known of each instrument met, by its port's device and address.
     TInstruments Instruments;
-    // The device (path or URL) that the selected port stands for.
+    // The device (path or URL) of the port the master is on; it takes the port chosen in the
+    // list once nothing is out on it.
     QString PortDevice() const;
+    // The device of the port chosen in the list.
+    QString ChosenDevice() const;
     // The words of the instrument at Address (0: the address field's) on the selected port,
     // read under the kind selected; none before such a reply.
     const TRegImage& ImageOf(quint8 Address) const;
+    // The words of the instrument at Address on Device, read under Kind; none otherwise.
+    const TRegImage& ImageOf(const QString& Device, quint8 Address, int Kind) const;
     // The table's text of Row while the table shows the instrument at Address under the kind
     // selected; empty otherwise.
     QString ShownText(quint8 Address, int Row) const;
@@ -175,6 +182,8 @@ public:
     // Waits in the event loop until no exchange, kind question or waiting command is left, for
     // procedures that use the window's requests; false when the window went meanwhile.
     bool WaitSettled();
+    // Waits as WaitSettled does, and also for the line's exchanges on the window's port.
+    bool WaitPortFree();
     void BoxFixClick(QObject* Sender);
     void Box4Enter(QObject* Sender);
     void Box20Enter(QObject* Sender);
@@ -185,6 +194,9 @@ private:
     bool OutputFixed() const;
     bool CalibrationAllowed() const;
     void OpenValueDialog(int Row, const QObject* Button);
+    // The value dialog's write, to the instrument it was opened for.
+    int WriteEntry(const TEntryTo& To, quint8 Register, qint32 Value);
+    TEntryTarget DescribeEntry(const TEntryTo& To, int Register) const;
     void WriteGasCommand(quint16 Code);
     void SendServiceSwitch();
 
@@ -204,7 +216,7 @@ public:
 
 private:
     int AskLeaving(const QString& Instrument, const QString& Going);
-    bool ReleaseOutput(quint8 Address, quint16 Status);
+    bool ReleaseOutput(const TFixedOutput& Fixed);
     QString SerialOf(quint8 Address) const;
     bool TurnToFixed(const TFixedOutput& Fixed);
     void TurnTo(int Item, quint8 Address, std::optional<int> Kind);
@@ -235,12 +247,14 @@ public:
 
 public:
     // The line view on the window's master (MFormLine.cpp): it polls the window's port only
-    // while nothing of the window's is outstanding or due within WithinMs and no close waits,
-    // and a command pressed meanwhile waits for its exchange.
+    // while nothing of the window's is outstanding or due within WithinMs, no close waits and
+    // no instrument is being left; a command pressed meanwhile waits for its exchange.
     bool LineFree(int WithinMs) const;
     void SetLineExchange(bool Busy);
     // The line's exchange on a port of its own; the window waits for it on that port.
     void SetLineOwnExchange(const QString& Device, bool Busy);
+    // The master takes the port chosen in the list, unless an exchange is out on it.
+    void TakeChosenPort();
     // Selects an instrument as the operator would: port, address and, where known, kind.
     void SelectInstrument(int Port, quint8 Address, std::optional<int> Kind);
 
@@ -274,6 +288,9 @@ private:
     enum class TPurpose { Operator, ScanProbe, KindProbe };
     int SendRequest(quint8 Slave, quint8 Function, quint8 Register);
     int SendExchange(quint8 Slave, quint8 Function, quint8 Register, TPurpose Purpose);
+    int SendWrite(quint8 Slave, quint8 Register, quint16 Word);
+    int WriteAfterRead(quint8 Slave, quint8 Address, quint8 Register, qint32 Value);
+    bool FEchoAsked = false; // a write that waited for a read to show the line's echo
     void EndOutcome();
     void StartScan();
     void StopScan();
@@ -281,7 +298,7 @@ private:
     void QuickScanNext();
     bool WaitForOutcome();
     void FollowFailedWrite(bool Acknowledged);
-    void PutBackFailedWrite();
+    void PutBackFailedWrite(quint16 Register);
     bool DrivesCurrent(quint16 Register) const;
     void ShowDrivenCurrent();
     bool FCurrentWritten = false; // the next read shows the current the output reports
@@ -289,6 +306,11 @@ private:
     void StoreReply(TInstrument& Instrument, const TSentTo& To, quint16 Offset,
                     const TDataByte& Data);
     void NoteFailure();
+    // A failure in the status bar and the error count, as the operator's exchanges show it.
+    void ShowFailure(quint8 Slave, quint8 Code);
+    // The line's echo, once found, is noted after the outcome shown next.
+    void ShowEchoNote();
+    int FEchoNote = 0; // the number of the port whose echo was found, until noted
     // Address, or the address field's when 0; 0 when the field holds no slave address.
     quint8 TargetAddress(quint8 Address) const;
     // The table shows the words of the instrument at Address (0: the address field's) on the
@@ -311,6 +333,7 @@ private:
     void KindProbeEnded(bool Accepted);
     struct TKindQuery;
     void FinishKindQuery(bool Asked);
+    void FailKindQuery(quint8 Code);
     void ShowFound(const TKindQuery& Query, TInstrument& Instrument);
     void OfferKind(quint8 Address, int Kind);
     void TakeOfferedKind();
@@ -340,7 +363,9 @@ private:
         quint8 Address;
         TKindProbe Probe;
         TDataByte Widest;
-        bool Found; // by a scan
+        bool Found;                  // by a scan
+        QString ForTarget;           // of the command waiting for it; empty for a scan's find
+        std::optional<quint8> Write; // the register of the write waiting for it
     };
     std::optional<TKindQuery> FKindQuery;
     int FOfferedKind = -1;

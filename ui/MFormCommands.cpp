@@ -46,21 +46,33 @@ private:
 std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
     auto Dlg = std::make_unique<TDlgForm>(
         this,
-        [this](quint8 Address, quint8 Register, qint32 Value) {
-            // A typed value is never one of the commands that its register also takes.
-            if (!IsEntryAccepted(FDevKind, Register, Value, ImageOf(Address)))
-                return int(rrRejected);
-            if (Register == GasRegister(FDevKind) &&
-                !Confirmed(TCommand::Calibrate, DlgForm->MEdit->text()))
-                return int(rrDeclined);
-            return WriteRegister(Address, Register, Value);
+        [this](const TEntryTo& To, quint8 Register, qint32 Value) {
+            return WriteEntry(To, Register, Value);
         },
-        [this](int Register) {
-            return TEntryTarget{InstrumentText(),
-                                EntryRangeText(FDevKind, quint8(Register), ImageOf(0))};
-        });
+        [this](const TEntryTo& To, int Register) { return DescribeEntry(To, Register); });
     DlgForm = Dlg.get();
     return Dlg;
+}
+
+// Only while the window is still on the instrument the dialog was opened for: its port,
+// address and kind. A typed value is never one of the commands that its register also takes.
+int TMForm::WriteEntry(const TEntryTo& To, quint8 Register, qint32 Value) {
+    if (To.Device != ChosenDevice() || To.Address != TargetAddress(0) || To.Kind != FDevKind)
+        return rrElsewhere;
+    if (!IsEntryAccepted(To.Kind, Register, Value, ImageOf(To.Device, To.Address, To.Kind)))
+        return rrRejected;
+    if (Register == GasRegister(To.Kind) && !Confirmed(TCommand::Calibrate, DlgForm->MEdit->text()))
+        return rrDeclined;
+    return WriteRegister(To.Address, Register, Value);
+}
+
+// The instrument as it was when the dialog opened, and the range its own words allow.
+TEntryTarget TMForm::DescribeEntry(const TEntryTo& To, int Register) const {
+    const TInstrument* Instrument = Instruments.Find(To.Device, To.Address);
+    const QString Address = To.Address != 0 ? QString::number(To.Address) : QStringLiteral("?");
+    return {
+        InstrumentText(To.Device, Address, To.Kind, Instrument ? Instrument->Serial : QString()),
+        EntryRangeText(To.Kind, quint8(Register), ImageOf(To.Device, To.Address, To.Kind))};
 }
 
 void TMForm::SetupCommands() {
@@ -95,7 +107,7 @@ bool TMForm::CalibrationAllowed() const {
 // The table's value is offered only while it is the addressed instrument's.
 void TMForm::OpenValueDialog(int Row, const QObject* Button) {
     DlgForm->ShowFor(Grid->Cells(0, Row), ReplyReceived() ? ShownText(0, Row) : QString(),
-                     Tag(Button));
+                     Tag(Button), {ChosenDevice(), TargetAddress(0), FDevKind});
 }
 
 void TMForm::SBtWrLimit1Click(QObject* Sender) {

@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "CommandRegisters.h"
 #include "FoundItemDelegate.h"
 #include "Guarded.h"
 #include "Modbusm.h"
@@ -17,7 +18,8 @@
 // An instrument is asked its kind at the first contact on its port: after a scan finds it, or
 // before the first command to it, which waits meanwhile. What it answers is remembered until
 // it stops answering or its line's settings change; a command to an instrument of another
-// kind than the one selected is refused, and the window offers that kind.
+// kind than the one selected is refused, and the window offers that kind. A question that
+// fails tells nothing: the kind stays unknown and the command that waited fails with it.
 
 bool TMForm::WithKnownKind(quint8 Address, std::function<void()> Command) {
     Address = TargetAddress(Address);
@@ -39,7 +41,8 @@ bool TMForm::WithKnownKind(quint8 Address, std::function<void()> Command) {
 // The probes go out once the handler that started the question has returned. A scan's find
 // has answered the common window already.
 void TMForm::StartKindQuery(quint8 Address, bool Found) {
-    FKindQuery = TKindQuery{PortDevice(), Address, TKindProbe(FDevKind), {}, Found};
+    FKindQuery = TKindQuery{PortDevice(), Address, TKindProbe(FDevKind),
+                            {},           Found,   Found ? QString() : FWaitingTarget};
     if (Found) {
         FKindQuery->Probe.Answered(kCommonWindow, true);
         FKindQuery->Widest = MB->FReadData;
@@ -70,7 +73,9 @@ void TMForm::KindProbeEnded(bool Accepted) {
         FKindQuery->Widest = MB->FReadData;
     if (Told)
         FKindQuery->Probe.Answered(quint8(MB->Quantity), Accepted);
-    if (Told && !FKindQuery->Probe.Settled())
+    if (!Told)
+        FailKindQuery(MB->FLastError);
+    else if (!FKindQuery->Probe.Settled())
         QTimer::singleShot(0, this, Guarded([this] { SendKindProbe(); }));
     else
         FinishKindQuery(true);
@@ -89,6 +94,27 @@ void TMForm::FinishKindQuery(bool Asked) {
         if (Query.Found)
             ShowFound(Query, Instrument);
     }
+    RunWaitingCommandLater();
+    QuickScanNext();
+}
+
+// Not asked: the next contact asks again. A scan's find is told untold; the command that waited
+// for the answer is not sent, and its failure is shown as its own exchange's would be.
+void TMForm::FailKindQuery(quint8 Code) {
+    const TKindQuery Query = std::move(*FKindQuery);
+    FKindQuery.reset();
+    if (Query.Found)
+        emit InstrumentFound(Query.Address, -1, QString());
+    if (FWaitingCommand && !Query.ForTarget.isEmpty() && FWaitingTarget == Query.ForTarget) {
+        FWaitingCommand = nullptr;
+        ShowFailure(Query.Address, Code);
+        ShowEchoNote();
+        // The output's choice that the write was to carry out goes back.
+        if (Query.Write && HasOutputFixedBit(FDevKind) &&
+            (*Query.Write == kStatusRegister || *Query.Write == kCurrentSetRegister))
+            PutBackFailedWrite(*Query.Write);
+    }
+    NoteFailure();
     RunWaitingCommandLater();
     QuickScanNext();
 }

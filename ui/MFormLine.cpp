@@ -10,20 +10,22 @@ bool TMForm::LineFree(int WithinMs) const {
     const auto Due = [WithinMs](const QTimer* Timer) {
         return Timer->isActive() && Timer->remainingTime() < WithinMs;
     };
-    return !ExchangeOutstanding() && Settled() && !FScanning && !FCloseWhenOpened &&
+    return !ExchangeOutstanding() && Settled() && !FScanning && !FCloseWhenOpened && !FLeaving &&
            !Due(TimerAuto) && !Due(TimerOnes);
 }
 
-// A port chosen during the line's exchange is taken once it has ended; a command that met the
-// exchange runs then, and so does a close.
+// A port chosen during the line's exchange is taken once it has ended (unless an instrument is
+// being left on the master's port); a command that met the exchange runs then, and so does a
+// close.
 void TMForm::SetLineExchange(bool Busy) {
     FLineExchange = Busy;
     if (Busy)
         return;
     const TComPortNumber Chosen = PortOfItem(CBPortNum->currentIndex());
-    if (MB->ComPort() != Chosen)
+    if (MB->ComPort() != Chosen && (!FLeaving || FSelecting)) {
         MB->Disconnect();
-    MB->SetComPort(Chosen);
+        MB->SetComPort(Chosen);
+    }
     RunWaitingCommandLater();
     if (FCloseWhenOpened)
         QTimer::singleShot(0, this, &QWidget::close);

@@ -101,15 +101,7 @@ void TMForm::MBError(QObject*, const QString&) {
             KindProbeEnded(false);
         return;
     }
-    ++FErrCount;
-    StBar->SetPanelText(2, QStringLiteral("Err: %1").arg(FErrCount));
-    const quint8 Slave = MB->SlaveId;
-    if (FScanning)
-        StBar->SetPanelText(3, QStringLiteral("№%1").arg(Slave));
-    else
-        StBar->SetPanelText(3,
-                            QStringLiteral("№%1: %2").arg(Slave).arg(ShownErrText(MB->FLastError)));
-    StBar->SetPanelHint(3, ExceptionAdvice(MB->FLastError));
+    ShowFailure(MB->SlaveId, MB->FLastError);
     emit ExchangeEnded(MB->FunctionCode, MB->Offset, MB->FLastError);
     if (MB->FunctionCode == kWriteFunction && HasOutputFixedBit(FDevKind) &&
         (MB->Offset == kStatusRegister || MB->Offset == kCurrentSetRegister))
@@ -119,20 +111,30 @@ void TMForm::MBError(QObject*, const QString&) {
     EndOutcome();
 }
 
+void TMForm::ShowFailure(quint8 Slave, quint8 Code) {
+    ++FErrCount;
+    StBar->SetPanelText(2, QStringLiteral("Err: %1").arg(FErrCount));
+    if (FScanning)
+        StBar->SetPanelText(3, QStringLiteral("№%1").arg(Slave));
+    else
+        StBar->SetPanelText(3, QStringLiteral("№%1: %2").arg(Slave).arg(ShownErrText(Code)));
+    StBar->SetPanelHint(3, ExceptionAdvice(Code));
+}
+
 // A failed write to the status word or the concentration register may still have been carried
 // out (acknowledged, or only its reply lost), so the output controls follow the next read.
 // A plain failure puts the choice back meanwhile; the time-out that ends an acknowledged
 // exchange is no refusal, and an exchange puts back at most once.
 void TMForm::FollowFailedWrite(bool Acknowledged) {
     if (FPending && !Acknowledged)
-        PutBackFailedWrite();
+        PutBackFailedWrite(MB->Offset);
     if (!BoxAuto->isChecked())
         TimerOnes->start();
 }
 
 // The choice the failed write was to carry out goes back to what the instrument still has.
-void TMForm::PutBackFailedWrite() {
-    if (MB->Offset == kStatusRegister)
+void TMForm::PutBackFailedWrite(quint16 Register) {
+    if (Register == kStatusRegister)
         BoxFix->setChecked(!BoxFix->isChecked());
     else
         SetSelected(Box4, Box20->isChecked());
@@ -140,6 +142,7 @@ void TMForm::PutBackFailedWrite() {
 
 void TMForm::EndOutcome() {
     FPending = false;
+    ShowEchoNote();
     QuickScanNext();
     if (FOutcomeWait)
         FOutcomeWait->quit();

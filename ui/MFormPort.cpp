@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include <utility>
+
 void TMForm::CreateMB() {
     MB = new TModbusM(this);
     MB->setObjectName(QStringLiteral("MB"));
@@ -28,29 +30,40 @@ void TMForm::CreateMB() {
 }
 
 // Lines declared echoing on the command line; one the master finds by itself is noted once,
-// after the outcome of the read that showed it.
+// after the outcome shown next (a kind question's read shows none of its own).
 void TMForm::SetupEcho() {
     for (int Number : EchoingPorts())
         MB->SetLocalEcho(TComPortNumber(Number - 1), true);
-    connect(MB, &TModbusM::EchoDetected, this, [this] {
-        const int Number = MB->ComPort() + 1;
-        QTimer::singleShot(0, this, [this, Number] {
-            StBar->SetPanelText(
-                3, tr("%1; COM%2: эхо линии учтено").arg(StBar->PanelText(3)).arg(Number));
-        });
-    });
+    connect(MB, &TModbusM::EchoDetected, this, [this] { FEchoNote = MB->ComPort() + 1; });
 }
 
-// The component keeps its port while one is open; the list may then show another one until
-// the next change made while the port is closed.
+void TMForm::ShowEchoNote() {
+    if (const int Number = std::exchange(FEchoNote, 0))
+        StBar->SetPanelText(3,
+                            tr("%1; COM%2: эхо линии учтено").arg(StBar->PanelText(3)).arg(Number));
+}
+
+// The master keeps the port of an exchange out (the window's or the line view's, which also
+// keeps it open between its exchanges); the port chosen meanwhile is taken once it ends.
 void TMForm::CBPortNumChange(QObject*) {
     const TComPortNumber Port = PortOfItem(CBPortNum->currentIndex());
     if (Port != MB->ComPort() && !OutputLeftAsAsked(TargetAddress(0))) {
         CBPortNum->setCurrentIndex(int(MB->ComPort())); // items are the ports in order
         return;
     }
-    MB->SetComPort(Port);
+    TakeChosenPort();
     ShowAge();
+}
+
+// While an instrument is being left, the master stays on its port, unless the window turns to
+// that instrument.
+void TMForm::TakeChosenPort() {
+    const TComPortNumber Port = PortOfItem(CBPortNum->currentIndex());
+    if (Port == MB->ComPort() || MB->FBusy || FOpening || FLineExchange ||
+        (FLeaving && !FSelecting))
+        return;
+    MB->Disconnect();
+    MB->SetComPort(Port);
 }
 
 // What the instruments of the line answered holds only for the settings they answered at.

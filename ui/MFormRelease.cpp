@@ -53,7 +53,8 @@ bool TMForm::OutputLeftAsAsked(quint8 Address) {
         InstrumentText(PortDevice(), QString::number(Address), FDevKind, SerialOf(Address)),
         tr("перейти"));
     if (Answer == 0)
-        return ReleaseOutput(Address, ImageOf(Address)[kStatusRegister]);
+        return ReleaseOutput({PortDevice(), Address, FDevKind, ImageOf(Address)[kStatusRegister],
+                              SerialOf(Address)});
     return Answer == 1;
 }
 
@@ -71,38 +72,45 @@ bool TMForm::OutputsLeftAsAsked() {
             return false;
     }
     for (const TFixedOutput& Fixed : Release)
-        if (!TurnToFixed(Fixed) || !ReleaseOutput(Fixed.Address, Fixed.Status))
+        if (!TurnToFixed(Fixed) || !ReleaseOutput(Fixed))
             return false;
     return true;
 }
 
-// Writes the status word without the fixed bit once the line is free, and waits for its outcome.
+// Writes the status word without the fixed bit once the port is free (the line view leaves the
+// window's master alone meanwhile), on the instrument's own port, and waits for its outcome.
 // The word is the one last known: an instrument that stopped answering has no other. Only the
 // instrument's echo of the word frees the output; a time-out forgets its words, and frees
 // nothing.
-bool TMForm::ReleaseOutput(quint8 Address, quint16 Status) {
-    if (!WaitForOutcome())
+bool TMForm::ReleaseOutput(const TFixedOutput& Fixed) {
+    if (!WaitPortFree())
         return false;
-    if (WriteRegister(Address, kStatusRegister, quint16(Status & ~kOutputFixedBit)) != rrSent ||
-        !WaitForOutcome())
+    if (PortDevice() != Fixed.Device ||
+        WriteRegister(Fixed.Address, kStatusRegister, quint16(Fixed.Status & ~kOutputFixedBit)) !=
+            rrSent ||
+        !WaitSettled())
         return false;
-    const TRegImage& Image = ImageOf(Address);
-    if (!Image.BelongsTo(Address, FDevKind) || IsOutputFixed(Image))
+    const TRegImage& Image = ImageOf(Fixed.Device, Fixed.Address, Fixed.Kind);
+    if (!Image.BelongsTo(Fixed.Address, Fixed.Kind) || IsOutputFixed(Image))
         return false;
-    BoxFix->setChecked(false);
+    // The tick follows the instrument selected, which may be another one with its output fixed:
+    // it writes nothing then.
+    BoxFix->setChecked(OutputFixed());
     return true;
 }
 
-// The window turns to the instrument as the operator would, so that the journal names it; it
-// asks nothing, being the one asking.
+// The window turns to the instrument as the operator would, so that the journal names it, once
+// nothing is out on its master; it asks nothing, being the one asking. False when it is not on
+// that instrument after all.
 bool TMForm::TurnToFixed(const TFixedOutput& Fixed) {
     const int Item = PortItemOf(Fixed.Device);
-    if (Item < 0)
+    if (Item < 0 || !WaitPortFree())
         return false;
     FSelecting = true;
     TurnTo(Item, Fixed.Address, Fixed.Kind);
     FSelecting = false;
-    return true;
+    return PortDevice() == Fixed.Device && TargetAddress(0) == Fixed.Address &&
+           FDevKind == Fixed.Kind;
 }
 
 // Runs on every change of the field's text; a scan's own changes ask nothing.

@@ -141,8 +141,37 @@ int TMForm::WriteRegister(quint8 Address, quint8 Register, qint32 Value) {
             3, QStringLiteral("№%1: %2").arg(*Slave).arg(ShownErrText(ModbusError::MasterBusy)));
         return rrBusy;
     }
-    const quint16 Word = quint16(Value);
+    if (MB->EchoKnown() || FEchoAsked)
+        return SendWrite(*Slave, Register, quint16(Value));
+    if (OpenPort())
+        return WriteAfterRead(*Slave, Address, Register, Value);
+    // As a write whose port does not open: its record says so.
+    emit WriteSent(*Slave, Register, quint16(Value));
+    emit PortFailed();
+    return rrPortFailed;
+}
+
+// Until a read has shown whether the line echoes, a copy of a write that comes back may be the
+// echo or the instrument's answer: the kind question reads first, and the write waits for it
+// as a command pressed during an exchange does. It goes out only to an instrument of the kind
+// selected; a question that fails fails it.
+int TMForm::WriteAfterRead(quint8 Slave, quint8 Address, quint8 Register, qint32 Value) {
+    FWaitingCommand = [this, Address, Register, Value] {
+        if (WithKnownKind(Address, nullptr))
+            return;
+        FEchoAsked = true;
+        WriteRegister(Address, Register, Value);
+        FEchoAsked = false;
+    };
+    FWaitingTarget = Target();
+    StartKindQuery(Slave, false);
+    FKindQuery->Write = Register;
+    return rrSent;
+}
+
+// The journal's record is begun before the request goes out.
+int TMForm::SendWrite(quint8 Slave, quint8 Register, quint16 Word) {
     MB->FWriteData = {quint8(Word >> 8), quint8(Word & 0xFF)};
-    emit WriteSent(*Slave, Register, Word);
-    return SendRequest(*Slave, kWriteFunction, Register);
+    emit WriteSent(Slave, Register, Word);
+    return SendRequest(Slave, kWriteFunction, Register);
 }

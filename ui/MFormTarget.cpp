@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "Modbusm.h"
+#include "PortChoices.h"
 #include "PortNames.h"
 #include "SlaveAddress.h"
 #include "StringGrid.h"
@@ -16,15 +17,22 @@ QString TMForm::PortDevice() const {
     return PortPath(MB->ComPort() + 1);
 }
 
+QString TMForm::ChosenDevice() const {
+    return PortPath(PortOfItem(CBPortNum->currentIndex()) + 1);
+}
+
 quint8 TMForm::TargetAddress(quint8 Address) const {
     return Address != 0 ? Address : ParseSlaveAddress(CBAddr->currentText()).value_or(0);
 }
 
 const TRegImage& TMForm::ImageOf(quint8 Address) const {
+    return ImageOf(PortDevice(), TargetAddress(Address), FDevKind);
+}
+
+const TRegImage& TMForm::ImageOf(const QString& Device, quint8 Address, int Kind) const {
     static const TRegImage Empty;
-    Address = TargetAddress(Address);
-    const TInstrument* Instrument = Instruments.Find(PortDevice(), Address);
-    return Instrument && Instrument->Image.BelongsTo(Address, FDevKind) ? Instrument->Image : Empty;
+    const TInstrument* Instrument = Instruments.Find(Device, Address);
+    return Instrument && Instrument->Image.BelongsTo(Address, Kind) ? Instrument->Image : Empty;
 }
 
 // A reply of the instrument that the port, the address field and the kind name.

@@ -2,6 +2,7 @@
 
 #include "Guarded.h"
 #include "Modbusm.h"
+#include "PortChoices.h"
 #include "StatusBar.h"
 
 #include <QComboBox>
@@ -24,16 +25,21 @@ bool TMForm::HoldWhileBusy(std::function<void()> Command) {
     return true;
 }
 
+// The port as chosen in the list: the master may still be on another one while an exchange is
+// out.
 QString TMForm::Target() const {
-    return QStringLiteral("%1|%2|%3").arg(PortDevice(), CBAddr->currentText()).arg(FDevKind);
+    return QStringLiteral("%1|%2|%3").arg(ChosenDevice(), CBAddr->currentText()).arg(FDevKind);
 }
 
 // Called as each outcome has been handled. The master is busy while it raises the outcome,
 // and stays busy after an acknowledge until the final reply, so the command runs later, once
-// the master is free.
+// the master is free, on the port chosen meanwhile.
 void TMForm::RunWaitingCommandLater() {
-    if (FWaitingCommand)
-        QTimer::singleShot(0, this, Guarded([this] { RunWaitingCommand(); }));
+    if (FWaitingCommand || MB->ComPort() != PortOfItem(CBPortNum->currentIndex()))
+        QTimer::singleShot(0, this, Guarded([this] {
+                               TakeChosenPort();
+                               RunWaitingCommand();
+                           }));
 }
 
 void TMForm::RunWaitingCommand() {
@@ -46,16 +52,29 @@ void TMForm::RunWaitingCommand() {
         StBar->SetPanelText(3, tr("Команда отменена: порт, адрес или прибор изменены"));
 }
 
-// A waiting command that is dropped ends no exchange, so the wait looks again every 20 ms.
-bool TMForm::WaitSettled() {
-    const QPointer<TMForm> Alive(this);
-    while (!Settled() || MB->FBusy) {
+namespace {
+
+// Looks again every 20 ms, as a waiting command that is dropped ends no exchange; false when
+// the window went meanwhile.
+bool WaitUntil(TMForm* Form, const std::function<bool()>& Done) {
+    const QPointer<TMForm> Alive(Form);
+    while (!Done()) {
         QEventLoop Loop;
-        connect(this, &QObject::destroyed, &Loop, &QEventLoop::quit);
+        QObject::connect(Form, &QObject::destroyed, &Loop, &QEventLoop::quit);
         QTimer::singleShot(20, &Loop, &QEventLoop::quit);
         Loop.exec();
         if (!Alive)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool TMForm::WaitSettled() {
+    return WaitUntil(this, [this] { return Settled() && !MB->FBusy; });
+}
+
+bool TMForm::WaitPortFree() {
+    return WaitUntil(this, [this] { return Settled() && !ExchangeOutstanding(); });
 }

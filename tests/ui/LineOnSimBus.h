@@ -20,7 +20,12 @@ public:
         Opened = Opened && Bus2.Open(Error);
         SetPortPath(2, Bus2.SlavePath());
         QObject::connect(&Bus2, &SimBus::RequestReceived, &Bus2, [this](const QByteArray& Frame) {
-            if (Frame.size() == 8)
+            if (Frame.size() != 8)
+                return;
+            Requests2.push_back({quint8(Frame[0]), quint8(Frame[1]),
+                                 quint8(Frame[2]) << 8 | quint8(Frame[3]),
+                                 quint8(Frame[4]) << 8 | quint8(Frame[5])});
+            if (Frame[1] == 3)
                 Reads2.emplace_back(quint8(Frame[0]), quint8(Frame[5]));
         });
         Line = new TLineView(Form.get());
@@ -54,6 +59,7 @@ public:
     }
 
     SimBus Bus2;
+    std::vector<TSeenRequest> Requests2;     // every request frame that reached COM2
     std::vector<std::pair<int, int>> Reads2; // slave and quantity of each read on COM2
     TLineView* Line = nullptr;               // the window owns it
 };

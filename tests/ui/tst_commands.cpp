@@ -189,15 +189,15 @@ void TestCommands::dialogRetargetedWhileOpen() {
     QCOMPARE(F.Dlg->Tag, 7);
 }
 
-// The target is the button's tag at the moment of the click, and the address is read from
-// the address field when OK is pressed: the value is checked against that instrument's words.
+// The target is the button's tag and the instrument selected at the moment of the click: the
+// value is checked against that instrument's words.
 void TestCommands::dialogWritesTypedValueToTarget() {
     TWindowOnSimBus F(3);
     QVERIFY(KnowInstrument(F, 3, 0x0001));
     F.AddDevice(7, 3);
-    F.Form->SBtWrLimit2->click();
     F.Form->CBAddr->setEditText(QStringLiteral("7"));
     QVERIFY(F.Read());
+    F.Form->SBtWrLimit2->click();
     F.Dlg->MEdit->setText(QStringLiteral("12,34"));
     F.Dlg->OKBtn->click();
     QVERIFY(!F.Dlg->isVisible());
@@ -487,14 +487,16 @@ void TestCommands::entryCheckedAgainstAddressedInstrument() {
     F.Bus.Device(2)->SetRegister(4, 10000); // range 100,00, where instrument 1 has 50,00
     QVERIFY(F.Read());
     F.Form->SBtWrLimit2->click();
-    F.Form->CBAddr->setEditText(QStringLiteral("2"));
 
     F.Dlg->MEdit->setText(QStringLiteral("70"));
     F.Dlg->OKBtn->click();
     QVERIFY(F.Dlg->isVisible());
     QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("70"));
+    F.Dlg->CancelBtnClick();
 
+    F.Form->CBAddr->setEditText(QStringLiteral("2"));
     QVERIFY(F.Read());
+    F.Form->SBtWrLimit2->click();
     F.Dlg->MEdit->setText(QStringLiteral("70"));
     F.Dlg->OKBtn->click();
     QVERIFY(!F.Dlg->isVisible());

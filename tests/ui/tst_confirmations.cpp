@@ -24,6 +24,7 @@ private slots:
     void otherChangeWhileReleasingPutBack();
     void leavingFixedOutput_data();
     void leavingFixedOutput();
+    void leavingForAnotherFixedOutput();
 };
 
 void TestConfirmations::askedBeforeSending_data() {
@@ -308,6 +309,32 @@ void TestConfirmations::leavingFixedOutput() {
     else
         QVERIFY(F.Writes().empty());
     QCOMPARE(bool(F.Device().Register(kStatusRegister) & kOutputFixedBit), !released);
+}
+
+// Leaving 1 for 5, both with their outputs fixed, and releasing 1: only 1 is written to; the
+// tick shows 5's output, still fixed.
+void TestConfirmations::leavingForAnotherFixedOutput() {
+    TWindowOnSimBus F(3);
+    F.AddDevice(5, 3).SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    F.Form->CBAddr->setEditText(QStringLiteral("5"));
+    QVERIFY(F.Read());
+    F.Answer = 1;
+    F.Form->CBAddr->setEditText(QStringLiteral("1"));
+    QVERIFY(F.Read());
+    QCOMPARE(F.Questions.size(), std::size_t(1));
+    QVERIFY(F.Form->BoxFix->isChecked());
+
+    F.Answer = 0;
+    F.Form->CBAddr->lineEdit()->selectAll();
+    QTest::keyClicks(F.Form->CBAddr->lineEdit(), QStringLiteral("5"));
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Questions.size(), std::size_t(2));
+    QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("5"));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
+    QVERIFY(F.Bus.Device(5)->OutputFixed());
+    QVERIFY(!F.Device().OutputFixed());
+    QVERIFY(F.Form->BoxFix->isChecked());
 }
 
 QTEST_MAIN(TestConfirmations)

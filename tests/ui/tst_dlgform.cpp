@@ -29,8 +29,8 @@ struct TDialogFixture {
     TDialogFixture() {
         MainForm.setGeometry(100, 80, 600, 400);
         MainForm.show();
-        Dlg = std::make_unique<TDlgForm>(&MainForm, [this](quint8 A, quint8 R, qint32 V) {
-            Writes.push_back({A, R, V});
+        Dlg = std::make_unique<TDlgForm>(&MainForm, [this](const TEntryTo& To, quint8 R, qint32 V) {
+            Writes.push_back({To.Address, R, V});
             return Result;
         });
     }
@@ -66,6 +66,7 @@ private slots:
     void enterActsAsOk();
     void unchangedValueWrittenBackExactly();
     void refilledInPlaceWhileOpen();
+    void writesToTheInstrumentOpenedFor();
     void place_data();
     void place();
     void placedOverMainWindowOnEveryShow();
@@ -104,6 +105,7 @@ void TestDlgForm::okResult_data() {
     QTest::newRow("2 address refused") << 2 << false << "12,34";
     QTest::newRow("3 port failed") << 3 << false << "12,34";
     QTest::newRow("4 busy, nothing sent") << 4 << true << "12,34";
+    QTest::newRow("6 another instrument selected") << 6 << true << "12,34";
 }
 
 void TestDlgForm::okResult() {
@@ -119,7 +121,8 @@ void TestDlgForm::okResult() {
     QCOMPARE(F.Writes, (std::vector<TWrite>{{0, 8, 1234}}));
     QCOMPARE(F.Dlg->isVisible(), staysOpen);
     QCOMPARE(F.Dlg->MEdit->text(), fieldAfter);
-    QCOMPARE(F.Dlg->FValue, result == 1 || result == 5 ? 0.0 : 12.34);
+    QCOMPARE(F.Dlg->FValue, result == 1 || result == 5 || result == 6 ? 0.0 : 12.34);
+    QCOMPARE(F.Dlg->LabelReason->text().isEmpty(), result != 1 && result != 5 && result != 6);
 }
 
 void TestDlgForm::badEntryWritesNothing_data() {
@@ -233,6 +236,32 @@ void TestDlgForm::refilledInPlaceWhileOpen() {
     QCOMPARE(F.Dlg->MEdit->text(), QStringLiteral("20,00"));
     QTest::mouseClick(F.Dlg->OKBtn, Qt::LeftButton);
     QCOMPARE(F.Writes, (std::vector<TWrite>{{0, 7, 2000}}));
+}
+
+// The target given when the dialog opens is the one named, the one a refusal names again and
+// the one written to.
+void TestDlgForm::writesToTheInstrumentOpenedFor() {
+    TDialogFixture F;
+    std::vector<int> Described;
+    F.Dlg = std::make_unique<TDlgForm>(
+        &F.MainForm,
+        [&](const TEntryTo& To, quint8 R, qint32 V) {
+            F.Writes.push_back({To.Address, R, V});
+            return To.Device == QStringLiteral("/dev/ttyS1") && To.Kind == 5 ? 0 : 6;
+        },
+        [&](const TEntryTo& To, int) {
+            Described.push_back(To.Address);
+            return TEntryTarget{QStringLiteral("Адрес: %1").arg(To.Address), QString()};
+        });
+    F.Dlg->ShowFor(QStringLiteral("Порог №2, %об"), QStringLiteral("abc"), 7,
+                   {QStringLiteral("/dev/ttyS1"), 5, 5});
+    QTest::mouseClick(F.Dlg->OKBtn, Qt::LeftButton);
+    F.Dlg->MEdit->setText(QStringLiteral("30"));
+    QTest::mouseClick(F.Dlg->OKBtn, Qt::LeftButton);
+    QCOMPARE(Described, (std::vector<int>{5, 5}));
+    QCOMPARE(F.Dlg->LabelTarget->text(), QStringLiteral("Адрес: 5"));
+    QCOMPARE(F.Writes, (std::vector<TWrite>{{5, 7, 3000}}));
+    QVERIFY(!F.Dlg->isVisible());
 }
 
 void TestDlgForm::place_data() {

@@ -1,10 +1,14 @@
+#include "CommandRegisters.h"
+#include "ErrText.h"
 #include "FoundItemDelegate.h"
+#include "LineOnSimBus.h"
 #include "StringGrid.h"
 #include "WindowOnSimBus.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -21,13 +25,18 @@ class TstInstruments : public QObject {
 private slots:
     void firstContactAsksKind_data();
     void firstContactAsksKind();
+    void failedKindQuestionSendsNothing_data();
+    void failedKindQuestionSendsNothing();
     void offeredKindTakenInOneClick();
     void scanFindsEveryKind();
     void valuesSayHowOldTheyAre_data();
     void valuesSayHowOldTheyAre();
     void portFailureUnticksPolling();
+    void waitingCommandGoesWherePressed_data();
     void waitingCommandGoesWherePressed();
     void rereadNeverReplacesWaitingCommand();
+    void sameAddressOnTwoPorts();
+    void valueDialogWritesOnlyWhereOpened();
 };
 
 void TstInstruments::firstContactAsksKind_data() {
@@ -75,6 +84,65 @@ void TstInstruments::firstContactAsksKind() {
     QCOMPARE(F.Form->Grid->Cells(1, kSerialRow), QString());
     QCOMPARE(F.Panel(3), QStringLiteral("№5: это %1, выбран %2")
                              .arg(DevKind(instrument).Item, DevKind(selected).Item));
+    QVERIFY(!F.Form->BtKind->isHidden());
+}
+
+void TstInstruments::failedKindQuestionSendsNothing_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("arg");
+    QTest::addColumn<int>("from");   // the request from which the instrument fails, from 1
+    QTest::addColumn<int>("probes"); // kind probes that reach the line
+    QTest::addColumn<int>("code");   // the failure shown
+    QTest::newRow("busy") << int(SimFault::Exception) << 6 << 1 << 1 << int(ModbusError::SlaveBusy);
+    QTest::newRow("exception 4") << int(SimFault::Exception) << 4 << 1 << 1
+                                 << int(ModbusError::SlaveFailure);
+    QTest::newRow("damaged reply")
+        << int(SimFault::BadCrc) << 0 << 1 << 1 << int(ModbusError::Communication);
+    // One time-out, the question's: the command waits for no second one.
+    QTest::newRow("no answer") << int(SimFault::Silence) << 0 << 1 << 1
+                               << int(ModbusError::Timeout);
+    QTest::newRow("no answer after the first probe")
+        << int(SimFault::Silence) << 0 << 2 << 2 << int(ModbusError::Timeout);
+}
+
+// X-20 selected, an MB4 at 5: a kind question that fails other than by exception 2 leaves the
+// kind unknown, and "Уст. 0" that waited for it is not sent, under the kind selected or any
+// other; the window shows the failure. The next command asks again.
+void TstInstruments::failedKindQuestionSendsNothing() {
+    QFETCH(int, fault);
+    QFETCH(int, arg);
+    QFETCH(int, from);
+    QFETCH(int, probes);
+    QFETCH(int, code);
+
+    TWindowOnSimBus F(4);
+    F.Bus.AddDevice(5, 3);
+    // After the fixture's own record of the request.
+    QObject::connect(&F.Bus, &SimBus::RequestReceived, &F.Bus, [&] {
+        if (int(F.Requests.size()) == from)
+            F.Bus.SetFault(5, {SimFault::TKind(fault), arg});
+    });
+    F.Form->CBAddr->setEditText(QStringLiteral("5"));
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitOutcome());
+
+    QCOMPARE(int(F.Requests.size()), probes);
+    QVERIFY(F.Writes().empty());
+    const TInstrument* Met = F.Form->Instruments.Find(F.Form->PortDevice(), 5);
+    QVERIFY(!Met || !Met->KindAsked);
+    QCOMPARE(F.Form->FTxCount, 0);
+    QCOMPARE(F.Form->FErrCount, 1);
+    QCOMPARE(F.Panel(3), QStringLiteral("№5: ") + ShownErrText(code));
+
+    F.Bus.SetFault(5, {});
+    from = 0;
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitOutcome());
+    QVERIFY(int(F.Requests.size()) > probes);
+    QVERIFY(F.Writes().empty());
+    Met = F.Form->Instruments.Find(F.Form->PortDevice(), 5);
+    QVERIFY(Met && Met->KindAsked);
+    QCOMPARE(Met->Kind, std::optional<int>(3));
     QVERIFY(!F.Form->BtKind->isHidden());
 }
 
@@ -182,21 +250,42 @@ void TstInstruments::portFailureUnticksPolling() {
     QCOMPARE(F.Panel(3), QStringLiteral("COM1: Не могу открыть порт!"));
 }
 
-// A command pressed during an exchange runs only where it was pressed: the address changed
-// meanwhile drops it with a word in the status bar.
+void TstInstruments::waitingCommandGoesWherePressed_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("address") << "address";
+    QTest::newRow("kind") << "kind";
+    QTest::newRow("port") << "port";
+}
+
+// A command pressed during an exchange runs only where it was pressed: the port, the address or
+// the kind changed meanwhile drops it with a word in the status bar.
 void TstInstruments::waitingCommandGoesWherePressed() {
+    QFETCH(QString, change);
     TWindowOnSimBus F(5);
     F.AddDevice(2, 5);
+    SetPortPath(2, QStringLiteral("/dev/null"));
     F.Bus.SetFault(1, {SimFault::Delay, 300});
     F.Form->SBtRead->click();
     QVERIFY(QTest::qWaitFor([&] { return F.Form->MB->FBusy; }, 1000));
     F.Form->BtZero->click();
     QVERIFY(F.Form->HasWaitingCommand());
-    F.Form->CBAddr->setEditText(QStringLiteral("2"));
+    if (change == "address") {
+        F.Form->CBAddr->setEditText(QStringLiteral("2"));
+    } else if (change == "kind") {
+        F.Form->CBDev->setCurrentIndex(4);
+        F.Form->CBDevChange(F.Form->CBDev);
+    } else {
+        F.Form->CBPortNum->setCurrentIndex(1);
+        F.Form->CBPortNumChange(F.Form->CBPortNum);
+    }
 
     QVERIFY(F.WaitOutcome());
+    QTest::qWait(50);
     QVERIFY(F.Writes().empty());
     QCOMPARE(F.Panel(3), QStringLiteral("Команда отменена: порт, адрес или прибор изменены"));
+    // The port chosen is the one the next command goes to.
+    if (change == "port")
+        QCOMPARE(F.Form->PortDevice(), QStringLiteral("/dev/null"));
 }
 
 // The re-read after a write waits behind an operator's command, never in its place.
@@ -212,6 +301,81 @@ void TstInstruments::rereadNeverReplacesWaitingCommand() {
 
     QVERIFY(F.WaitWrites(1));
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 5, 0xBBBB}}));
+}
+
+// Address 1 on COM1 (an MB4 with its output fixed, read) and on COM2 (an X-22): nothing the
+// window knows of the one (words, kind, fixed output) serves the other.
+void TstInstruments::sameAddressOnTwoPorts() {
+    TLineOnSimBus F;
+    QVERIFY(F.Opened);
+    F.Bus2.AddDevice(1, 5);
+    F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->BoxFix->isChecked());
+    F.Answer = 1; // left fixed
+    F.Form->CBPortNum->setCurrentIndex(1);
+    F.Form->CBPortNumChange(F.Form->CBPortNum);
+    QCOMPARE(F.Form->PortDevice(), F.Bus2.SlavePath());
+    QCOMPARE(F.Questions.size(), std::size_t(1));
+
+    // Words: none for COM2's, so no value dialog, no output to free.
+    QVERIFY(!F.Form->ImageOf(1).BelongsTo(1, TLineOnSimBus::kWindowKind));
+    F.Form->SBtWrMagnet->click();
+    QVERIFY(!F.Dlg->isVisible());
+    F.Form->BoxFix->setChecked(false);
+    // Kind: asked of COM2's instrument, which is told for what it is; its MB4 window is never
+    // read.
+    F.Form->SBtRead->click();
+    QVERIFY(F.WaitOutcome());
+    QCOMPARE(F.Panel(3), QStringLiteral("№1: это %1, выбран %2")
+                             .arg(DevKind(5).Item, DevKind(TLineOnSimBus::kWindowKind).Item));
+    QCOMPARE(F.Form->FTxCount, 1);
+    QVERIFY(F.Reads2.size() >= 2);
+    QVERIFY(F.Form->ShownText(1, kSerialRow).isEmpty());
+    // Fixed output: closing asks of COM1's alone and frees it there.
+    F.Answer = 0;
+    F.Questions.clear();
+    F.Form->show();
+    QVERIFY(F.Form->close());
+    QCOMPARE(F.Questions.size(), std::size_t(1));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Порт: COM1")));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
+    for (const TSeenRequest& R : F.Requests2)
+        QCOMPARE(R.Function, 3);
+}
+
+// The magnetic-gas dialog opened on the MB2 at 1 names it and writes only there: with the window
+// turned to the X-22 at 5 meanwhile, OK writes nothing and says why; turned back, it writes to 1.
+void TstInstruments::valueDialogWritesOnlyWhereOpened() {
+    TWindowOnSimBus F(1);
+    F.AddDevice(5, 5);
+    QVERIFY(F.Read());
+    F.Form->SBtWrMagnet->click();
+    QVERIFY(F.Dlg->isVisible());
+    const int Register = F.Dlg->Tag;
+    QVERIFY(
+        F.Dlg->LabelTarget->text().contains(QStringLiteral("Адрес: 1\nПрибор: ОРВИК-X-X1 MB2")));
+
+    F.Form->CBAddr->setEditText(QStringLiteral("5"));
+    F.Form->CBDev->setCurrentIndex(5);
+    F.Form->CBDevChange(F.Form->CBDev);
+    QVERIFY(F.Read());
+    F.Dlg->MEdit->setText(QStringLiteral("30"));
+    F.Dlg->OKBtn->click();
+    QVERIFY(F.WaitIdle());
+    QVERIFY(F.Writes().empty());
+    QVERIFY(F.Dlg->isVisible());
+    QCOMPARE(F.Dlg->LabelReason->text(),
+             QStringLiteral("Не задано: в главном окне выбран другой прибор."));
+    QVERIFY(F.Dlg->LabelTarget->text().contains(QStringLiteral("Адрес: 1\n")));
+
+    F.Form->CBAddr->setEditText(QStringLiteral("1"));
+    F.Form->CBDev->setCurrentIndex(1);
+    F.Form->CBDevChange(F.Form->CBDev);
+    F.Dlg->OKBtn->click();
+    QVERIFY(F.WaitWrites(1));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, Register, 3000}}));
+    QVERIFY(!F.Dlg->isVisible());
 }
 
 QTEST_MAIN(TstInstruments)

@@ -54,12 +54,17 @@ class TestLineView : public QObject {
 private slots:
     void pollsEveryInstrumentOfTwoLines();
     void silentInstrumentKeepsItsValuesGreyed();
+    void kindAskedAgainAfterFailedQuestion_data();
+    void kindAskedAgainAfterFailedQuestion();
     void sortedRowsFollowTheReadings();
     void operatorCommandWaitsAtMostOneExchange();
     void autoKeepsItsTwoSeconds();
     void portChosenDuringTheLinesExchangeIsTaken();
     void windowClosedWhileTheLinePolls_data();
     void windowClosedWhileTheLinePolls();
+    void closingReleasesOnTheFixedInstrumentsPort_data();
+    void closingReleasesOnTheFixedInstrumentsPort();
+    void lineSendsOnlyReads();
     void pauseAndCloseStopPolling();
     void enterAndDoubleClickSelectInTheMainWindow();
     void removedRowIsNoLongerPolled();
@@ -150,6 +155,35 @@ void TestLineView::silentInstrumentKeepsItsValuesGreyed() {
     F.Line->close();
     F.Line->show();
     QCOMPARE(F.Row(1, 1).Failures, 0);
+}
+
+void TestLineView::kindAskedAgainAfterFailedQuestion_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("arg");
+    QTest::newRow("busy") << int(SimFault::Exception) << 6;
+    QTest::newRow("exception 4") << int(SimFault::Exception) << 4;
+    QTest::newRow("damaged reply") << int(SimFault::BadCrc) << 0;
+}
+
+// A kind question that fails other than by exception 2 tells nothing: once the instrument
+// answers, it is asked again and shown for what it is.
+void TestLineView::kindAskedAgainAfterFailedQuestion() {
+    QFETCH(int, fault);
+    QFETCH(int, arg);
+    TLineOnSimBus F;
+    QVERIFY(F.Opened);
+    F.Bus.AddDevice(5, kX22).SetRegister(kX22GasRegister, 2500);
+    F.Bus.SetFault(5, {SimFault::TKind(fault), arg});
+    List(F, {{1, 5}});
+    F.Line->show();
+    QTRY_VERIFY(F.Row(1, 5).Failures >= 2);
+    const TInstrument* Met = F.Form->Instruments.Find(PortPath(1), 5);
+    QVERIFY(!Met || !Met->KindAsked);
+
+    F.Bus.SetFault(5, {});
+    QVERIFY(F.WaitReading(1, 5));
+    QCOMPARE(F.Cell(1, 5, TLineTable::ColKind).toString(), QStringLiteral("ОРВИК-X-22"));
+    QCOMPARE(F.Cell(1, 5, TLineTable::ColGas).toString(), QStringLiteral("25,00"));
 }
 
 // The rows shown are told of new readings a few times a second, not at each reply: the order
@@ -282,6 +316,82 @@ void TestLineView::windowClosedWhileTheLinePolls() {
     const int Reads = F.ReadsOf(5);
     QTRY_VERIFY(F.ReadsOf(5) > Reads + 2);
     QVERIFY(F.Form->isVisible());
+}
+
+void TestLineView::closingReleasesOnTheFixedInstrumentsPort_data() {
+    QTest::addColumn<bool>("answers"); // COM2's instrument answers the release
+    QTest::newRow("released") << true;
+    QTest::newRow("release unanswered") << false;
+}
+
+// An MB4 on COM2 left with its output fixed, the window back on COM1 while the line view polls
+// COM1 through the window's master: "Освободить и выйти" writes the release to COM2's
+// instrument alone, and closes only once it has freed the output.
+void TestLineView::closingReleasesOnTheFixedInstrumentsPort() {
+    QFETCH(bool, answers);
+    TLineOnSimBus F;
+    QVERIFY(F.Opened);
+    F.Bus2.AddDevice(1, TLineOnSimBus::kWindowKind)
+        .SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
+    F.Form->CBPortNum->setCurrentIndex(1);
+    F.Form->CBPortNumChange(F.Form->CBPortNum);
+    QVERIFY(F.Read());
+    QVERIFY(F.Form->BoxFix->isChecked());
+    F.Answer = 1;
+    F.Form->CBPortNum->setCurrentIndex(0);
+    F.Form->CBPortNumChange(F.Form->CBPortNum);
+    QCOMPARE(F.Form->PortDevice(), F.Bus.SlavePath());
+    List(F, {{1, 1}});
+    F.Form->show();
+    F.Line->show();
+    QVERIFY(F.WaitReading(1, 1));
+    QTRY_VERIFY(F.Form->MB->Connected() && F.Form->MB->ComPort() == pnCOM1);
+
+    if (!answers)
+        F.Bus2.SetFault(1, {SimFault::Silence, 0});
+    F.Answer = 0;
+    F.Questions.clear();
+    F.Form->close();
+    QTRY_COMPARE(F.Questions.size(), std::size_t(1));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Порт: COM2")));
+    QTRY_VERIFY(!F.Form->isVisible() || F.Form->Settled());
+    QTest::qWait(50);
+    QVERIFY(F.Writes().empty());
+    int Releases = 0;
+    for (const TSeenRequest& R : F.Requests2)
+        if (R.Function == 6) {
+            QCOMPARE(R.Address, 1);
+            QCOMPARE(R.Register, int(kStatusRegister));
+            QCOMPARE(R.Word, 0x0001);
+            ++Releases;
+        }
+    QCOMPARE(Releases, 1);
+    QCOMPARE(F.Bus2.Device(1)->OutputFixed(), !answers);
+    QCOMPARE(F.Form->isVisible(), !answers);
+}
+
+// The line reads, and only reads, also on the port the window has just written on: its next
+// exchange on the window's master takes nothing of the window's write.
+void TestLineView::lineSendsOnlyReads() {
+    TLineOnSimBus F;
+    QVERIFY(F.Opened);
+    F.Bus.AddDevice(5, kX22);
+    List(F, {{1, 5}, {1, 1}});
+    QVERIFY(F.Read());
+    F.Line->show();
+    QVERIFY(F.WaitReading(1, 5));
+    QVERIFY(F.WaitReading(1, 1));
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitWrites(1));
+    const std::size_t After = F.Requests.size();
+    QTRY_VERIFY(F.Requests.size() > After + 6);
+    QCOMPARE(F.Writes().size(), std::size_t(1));
+    for (std::size_t I = After; I < F.Requests.size(); ++I) {
+        const TSeenRequest& R = F.Requests[I];
+        QCOMPARE(R.Function, 3);
+        QCOMPARE(R.Register,
+                 int(DevKind(R.Address == 5 ? kX22 : TLineOnSimBus::kWindowKind).FReadStart));
+    }
 }
 
 void TestLineView::pauseAndCloseStopPolling() {

@@ -114,7 +114,7 @@ private slots:
     void portSelectorsReachMaster_data();
     void portSelectorsReachMaster();
     void speedAndParityApplyToOpenPort();
-    void portNumberIgnoredWhileOpen();
+    void portNumberTakenWhileOpenAndIdle();
     void closingWindowClosesPort();
 };
 
@@ -571,15 +571,14 @@ void TstMainWindow::speedAndParityApplyToOpenPort() {
     QVERIFY(Form->MB->Connected());
 }
 
-void TstMainWindow::portNumberIgnoredWhileOpen() {
+// A port left open with nothing out on it (as the line view leaves the window's) is closed, and
+// the port chosen taken at once.
+void TstMainWindow::portNumberTakenWhileOpenAndIdle() {
     TPtyPort Port;
     QVERIFY(Form->MB->Connect());
     Choose(Form->CBPortNum, 2);
-    QCOMPARE(Form->MB->ComPort(), pnCOM1);
-    QVERIFY(Form->MB->Connected());
-    Form->MB->Disconnect();
-    Choose(Form->CBPortNum, 2);
     QCOMPARE(Form->MB->ComPort(), pnCOM3);
+    QVERIFY(!Form->MB->Connected());
 }
 
 void TstMainWindow::closingWindowClosesPort() {

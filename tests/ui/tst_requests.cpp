@@ -333,6 +333,7 @@ void TestRequests::failedCurrentChoicePutBack() {
     QFETCH(QString, panel);
 
     TWindowOnSimBus F(3);
+    QVERIFY(F.Read()); // the line's echo is known: the write goes out at once
     F.Bus.SetFault(1, {SimFault::TKind(fault), 4});
     (chose20 ? F.Form->Box20 : F.Form->Box4)->setChecked(true);
 

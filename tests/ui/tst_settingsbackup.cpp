@@ -19,6 +19,7 @@ private slots:
     void restoredOntoReplacement_data();
     void restoredOntoReplacement();
     void ruleBreakingWordNotWritten();
+    void wordNotKeptByInstrument();
     void otherKindRefused_data();
     void otherKindRefused();
     void damagedFileRefused_data();
@@ -145,6 +146,32 @@ void TestSettingsBackup::ruleBreakingWordNotWritten() {
     QCOMPARE(Dialog->Table->item(2, 3)->text(),
              QStringLiteral("не записано: вне допустимых значений"));
     QCOMPARE(Dialog->Result->text(), QStringLiteral("Не восстановлено настроек: 1."));
+}
+
+// The instrument answers the write of threshold 1 but keeps another word: the read-back shows
+// it, and the row says the instrument did not take it.
+void TestSettingsBackup::wordNotKeptByInstrument() {
+    TRecordsOnSimBus F(3);
+    F.Answer = F.Data.filePath(QStringLiteral("unit.orvik"));
+    WriteFile(F.Answer, "format=1\nkind=3\nserial=26300001\nsaved=2026-12-17T10:00:00+03:00\n"
+                        "reg7=2500\nreg8=1000\nreg9=2000\n");
+    F.Device().SetRegister(kLimit1, 1500);
+    QObject::connect(&F.Bus, &SimBus::ReplySent, &F.Bus, [&] {
+        if (F.Device().Register(kLimit1) == 1000)
+            F.Device().SetRegister(kLimit1, 1200);
+    });
+    F.Records->Settings->Restore();
+    TSettingsRestore* Dialog = F.Records->Settings->Dialog();
+    QVERIFY(Dialog);
+    Dialog->BtWrite->click();
+    QVERIFY(F.WaitIdle());
+
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kLimit1, 1000}}));
+    QCOMPARE(Dialog->Table->item(1, 2)->text(), QStringLiteral("12,00"));
+    QCOMPARE(Dialog->Table->item(1, 3)->text(), QStringLiteral("не принято прибором"));
+    QCOMPARE(Dialog->Table->item(2, 3)->text(), QStringLiteral("совпадает"));
+    QCOMPARE(Dialog->Result->text(), QStringLiteral("Не восстановлено настроек: 1."));
+    QVERIFY(Dialog->BtWrite->isEnabled());
 }
 
 void TestSettingsBackup::otherKindRefused_data() {
