@@ -15,15 +15,13 @@ namespace {
 
 // The COM port that stands for Device now; none when no port does.
 std::unique_ptr<TModbusM> ComPortMaster(const QString& Device) {
-    for (int Number = 1; Number <= ComPortNumberMax; ++Number) {
-        if (PortPath(Number) != Device)
-            continue;
-        auto Master = std::make_unique<TModbusM>();
-        Master->SetComPort(TComPortNumber(Number - 1));
-        Master->SetLocalEcho(TComPortNumber(Number - 1), EchoingPorts().contains(Number));
-        return Master;
-    }
-    return nullptr;
+    const std::optional<int> Number = PortNumberOf(Device);
+    if (!Number)
+        return nullptr;
+    auto Master = std::make_unique<TModbusM>();
+    Master->SetComPort(TComPortNumber(*Number - 1));
+    Master->SetLocalEcho(TComPortNumber(*Number - 1), EchoingPorts().contains(*Number));
+    return Master;
 }
 
 // A kind question's read of Window registers from the first, which every kind has.
@@ -42,7 +40,11 @@ TBusRequest KindQuestion(const QString& Device, quint8 Address, quint8 Window, b
 TBusService::TBusService(TInstruments& Instruments, QObject* Parent)
     : QObject(Parent), FInstruments(Instruments), FMaker(ComPortMaster) {}
 
-TBusService::~TBusService() = default;
+// Questions still out are dropped before their queues tell them the port is gone.
+TBusService::~TBusService() {
+    FAsking.clear();
+    FQueues.clear();
+}
 
 TPortQueue* TBusService::Queue(const QString& Device) {
     if (const auto It = FQueues.find(Device); It != FQueues.end())
@@ -96,7 +98,10 @@ void TBusService::Ask(const TKey& Key) {
 // Exception 2 says the window is past the instrument's registers; any other failure leaves the
 // kind untold, and fails every command waiting on it with that failure.
 void TBusService::Answered(const TKey& Key, const TBusOutcome& Outcome) {
-    TAsking& Asking = FAsking.at(Key);
+    const auto Found = FAsking.find(Key);
+    if (Found == FAsking.end())
+        return;
+    TAsking& Asking = Found->second;
     const bool Told =
         Outcome.Accepted() || (Outcome.Sent() && Outcome.Code == ModbusError::IllegalAddress);
     if (Outcome.Accepted())
@@ -106,7 +111,7 @@ void TBusService::Answered(const TKey& Key, const TBusOutcome& Outcome) {
     if (Told && !Asking.Probe.Settled())
         return Ask(Key);
     TAsking Ended = std::move(Asking);
-    FAsking.erase(Key);
+    FAsking.erase(Found);
     if (Told)
         Settle(Key, Ended);
     else if (Outcome.Code == ModbusError::Timeout)

@@ -20,6 +20,7 @@ class TPortQueue;
 // A write as the journal records it before it goes out: its target, why, and the word the
 // instrument held before, where its words were read under the write's kind.
 struct TBusWriteNote {
+    quint64 Number = 0; // of the write in this process, to pair its record with its outcome
     TBusTarget Target;
     TBusPurpose Purpose = TBusPurpose::Operator;
     quint8 Register = 0;
@@ -59,6 +60,9 @@ public:
     using TKindThen = std::function<void(const TBusOutcome&)>;
     void WithKind(const QString& Device, quint8 Address, int Guess, bool Urgent, TKindThen Then);
 
+    // The next write's number.
+    quint64 NextWrite() { return ++FWrites; }
+
     // Delivers an outcome that never reached a queue, by the event loop, as queues deliver theirs.
     void Deliver(TBusDone Done, const TBusOutcome& Outcome);
 
@@ -84,4 +88,5 @@ private:
     TMasterMaker FMaker;
     std::map<QString, std::unique_ptr<TPortQueue>> FQueues;
     std::map<TKey, TAsking> FAsking;
+    quint64 FWrites = 0;
 };

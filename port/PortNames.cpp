@@ -96,3 +96,10 @@ QString FreshPortPath(int number) {
         return ExplicitPaths().value(number);
     return PortPathAmong(number, ListPorts());
 }
+
+std::optional<int> PortNumberOf(const QString& device) {
+    for (int number = 1; number <= ComPortNumberMax; ++number)
+        if (PortPath(number) == device)
+            return number;
+    return std::nullopt;
+}

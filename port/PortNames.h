@@ -26,6 +26,8 @@ std::optional<int> PortNumber(const QString& digits, const QString& text, QStrin
 bool SetPortMapping(const QString& mapping, QString* error);
 // Empty when COMn maps to nothing. Lists the ports present the first time one is needed.
 QString PortPath(int number);
+// n of the COMn that stands for device now; nothing when none does.
+std::optional<int> PortNumberOf(const QString& device);
 // The same among the ports `present` (PortsPresent).
 QString PortPathAmong(int number, const std::vector<TPortInfo>& present);
 // PortPath from the ports present now, listed anew unless COMn is mapped: for an open that

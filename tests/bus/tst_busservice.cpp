@@ -1,13 +1,17 @@
+#include "BusJournal.h"
 #include "BusService.h"
 #include "CommandRegisters.h"
 #include "InstrumentHandle.h"
 #include "Instruments.h"
+#include "JournalTable.h"
 #include "ModbusErrors.h"
 #include "Modbusm.h"
 #include "PortNames.h"
 #include "PortQueue.h"
+#include "RecordsDb.h"
 #include "SimBus.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -97,6 +101,7 @@ private slots:
     void urgentGoesBeforePolls();
     void everyRequestEndsOnce();
     void journalBeforeTheWire();
+    void journalNamesTheWritesOwnTarget();
     void echoLearntBeforeFirstWrite();
     void acknowledgedWriteEndsOnce();
     void lineSettingsPerPort();
@@ -239,6 +244,46 @@ void TstBusService::journalBeforeTheWire() {
     });
     QCOMPARE(Unrecorded.Refusal, TBusRefusal::JournalFailed);
     QCOMPARE(TTwoLines::Writes(L.SeenA), 1);
+}
+
+// Writes to two ports, one after another: each record names its own port, kind and serial
+// number, and the word it held before, and is finished with its outcome.
+void TstBusService::journalNamesTheWritesOwnTarget() {
+    TTwoLines L;
+    QVERIFY(L.Opened);
+    QTemporaryDir Dir;
+    TRecordsDb Db(Dir.filePath(QStringLiteral("records.sqlite")));
+    QString Error;
+    QVERIFY2(Db.Open(&Error), qPrintable(Error));
+    TJournalTable Table(Db);
+    TBusJournal Journal(L.Bus, Table);
+    constexpr quint8 kX22Threshold1 = 6;
+    const TBusOutcome OnB = L.Run([&](TBusDone D) {
+        L.On(L.DeviceB()).Write(kX22, kX22Threshold1, 0, TBusPurpose::Operator, D);
+    });
+    QVERIFY(OnB.Accepted());
+    QVERIFY(L.Run([&](TBusDone D) { L.On(L.DeviceA()).Read(kMb4, TBusPurpose::Operator, D); })
+                .Accepted());
+    L.A.SetFault(1, {SimFault::Exception, 3});
+    QVERIFY(L.Run([&](TBusDone D) {
+                 L.On(L.DeviceA()).Write(kMb4, kThreshold1, 0, TBusPurpose::Operator, D);
+             }).Code == ModbusError::IllegalValue);
+    const auto Records = Table.Select({}, &Error);
+    QVERIFY2(Records, qPrintable(Error));
+    QCOMPARE(Records->size(), 2);
+    const TJournalRecord& First = Records->at(0);
+    QCOMPARE(First.Port, QStringLiteral("COM2"));
+    QCOMPARE(First.PortPath, L.DeviceB());
+    QCOMPARE(First.Kind, QStringLiteral("ОРВИК-X-22"));
+    QCOMPARE(First.Serial, L.Instruments.Find(L.DeviceB(), 1)->Serial);
+    QVERIFY(!First.Serial.isEmpty());
+    QVERIFY(!First.Before.isEmpty());
+    QCOMPARE(First.Outcome, QStringLiteral("Ok"));
+    const TJournalRecord& Second = Records->at(1);
+    QCOMPARE(Second.Port, QStringLiteral("COM1"));
+    QCOMPARE(Second.Kind, QStringLiteral("ОРВИК-X-X1 MB4"));
+    QVERIFY(Second.Finished);
+    QCOMPARE(Second.Outcome, QStringLiteral("Ошибка 03"));
 }
 
 // An echoing line not yet known to echo: a write is never its first exchange, so that the copy
