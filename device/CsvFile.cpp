@@ -2,6 +2,7 @@
 
 #include "CsvFormat.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <unistd.h>
@@ -53,11 +54,17 @@ bool ReplaceCsv(const QString& Path, const QList<QStringList>& Rows, QChar Separ
     return WriteDurably(File, kUtf8Bom + CsvBytes(Rows, Separator), Error);
 }
 
-std::optional<QString> ReadCsvText(const QString& Path, QString* Error) {
+std::optional<QString> ReadCsvText(const QString& Path, QString* Error, qint64 MaxBytes) {
     QFile File(Path);
     if (!OpenCsv(File, QIODevice::ReadOnly, Error))
         return std::nullopt;
-    QByteArray Bytes = File.readAll();
+    QByteArray Bytes = MaxBytes < 0 ? File.readAll() : File.read(MaxBytes + 1);
+    if (MaxBytes >= 0 && Bytes.size() > MaxBytes) {
+        *Error = QCoreApplication::translate("CsvFile", "%1: файл больше %2 байт, не прочитан")
+                     .arg(Path)
+                     .arg(MaxBytes);
+        return std::nullopt;
+    }
     if (Bytes.startsWith(kUtf8Bom))
         Bytes.remove(0, 3);
     return QString::fromUtf8(Bytes);

@@ -16,5 +16,6 @@ bool AppendCsv(const QString& Path, const QList<QStringList>& Rows, QChar Separa
 // Replaces the file by its mark and Rows.
 bool ReplaceCsv(const QString& Path, const QList<QStringList>& Rows, QChar Separator,
                 QString* Error);
-// The text of a file, without its mark; nothing with the cause in Error.
-std::optional<QString> ReadCsvText(const QString& Path, QString* Error);
+// The text of a file, without its mark; nothing with the cause in Error, also when the file
+// holds more than MaxBytes (a negative MaxBytes sets no bound).
+std::optional<QString> ReadCsvText(const QString& Path, QString* Error, qint64 MaxBytes = -1);

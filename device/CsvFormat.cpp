@@ -1,8 +1,45 @@
 #include "CsvFormat.h"
 
+#include <cmath>
+
 namespace {
 
-QString CsvField(const QString& Field, QChar Separator) {
+constexpr QChar kInertMark = u'\'';
+
+// "-12,50", "+5" or "-3.5" is a number to a spreadsheet, not a formula, and stays one.
+bool IsNumber(QStringView Field) {
+    if (Field != Field.trimmed())
+        return false;
+    bool Ok = false;
+    double Value = QLocale().toDouble(Field, &Ok);
+    if (!Ok)
+        Value = QLocale::c().toDouble(Field, &Ok);
+    return Ok && std::isfinite(Value);
+}
+
+bool RunsAsFormula(QStringView Field) {
+    static const QString Starts = QStringLiteral("=+-@\t\r");
+    return !Field.isEmpty() && Starts.contains(Field[0]) && !IsNumber(Field);
+}
+
+// A text that already begins with marks before such a start gets one more, so that reading
+// takes off exactly the marks that writing put on.
+bool NeedsMark(QStringView Field) {
+    while (Field.startsWith(kInertMark))
+        Field = Field.mid(1);
+    return RunsAsFormula(Field);
+}
+
+QString Inert(const QString& Field) {
+    return NeedsMark(Field) ? kInertMark + Field : Field;
+}
+
+QString Unmarked(const QString& Field) {
+    return Field.startsWith(kInertMark) && NeedsMark(Field) ? Field.mid(1) : Field;
+}
+
+QString CsvField(const QString& Text, QChar Separator) {
+    const QString Field = Inert(Text);
     const bool Quoted = Field.contains(Separator) || Field.contains(QLatin1Char('"')) ||
                         Field.contains(QLatin1Char('\n')) || Field.contains(QLatin1Char('\r'));
     if (!Quoted)
@@ -43,7 +80,7 @@ QStringList ReadCsvRecord(const QString& Text, qsizetype& At, QChar Separator) {
         } else if (Quoted) {
             Field += C;
         } else if (C == Separator) {
-            Row << Field;
+            Row << Unmarked(Field);
             Field.clear();
         } else if (C == u'\r' && Next && Text[At + 1] == u'\n') {
             At += 2;
@@ -52,7 +89,7 @@ QStringList ReadCsvRecord(const QString& Text, qsizetype& At, QChar Separator) {
             Field += C;
         }
     }
-    return Row << Field;
+    return Row << Unmarked(Field);
 }
 
 QList<QStringList> ParseCsv(const QString& Text, QChar Separator) {

@@ -76,5 +76,13 @@ std::optional<std::vector<TLineEntry>> LoadLineList(const QString& Path, QString
         *Error = QStringLiteral("%1: %2").arg(Path, File.errorString());
         return std::nullopt;
     }
-    return ParseLineList(QString::fromUtf8(File.readAll()), Error);
+    const QByteArray Bytes = File.read(kLineListMaxBytes + 1);
+    if (Bytes.size() > kLineListMaxBytes) {
+        *Error = QStringLiteral("%1: %2").arg(
+            Path,
+            QCoreApplication::translate("LineList", "файл больше %1 байт, это не список линии")
+                .arg(kLineListMaxBytes));
+        return std::nullopt;
+    }
+    return ParseLineList(QString::fromUtf8(Bytes), Error);
 }

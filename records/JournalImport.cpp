@@ -40,7 +40,7 @@ bool ImportOldJournal(QSqlQuery& Query, const QString& Folder) {
     if (!QFileInfo::exists(Path))
         return true;
     QString Error;
-    const std::optional<QString> Text = ReadCsvText(Path, &Error);
+    const std::optional<QString> Text = ReadCsvText(Path, &Error, kOldJournalMaxBytes);
     if (!Text) {
         qWarning("journal: not imported: %s", qUtf8Printable(Error));
         return true;

@@ -241,6 +241,13 @@
     </message>
 </context>
 <context>
+    <name>CsvFile</name>
+    <message>
+        <source>%1: файл больше %2 байт, не прочитан</source>
+        <translation>%1: the file is larger than %2 bytes, not read</translation>
+    </message>
+</context>
+<context>
     <name>DbFailure</name>
     <message>
         <source>нет прав на запись</source>
@@ -479,6 +486,10 @@
     <message>
         <source>прибор уже в списке</source>
         <translation>the instrument is already in the list</translation>
+    </message>
+    <message>
+        <source>файл больше %1 байт, это не список линии</source>
+        <translation>the file is larger than %1 bytes, it is not a line list</translation>
     </message>
 </context>
 <context>

@@ -34,10 +34,13 @@ private slots:
     void separatorFollowsDecimalPoint();
     void csvLineQuoting_data();
     void csvLineQuoting();
+    void csvCellsInert_data();
+    void csvCellsInert();
     void writtenAndParsedBack_data();
     void writtenAndParsedBack();
     void appendStartsFileOnce();
     void unwritableFileNamesCause();
+    void readWithinBound();
     void commandNames_data();
     void commandNames();
     void shownWords_data();
@@ -79,6 +82,65 @@ void TestRecordFormats::csvLineQuoting() {
     QCOMPARE(CsvLine(fields, separator[0]), line);
 }
 
+// A text a spreadsheet would run as a formula is written behind an apostrophe, a number as it
+// is; the reader takes off only the apostrophe the writer put on.
+void TestRecordFormats::csvCellsInert_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("field"); // as in the file, separator ';'
+    QTest::newRow("=") << "=SUM(A1:A9)"
+                       << "'=SUM(A1:A9)";
+    QTest::newRow("+") << "+cmd"
+                       << "'+cmd";
+    QTest::newRow("- before a formula") << "-1+cmd|' /C calc'!A0"
+                                        << "'-1+cmd|' /C calc'!A0";
+    QTest::newRow("@") << "@A1"
+                       << "'@A1";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("tab before a number") << "\t5"
+                                         << "'\t5";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "\"'\r=1\"";
+    QTest::newRow("quoted") << "=a;\"b\""
+                            << "\"'=a;\"\"b\"\"\"";
+    QTest::newRow("lone minus") << "-"
+                                << "'-";
+    QTest::newRow("-inf") << "-inf"
+                          << "'-inf";
+    QTest::newRow("number and a space") << "-5 "
+                                        << "'-5 ";
+    QTest::newRow("locale's number") << "-12,50"
+                                     << "-12,50";
+    QTest::newRow("C number") << "-3.5"
+                              << "-3.5";
+    QTest::newRow("whole") << "-3"
+                           << "-3";
+    QTest::newRow("plus") << "+5"
+                          << "+5";
+    QTest::newRow("exponent") << "-1e5"
+                              << "-1e5";
+    QTest::newRow("inside") << "a=b-c"
+                            << "a=b-c";
+    QTest::newRow("apostrophe of its own") << "'abc"
+                                           << "'abc";
+    QTest::newRow("apostrophe before a number") << "'-3"
+                                                << "'-3";
+    QTest::newRow("marked already") << "'=1"
+                                    << "''=1";
+    QTest::newRow("marked twice") << "''@x"
+                                  << "'''@x";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestRecordFormats::csvCellsInert() {
+    QFETCH(QString, cell);
+    QFETCH(QString, field);
+    const QString Line = CsvLine({cell, QStringLiteral("-2")}, u';');
+    QCOMPARE(Line, field + QStringLiteral(";-2\r\n"));
+    QCOMPARE(ParseCsv(Line, u';'), (QList<QStringList>{{cell, QStringLiteral("-2")}}));
+}
+
 // In both kinds of locale the file is read back field for field: a label with a comma, a value
 // shown in hex, quotes and Cyrillic.
 void TestRecordFormats::writtenAndParsedBack_data() {
@@ -95,12 +157,16 @@ void TestRecordFormats::writtenAndParsedBack() {
     const QList<QStringList> Rows{
         {QStringLiteral("Газ, %об."), QStringLiteral("270F"), QStringLiteral("12,34")},
         {QStringLiteral("Порог №1, %об"), QStringLiteral("0400"), QStringLiteral("a \"b\"; c")},
+        {QStringLiteral("=1+2"), QStringLiteral("-0,05"), QStringLiteral("@x")},
     };
     QString Error;
     QVERIFY2(ReplaceCsv(Path, Rows, CsvSeparator(), &Error), qPrintable(Error));
     const TCsvFile Csv = ReadCsv(Path, CsvSeparator());
     QVERIFY(Csv.HasBom);
     QCOMPARE(Csv.Rows, Rows);
+    const QString Text = ReadCsvText(Path, &Error).value();
+    QVERIFY2(Text.contains(QStringLiteral("\r\n'=1+2%1").arg(CsvSeparator())), qPrintable(Text));
+    QVERIFY2(Text.contains(QStringLiteral("%1'@x\r\n").arg(CsvSeparator())), qPrintable(Text));
 }
 
 void TestRecordFormats::appendStartsFileOnce() {
@@ -125,6 +191,18 @@ void TestRecordFormats::unwritableFileNamesCause() {
     QVERIFY2(Error.contains(Path), qPrintable(Error));
     QVERIFY(!ReplaceCsv(Path, {}, u';', &Error));
     QVERIFY(!ReadCsvText(Path, &Error));
+}
+
+// The bound counts the file's bytes, its mark included; a larger file is refused unread.
+void TestRecordFormats::readWithinBound() {
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("b.csv"));
+    QString Error;
+    QVERIFY(ReplaceCsv(Path, {{"1", "2"}}, u';', &Error));
+    const qint64 Size = QFileInfo(Path).size();
+    QCOMPARE(ReadCsvText(Path, &Error, Size), QStringLiteral("1;2\r\n"));
+    QVERIFY(!ReadCsvText(Path, &Error, Size - 1));
+    QCOMPARE(Error, QStringLiteral("%1: файл больше %2 байт, не прочитан").arg(Path).arg(Size - 1));
 }
 
 void TestRecordFormats::commandNames_data() {

@@ -139,6 +139,32 @@ private slots:
         const auto Entries = ParseLineList(QStringLiteral("orvik-line 1\n"), &Error);
         QVERIFY(Entries && Entries->empty());
     }
+
+    // A file of the bound is read and judged line by line; one byte more and it is refused
+    // unread, naming the file and the bound.
+    void listLargerThanBoundRefused_data() {
+        QTest::addColumn<qint64>("Size");
+        QTest::addColumn<QString>("Error");
+        QTest::newRow("at the bound") << kLineListMaxBytes << "Строка 3";
+        QTest::newRow("one byte more")
+            << kLineListMaxBytes + 1
+            << QStringLiteral("файл больше %1 байт").arg(kLineListMaxBytes);
+    }
+    void listLargerThanBoundRefused() {
+        QFETCH(qint64, Size);
+        QFETCH(QString, Error);
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("big.orvik-line"));
+        QFile File(Path);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        const QByteArray Start = "orvik-line 1\nCOM1 1\n";
+        QVERIFY(File.write(Start + QByteArray(Size - Start.size(), 'x')) == Size);
+        File.close();
+        QString Cause;
+        QVERIFY(!LoadLineList(Path, &Cause));
+        QVERIFY2(Cause.contains(Error), qPrintable(Cause));
+        QCOMPARE(Cause.startsWith(Path), Size > kLineListMaxBytes);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLineRules)

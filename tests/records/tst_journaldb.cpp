@@ -11,7 +11,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <future>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(TJournalFilter)
 
@@ -83,11 +85,13 @@ private slots:
     void exportReadsBack_data();
     void exportReadsBack();
     void oldJournalEitherSeparator();
+    void oldJournalLargerThanBoundPassedOver();
     void migratedFromVersion1();
     void newerFileLeftAlone();
     void killedBetweenSendAndOutcome();
     void fullDiskFailsCleanly();
     void twoProgramsLoseNothing();
+    void openWaitsForAnotherWriter();
 
 private:
     QString DbPath() const { return Dir->filePath(QStringLiteral("records.sqlite")); }
@@ -171,6 +175,8 @@ void TestJournalDb::exportReadsBack() {
     Records[1].Before = QStringLiteral("a;b,\"c\"\r\nd");
     Records[1].Outcome = QStringLiteral("Ошибка 05; Нет связи");
     Records[2].Finished = false;
+    Records[2].Written = QStringLiteral("=1+1");
+    Records[2].Before = QStringLiteral("-0,05");
     QString Error;
     for (const TJournalRecord& R : Records)
         QVERIFY2(Table.Add(R, &Error), qPrintable(Error));
@@ -185,6 +191,7 @@ void TestJournalDb::exportReadsBack() {
     QCOMPARE(Rows.value(0), JournalHeader());
     QCOMPARE(Rows.mid(1), FieldsOf(Records));
     QCOMPARE(Rows[3][11], QStringLiteral("Результат неизвестен"));
+    QVERIFY2(Text.contains(QStringLiteral("%1'=1+1%1").arg(CsvSeparator())), qPrintable(Text));
     QCOMPARE(FieldsOf(ParseOldJournal(Text)), FieldsOf(Records));
     QLocale::setDefault(QLocale::c());
 }
@@ -196,6 +203,27 @@ void TestJournalDb::oldJournalEitherSeparator() {
     const QString Text =
         CsvLine(JournalHeader(), u';') + CsvLine(A, u';') + CsvLine(B, u',') + CsvLine(A, u',');
     QCOMPARE(FieldsOf(ParseOldJournal(Text)), (QList<QStringList>{A, B, A}));
+}
+
+// A journal.csv past the bound is not read at all: the database starts without it, and the
+// warning names the file and the bound.
+void TestJournalDb::oldJournalLargerThanBoundPassedOver() {
+    const QString Path = Dir->filePath(QStringLiteral("journal.csv"));
+    QFile Csv(Path);
+    QVERIFY(Csv.open(QIODevice::WriteOnly));
+    const QByteArray Start = CsvLine(JournalHeader(), u';').toUtf8() +
+                             CsvLine(JournalFields(Record("9", 9, "x", "2026")), u';').toUtf8();
+    Csv.write(Start + QByteArray(kOldJournalMaxBytes + 1 - Start.size(), 'x'));
+    Csv.close();
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("journal: not imported: %1: файл больше %2 "
+                                                   "байт, не прочитан")
+                                        .arg(Path)
+                                        .arg(kOldJournalMaxBytes)));
+    TRecordsDb Db(DbPath());
+    QString Error;
+    QVERIFY2(Db.Open(&Error), qPrintable(Error));
+    QCOMPARE(All(Db).size(), 0);
 }
 
 // A file as the first version of the schema left it keeps its records and gains what came
@@ -324,6 +352,50 @@ void TestJournalDb::twoProgramsLoseNothing() {
     QCOMPARE(Numbers.keys(), (QStringList{"A", "B"}));
     QCOMPARE(Numbers["A"], Expected);
     QCOMPARE(Numbers["B"], Expected);
+}
+
+// Another program holds the write lock while this one opens a file it must bring up to date,
+// and commits a record only once this one has read the file's version: the version is read
+// without keeping a statement open, whose old view of the file would make the write lock
+// impossible to take once the other has committed. (Two programs starting at once meet this
+// only sometimes; here every time.)
+void TestJournalDb::openWaitsForAnotherWriter() {
+    {
+        TRecordsDb Older(DbPath());
+        QString Error;
+        QVERIFY2(Older.Open(&Error), qPrintable(Error));
+        QSqlQuery Q = Older.Query();
+        QVERIFY(Q.exec("DROP TABLE calibrations"));
+        QVERIFY(Q.exec("PRAGMA user_version = 2"));
+    }
+    std::promise<void> Holding;
+    std::thread Other([&, Path = DbPath()] {
+        {
+            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+            Db.setDatabaseName(Path);
+            Db.open();
+            QSqlQuery Q(Db);
+            Q.exec("BEGIN IMMEDIATE");
+            Q.exec("INSERT INTO journal (time, port, port_path, address, kind, serial, command, "
+                   "reg, word, written, previous) VALUES ('t', 'COM2', '', 2, '', '', 'other', "
+                   "0, '', '', '')");
+            Holding.set_value();
+            // Long enough for the test's program to have read the version.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            Q.exec("COMMIT");
+        }
+        QSqlDatabase::removeDatabase("other");
+    });
+    Holding.get_future().wait();
+    TRecordsDb Db(DbPath());
+    QString Error;
+    const bool Opened = Db.Open(&Error);
+    Other.join();
+    QVERIFY2(Opened, qPrintable(Error));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("3"));
+    const QList<TJournalRecord> Records = All(Db);
+    QCOMPARE(Records.size(), 1);
+    QCOMPARE(Records[0].Command, QStringLiteral("other"));
 }
 
 QTEST_GUILESS_MAIN(TestJournalDb)
