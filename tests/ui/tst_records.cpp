@@ -227,23 +227,31 @@ void TestRecords::journalRecordsEveryWrite() {
 }
 
 // When the write reaches the line its record is committed already, without an outcome, as
-// another program reading the database sees it; the outcome follows.
+// another program reading the database sees it; the outcome follows. The database is looked
+// at as the master's bytes have been written to the port, before control goes back to the
+// window: the simulator reads them only later, in the event loop, when a record written
+// right after the send would be there too.
 void TestRecords::journalCommittedBeforeWire() {
     TRecordsOnSimBus F(3);
     QVERIFY(F.Read());
-    QList<TJournalRecord> Seen;
-    QObject::connect(&F.Bus, &SimBus::RequestReceived, &F.Bus, [&](const QByteArray& Frame) {
-        if (Frame.size() < 2 || Frame[1] != 6)
-            return;
-        TRecordsDb Other(F.DatabasePath());
-        QString Error;
-        Seen = TJournalTable(Other).Select({}, &Error).value_or(QList<TJournalRecord>());
-    });
+    std::optional<QList<TJournalRecord>> Seen;
+    QObject::connect(
+        F.Form->MB, &TModbusM::FrameSent, &F.Bus,
+        [&](const QByteArray& Frame) {
+            if (Frame.size() < 2 || Frame[1] != 6)
+                return;
+            QVERIFY(!Seen);
+            TRecordsDb Other(F.DatabasePath());
+            QString Error;
+            Seen = TJournalTable(Other).Select({}, &Error).value_or(QList<TJournalRecord>());
+        },
+        Qt::DirectConnection);
     F.Form->BtZero->click();
     QVERIFY(F.WaitWrites(1));
-    QCOMPARE(Seen.size(), 1);
-    QCOMPARE(Seen[0].Command, QStringLiteral("Уст. 0"));
-    QVERIFY(!Seen[0].Finished);
+    QVERIFY(Seen);
+    QCOMPARE(Seen->size(), 1);
+    QCOMPARE(Seen->at(0).Command, QStringLiteral("Уст. 0"));
+    QVERIFY(!Seen->at(0).Finished);
     QCOMPARE(F.Journal().value(1).value(11), QStringLiteral("Ok"));
 }
 
