@@ -30,6 +30,7 @@ constexpr int kPerPort = 15;
 constexpr int kOperatorMs = 37;
 constexpr int kProcedureMs = 2000;
 constexpr quint8 kThreshold1 = 8; // kinds 0 to 3: 0 is always within its rule
+constexpr quint64 kSampleEvery = 1024;
 
 // A write as made (by its target) or as it reached a line (by the line it came on).
 using TWriteKey = std::tuple<QString, int, int, int>;
@@ -140,9 +141,14 @@ private:
             }
     }
 
+    // A sample of one exchange in kSampleEvery keeps the figures' own memory from growing with
+    // the run; the largest is kept apart.
     void Exchanged() {
-        FExchanges.push_back(double(FExchange.nsecsElapsed()) / 1e6);
+        const double Ms = double(FExchange.nsecsElapsed()) / 1e6;
         FExchange.restart();
+        FLongest = std::max(FLongest, Ms);
+        if (++FExchangeCount % kSampleEvery == 0)
+            FExchanges.push_back(Ms);
     }
 
     void Arrived(const QString& Device, const QByteArray& F) {
@@ -159,6 +165,8 @@ private:
     QElapsedTimer FExchange;
     std::vector<double> FWaits;
     std::vector<double> FExchanges;
+    double FLongest = 0;
+    quint64 FExchangeCount = 0;
     std::map<TWriteKey, int> FMade;
     std::map<TWriteKey, int> FSeen;
     int FPolls = 0;
