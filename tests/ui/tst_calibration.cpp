@@ -184,6 +184,8 @@ private slots:
     void certificatesNeverShared();
     void closingAsksAndAborts_data();
     void closingAsksAndAborts();
+    void zeroWriteEnds_data();
+    void zeroWriteEnds();
 
 private:
     QTemporaryDir FConfig;
@@ -855,3 +857,49 @@ void TestCalibration::closingAsksAndAborts() {
 
 QTEST_MAIN(TestCalibration)
 #include "tst_calibration.moc"
+
+void TestCalibration::zeroWriteEnds_data() {
+    QTest::addColumn<bool>("abort"); // "Прервать" while the command is out; else it is refused
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("aborted while written") << true << "Прервано"
+                                           << "Ноль";
+    QTest::newRow("refused by the instrument") << false << "Не годен"
+                                               << "не принял";
+}
+
+// The zero command out, then aborted or refused: nothing more is sent but the output put back
+// as found, and the record says why.
+void TestCalibration::zeroWriteEnds() {
+    QFETCH(bool, abort);
+    QFETCH(QString, verdict);
+    QFETCH(QString, reason);
+    TCalibrationBench B;
+    B.Window->Mode->setCurrentIndex(1);
+    QVERIFY(B.Start());
+    const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
+    QObject::connect(B.Form.get(), &TMForm::WriteSent, &B.Bus, [&](quint8, quint8 R, quint16 V) {
+        if (R != kGas || V != kZeroCode)
+            return;
+        if (abort)
+            B.Window->Abort->click();
+        else
+            B.Bus.SetFault(1, {SimFault::Exception, 3});
+    });
+    QObject::connect(B.Form.get(), &TMForm::ExchangeEnded, &B.Bus, [&](quint8, quint16 R, quint8) {
+        if (R == kGas)
+            B.Bus.SetFault(1, {});
+    });
+    B.Window->Next->click(); // zero gas is on
+    QVERIFY(B.WaitPhase(TPhase::Confirm));
+    B.Window->Next->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(!B.Device().OutputFixed());
+    QCOMPARE(
+        B.Writes(),
+        B.ExpectedWrites(
+            {{kStatus, Status | kFixed}, {kStatus, Status}, {kGas, kZeroCode}, {kStatus, Status}}));
+    const TCalibrationRecord R = B.Register().value(0);
+    QCOMPARE(R.Verdict, verdict);
+    QVERIFY2(R.Reason.contains(reason), qPrintable(R.Reason));
+}
