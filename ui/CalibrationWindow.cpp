@@ -76,6 +76,10 @@ TCalibrationWindow::TCalibrationWindow(TMForm* Form, const QString& DatabasePath
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Pages);
     Layout->addLayout(Buttons);
+    // Enter is "Далее" on every page, never "Прервать": no button takes it by having the focus.
+    for (QPushButton* Button : {Back, Next, Abort})
+        Button->setAutoDefault(false);
+    Next->setDefault(true);
     Back->setEnabled(false);
 }
 
@@ -148,6 +152,8 @@ QWidget* TCalibrationWindow::CreateResult() {
         ::OpenFolder(this, FFolder, tr("Файловый менеджер не открылся. Папка сертификатов:\n%1"));
     });
     Print = new QPushButton(tr("Печать…"));
+    OpenFolder->setAutoDefault(false);
+    Print->setAutoDefault(false);
     connect(Print, &QPushButton::clicked, this, &TCalibrationWindow::PrintClicked);
     auto* Buttons = new QHBoxLayout;
     Buttons->addWidget(OpenFolder);

@@ -6,6 +6,7 @@
 #include "PrintPrompt.h"
 #include "RecordsOnSimBus.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -186,6 +187,7 @@ private slots:
     void closingAsksAndAborts();
     void zeroWriteEnds_data();
     void zeroWriteEnds();
+    void enterNeverAborts();
 
 private:
     QTemporaryDir FConfig;
@@ -902,4 +904,35 @@ void TestCalibration::zeroWriteEnds() {
     const TCalibrationRecord R = B.Register().value(0);
     QCOMPARE(R.Verdict, verdict);
     QVERIFY2(R.Reason.contains(reason), qPrintable(R.Reason));
+}
+
+// The focus left on "Прервать" as it lands there when "Далее" is disabled: Enter on every page
+// of a bump test is "Далее" or nothing, and the test ends passed.
+void TestCalibration::enterNeverAborts() {
+    TCalibrationBench B;
+    QVERIFY(B.Read());
+    B.Window->show();
+    QVERIFY(QTest::qWaitForWindowActive(B.Window));
+    const auto Enter = [&B] {
+        B.Window->Abort->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return B.Window->Procedure() && B.Window->Procedure()->Phase() != TPhase::Done;
+    };
+    QVERIFY(Enter()); // the preparation: the procedure starts
+    QVERIFY(B.WaitPhase(TPhase::WaitGas));
+    B.Device().ApplyGas(2500);
+    QVERIFY(Enter());
+    QCOMPARE(B.Window->Procedure()->Phase(), TPhase::Watching);
+    QVERIFY(Enter());
+    for (const double Shown : {4.0, 20.0}) {
+        QVERIFY(B.WaitPhase(TPhase::LoopShown));
+        B.Window->Meter->setValue(Shown);
+        if (Shown == 4.0)
+            QVERIFY(Enter());
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    QCOMPARE(B.Register().value(0).Verdict, QStringLiteral("Годен"));
+    QVERIFY(B.Window->isVisible());
 }
