@@ -262,8 +262,9 @@ void TstBusService::journalNamesTheWritesOwnTarget() {
         L.On(L.DeviceB()).Write(kX22, kX22Threshold1, 0, TBusPurpose::Operator, D);
     });
     QVERIFY(OnB.Accepted());
-    QVERIFY(L.Run([&](TBusDone D) { L.On(L.DeviceA()).Read(kMb4, TBusPurpose::Operator, D); })
-                .Accepted());
+    QVERIFY(L.Run([&](TBusDone D) {
+                 L.On(L.DeviceA()).Read(kMb4, TBusPurpose::Operator, D);
+             }).Accepted());
     L.A.SetFault(1, {SimFault::Exception, 3});
     QVERIFY(L.Run([&](TBusDone D) {
                  L.On(L.DeviceA()).Write(kMb4, kThreshold1, 0, TBusPurpose::Operator, D);
@@ -334,15 +335,19 @@ void TstBusService::lineSettingsPerPort() {
     TTwoLines L;
     QVERIFY(L.Opened);
     const std::pair<QString, int> Lines[] = {{L.DeviceA(), kMb4}, {L.DeviceB(), kX22}};
-    for (const auto& [Device, Kind] : Lines)
-        QVERIFY(
-            L.Run([&](TBusDone D) { L.On(Device).Read(Kind, TBusPurpose::Poll, D); }).Accepted());
+    const auto ReadBoth = [&] {
+        for (const std::pair<QString, int>& Line : Lines)
+            if (!L.Run([&](TBusDone D) {
+                      L.On(Line.first).Read(Line.second, TBusPurpose::Poll, D);
+                  }).Accepted())
+                return false;
+        return true;
+    };
+    QVERIFY(ReadBoth());
     L.Bus.SetLine(L.DeviceA(), {br9600, ptNONE, sb2BITS});
     QVERIFY(!L.Instruments.Find(L.DeviceA(), 1));
     QVERIFY(L.Instruments.Find(L.DeviceB(), 1));
-    for (const auto& [Device, Kind] : Lines)
-        QVERIFY(
-            L.Run([&](TBusDone D) { L.On(Device).Read(Kind, TBusPurpose::Poll, D); }).Accepted());
+    QVERIFY(ReadBoth());
     QCOMPARE(L.Bus.Queue(L.DeviceA())->Master().ComPortSpeed(), br9600);
     QCOMPARE(L.Bus.Queue(L.DeviceB())->Master().ComPortSpeed(), br19200);
 }
