@@ -99,3 +99,15 @@ QString DueText(const QString& Due, const QDate& Today) {
         return Due + QCoreApplication::translate("CalibrationRules", " — просрочено");
     return Due;
 }
+
+bool CountsForDue(const TCalibrationRecord& Record) {
+    return Record.Verdict != VerdictText(TVerdict::Aborted);
+}
+
+QHash<QString, QString> DueBySerial(const QList<TCalibrationRecord>& Records) {
+    QHash<QString, QString> Due;
+    for (const TCalibrationRecord& Record : Records)
+        if (CountsForDue(Record))
+            Due.insert(Record.Serial, Record.Due);
+    return Due;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CalibrationRecord.h"
+
 #include <QDate>
+#include <QHash>
 #include <QtGlobal>
 
 #include <vector>
@@ -72,3 +75,8 @@ bool IsCheckDue(const QString& Due, const QDate& Today);
 // The next check as shown beside the instrument: its date, marked when gone by, or that the
 // latest procedure did not pass.
 QString DueText(const QString& Due, const QDate& Today);
+// An aborted procedure judged nothing: the record before it keeps the instrument's due date.
+bool CountsForDue(const TCalibrationRecord& Record);
+// Each serial number's due date from its latest record that counts, Records oldest first
+// (empty where that procedure did not pass); none for a serial with no such record.
+QHash<QString, QString> DueBySerial(const QList<TCalibrationRecord>& Records);

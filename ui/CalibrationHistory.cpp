@@ -67,8 +67,8 @@ void TCalibrationHistory::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
 }
 
-// Newest first, so that an instrument's latest record, the one whose due date counts, is the
-// first of its serial.
+// Newest first, so that an instrument's latest record that counts for its due date (not an
+// abort) is the first of its serial that does.
 void TCalibrationHistory::Refresh() {
     TRecordsDb Db(FDatabasePath);
     QString Error;
@@ -85,8 +85,9 @@ void TCalibrationHistory::Refresh() {
         Table->insertRow(Row);
         for (int Column = 0; Column < Shown().size(); ++Column)
             Table->setItem(Row, Column, new QTableWidgetItem((*It).*Shown()[Column]));
-        const bool Latest = !Seen.contains(It->Serial);
-        Seen.insert(It->Serial);
+        const bool Latest = CountsForDue(*It) && !Seen.contains(It->Serial);
+        if (CountsForDue(*It))
+            Seen.insert(It->Serial);
         if (Latest && IsCheckDue(It->Due, QDate::currentDate())) {
             ++Overdue;
             for (int Column = 0; Column < Shown().size(); ++Column)

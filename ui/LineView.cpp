@@ -1,5 +1,6 @@
 #include "LineView.h"
 
+#include "CalibrationRules.h"
 #include "CalibrationTable.h"
 #include "CalibrationWindow.h"
 #include "CsvFile.h"
@@ -179,8 +180,8 @@ void TLineView::RefreshDue() {
         return;
     TRecordsDb Db(FDatabasePath);
     QString Error;
-    if (const auto Due = TCalibrationTable(Db).LatestDue(&Error))
-        Table->SetDueDates(*Due);
+    if (const auto Records = TCalibrationTable(Db).Select(QString(), &Error))
+        Table->SetDueDates(DueBySerial(*Records));
     else
         Status->setText(Error);
 }

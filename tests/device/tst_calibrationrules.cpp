@@ -21,6 +21,7 @@ private slots:
     void bump_data();
     void bump();
     void datesAndLoop();
+    void dueSkipsAborts();
 };
 
 void TestCalibrationRules::band_data() {
@@ -155,6 +156,25 @@ void TestCalibrationRules::datesAndLoop() {
     QVERIFY(IsLoopWithin(4.1, 4.0, 0.1));
     QVERIFY(IsLoopWithin(19.9, 20.0, 0.1));
     QVERIFY(!IsLoopWithin(4.11, 4.0, 0.1));
+}
+
+// Oldest first: a failure after a pass counts, an abort after a pass does not.
+void TestCalibrationRules::dueSkipsAborts() {
+    const auto Record = [](const char* Serial, TVerdict Verdict, const char* Due) {
+        TCalibrationRecord R;
+        R.Serial = QString::fromLatin1(Serial);
+        R.Verdict = VerdictText(Verdict);
+        R.Due = QString::fromLatin1(Due);
+        return R;
+    };
+    const QHash<QString, QString> Due = DueBySerial(
+        {Record("1", TVerdict::Passed, "2027-06-15"), Record("1", TVerdict::Aborted, ""),
+         Record("2", TVerdict::Passed, "2027-06-15"), Record("2", TVerdict::Failed, ""),
+         Record("2", TVerdict::Aborted, ""), Record("3", TVerdict::Aborted, "")});
+    QCOMPARE(Due.value("1"), QStringLiteral("2027-06-15"));
+    QVERIFY(Due.contains("2"));
+    QCOMPARE(Due.value("2"), QString());
+    QVERIFY(!Due.contains("3"));
 }
 
 QTEST_GUILESS_MAIN(TestCalibrationRules)

@@ -188,6 +188,7 @@ private slots:
     void zeroWriteEnds_data();
     void zeroWriteEnds();
     void enterNeverAborts();
+    void abortKeepsTheEarlierPass();
 
 private:
     QTemporaryDir FConfig;
@@ -935,4 +936,29 @@ void TestCalibration::enterNeverAborts() {
     QVERIFY(B.WaitPhase(TPhase::Done));
     QCOMPARE(B.Register().value(0).Verdict, QStringLiteral("Годен"));
     QVERIFY(B.Window->isVisible());
+}
+
+// A pass, then a procedure aborted: the history still shows the pass as what counts.
+void TestCalibration::abortKeepsTheEarlierPass() {
+    TCalibrationBench B;
+    QVERIFY(B.BumpTest());
+    B.Window = new TCalibrationWindow(B.Form.get(), B.DatabasePath(), B.Folder.path());
+    B.Window->PollMs = 50;
+    B.Window->Gas->setValue(25);
+    QVERIFY(B.StartUnread());
+    B.Window->Abort->click();
+    QVERIFY(B.WaitPhase(TPhase::Done));
+    const QList<TCalibrationRecord> Register = B.Register();
+    QCOMPARE(Register.size(), 2);
+    QCOMPARE(Register[1].Verdict, QStringLiteral("Прервано"));
+    const QString Due = Register[0].Due;
+    QVERIFY(!Due.isEmpty());
+
+    TCalibrationHistory* History = B.Records->Calibration->History;
+    B.Records->Calibration->ActHistory->trigger();
+    const int DueColumn = History->Table->columnCount() - 1;
+    QCOMPARE(History->Table->item(0, DueColumn)->text(), QString());
+    QCOMPARE(History->Table->item(1, DueColumn)->text(), Due);
+    QVERIFY2(History->Status->text().contains("к проверке: 0"),
+             qPrintable(History->Status->text()));
 }

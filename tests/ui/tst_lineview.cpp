@@ -556,8 +556,9 @@ void TestLineView::calibrationKeepsTheWindowsPort() {
     QTRY_VERIFY(Line->Model->Rows()[0].Last.has_value());
 }
 
-// Each instrument's latest calibration record gives its due date, marked when gone by or when
-// the procedure did not pass; read when the view opens and again once a calibration is recorded.
+// Each instrument's latest calibration record but an abort gives its due date, marked when gone
+// by or when the procedure did not pass; read when the view opens and again once a calibration is
+// recorded.
 void TestLineView::dueDatesFromTheCalibrationRegister() {
     TRecordsOnSimBus F(3);
     QVERIFY(F.Opened);
@@ -579,15 +580,17 @@ void TestLineView::dueDatesFromTheCalibrationRegister() {
     Line->hide();
 
     const QDate Today = QDate::currentDate();
-    const auto Record = [&](int Address, const QDate& Due) {
+    const auto Record = [&](int Address, const QDate& Due, const QString& Verdict = QString()) {
         TCalibrationRecord R;
         R.Serial = Cell(Address, TLineTable::ColSerial);
+        R.Verdict = Verdict;
         R.Due = Due.isValid() ? Due.toString(Qt::ISODate) : QString();
         TRecordsDb Db(F.DatabasePath());
         QString Error;
         QVERIFY2(TCalibrationTable(Db).Add(R, &Error), qPrintable(Error));
     };
     Record(5, Today.addDays(30));
+    Record(5, QDate(), QStringLiteral("Прервано")); // judged nothing
     Record(6, Today.addDays(30));
     Record(6, QDate()); // the latest did not pass
     Record(7, Today.addDays(-1));
