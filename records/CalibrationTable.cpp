@@ -1,6 +1,7 @@
 #include "CalibrationTable.h"
 
 #include "CsvFile.h"
+#include "RecordChain.h"
 #include "RecordsDb.h"
 
 #include <QSqlQuery>
@@ -25,7 +26,8 @@ bool TCalibrationTable::Add(const TCalibrationRecord& Record, QString* Error) {
             // Qt binds a null string as NULL, which the columns refuse.
             for (const QString& Field : Fields)
                 Query.addBindValue(Field.isNull() ? QStringLiteral("") : Field);
-            return Query.exec();
+            return Query.exec() && RecordChain::Append(Query, RecordChain::kCalibration,
+                                                       Query.lastInsertId().toLongLong());
         },
         Error);
 }

@@ -1,5 +1,6 @@
 #include "JournalTable.h"
 
+#include "RecordChain.h"
 #include "RecordsDb.h"
 
 #include <QSqlQuery>
@@ -95,7 +96,8 @@ std::optional<qint64> TJournalTable::Add(const TJournalRecord& Record, QString* 
             if (!Insert(Query, Record))
                 return false;
             Id = Query.lastInsertId().toLongLong();
-            return true;
+            return RecordChain::Append(Query, RecordChain::kJournal, Id) &&
+                   (!Record.Finished || RecordChain::Append(Query, RecordChain::kOutcome, Id));
         },
         Error);
     return Added ? std::optional<qint64>(Id) : std::nullopt;
@@ -109,7 +111,7 @@ bool TJournalTable::Finish(qint64 Id, const QString& Outcome, QString* Error) {
             Query.prepare(QStringLiteral("UPDATE journal SET outcome = ? WHERE id = ?"));
             Query.addBindValue(Outcome);
             Query.addBindValue(Id);
-            return Query.exec();
+            return Query.exec() && RecordChain::Append(Query, RecordChain::kOutcome, Id);
         },
         Error, TRecordsDb::TSync::Committed);
 }

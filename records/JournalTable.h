@@ -40,7 +40,8 @@ public:
     std::optional<QStringList> Commands(QString* Error);
     std::optional<QStringList> Outcomes(QString* Error);
 
-    // Inserts Record within the caller's transaction.
+    // Inserts Record within the caller's transaction, outside the chain of records (an import
+    // that the chain takes in later).
     static bool Insert(QSqlQuery& Query, const TJournalRecord& Record);
 
 private:

@@ -3,6 +3,7 @@
 #include "CalibrationRecord.h"
 #include "JournalImport.h"
 #include "JournalTable.h"
+#include "RecordChain.h"
 
 #include <QSqlQuery>
 
@@ -48,6 +49,7 @@ bool CreateCalibrations(QSqlQuery& Query, const QString&) {
 } // namespace
 
 const std::vector<TMigration>& Migrations() {
-    static const std::vector<TMigration> Steps{CreateJournal, IndexJournal, CreateCalibrations};
+    static const std::vector<TMigration> Steps{CreateJournal, IndexJournal, CreateCalibrations,
+                                               RecordChain::CreateChain};
     return Steps;
 }

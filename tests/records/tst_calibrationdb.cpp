@@ -84,6 +84,7 @@ void TestCalibrationDb::addedToAnOlderFile() {
         QVERIFY2(Db.Open(&Error), qPrintable(Error));
         QSqlQuery Q = Db.Query();
         QVERIFY(Q.exec("DROP TABLE calibrations"));
+        QVERIFY(Q.exec("DROP TABLE chain"));
         QVERIFY(Q.exec("PRAGMA user_version = 2"));
     }
     TRecordsDb Db(Path);

@@ -3,6 +3,7 @@
 #include "JournalExport.h"
 #include "JournalImport.h"
 #include "JournalTable.h"
+#include "RecordChain.h"
 #include "RecordsDb.h"
 
 #include <QProcess>
@@ -107,7 +108,7 @@ void TestJournalDb::settingsOfTheFile() {
     QCOMPARE(Pragma(Db, "foreign_keys"), QStringLiteral("1"));
     QCOMPARE(Pragma(Db, "synchronous"), QStringLiteral("2")); // FULL
     QCOMPARE(Pragma(Db, "busy_timeout"), QStringLiteral("10000"));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("3"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("4"));
 }
 
 void TestJournalDb::filtersPickRecords_data() {
@@ -254,11 +255,14 @@ void TestJournalDb::migratedFromVersion1() {
     TRecordsDb Db(DbPath());
     QString Error;
     QVERIFY2(Db.Open(&Error), qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("3"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("4"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Serial, QStringLiteral("26300001"));
     QVERIFY(!Records[0].Finished);
+    const std::optional<RecordChain::TVerdict> Verdict = RecordChain::Verify(Db, &Error);
+    QVERIFY2(Verdict && Verdict->Intact, qPrintable(Error));
+    QCOMPARE(Verdict->Number, 2);
     QSqlQuery Plan = Db.Query();
     QVERIFY(Plan.exec("EXPLAIN QUERY PLAN SELECT * FROM journal WHERE serial = '26300001'"));
     QVERIFY(Plan.next());
@@ -352,6 +356,12 @@ void TestJournalDb::twoProgramsLoseNothing() {
     QCOMPARE(Numbers.keys(), (QStringList{"A", "B"}));
     QCOMPARE(Numbers["A"], Expected);
     QCOMPARE(Numbers["B"], Expected);
+    // One chain: a start, then each record and its outcome.
+    QString Error;
+    const std::optional<RecordChain::TVerdict> Verdict = RecordChain::Verify(Db, &Error);
+    QVERIFY2(Verdict, qPrintable(Error));
+    QVERIFY2(Verdict->Intact, qPrintable(RecordChain::VerdictText(*Verdict)));
+    QCOMPARE(Verdict->Number, 1 + 4 * kEach);
 }
 
 // Another program holds the write lock while this one opens a file it must bring up to date,
@@ -366,6 +376,7 @@ void TestJournalDb::openWaitsForAnotherWriter() {
         QVERIFY2(Older.Open(&Error), qPrintable(Error));
         QSqlQuery Q = Older.Query();
         QVERIFY(Q.exec("DROP TABLE calibrations"));
+        QVERIFY(Q.exec("DROP TABLE chain"));
         QVERIFY(Q.exec("PRAGMA user_version = 2"));
     }
     std::promise<void> Holding;
@@ -392,7 +403,7 @@ void TestJournalDb::openWaitsForAnotherWriter() {
     const bool Opened = Db.Open(&Error);
     Other.join();
     QVERIFY2(Opened, qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("3"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("4"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Command, QStringLiteral("other"));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QSqlQuery;
+class TRecordsDb;
+
+// The records' chain: journal records, their outcomes and calibration records numbered in one
+// sequence (the table chain), each link holding a SHA-256 over the record's own fields and the
+// previous link's hash. A link is appended in the transaction that writes its record, which
+// holds the write lock, so two programs writing at once still make one chain.
+namespace RecordChain {
+
+inline constexpr char kJournal[] = "journal"; // a journal record without its outcome
+inline constexpr char kOutcome[] = "outcome"; // the outcome a journal record was given
+inline constexpr char kCalibration[] = "calibration";
+inline constexpr char kStart[] = "start"; // the records before it were chained later
+
+// Appends the link of record Ref of Kind within the caller's transaction.
+bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref);
+
+// The schema step: the table, the links of the records already there in their order after a
+// start link, and the triggers that refuse deleting records and changing finished ones.
+bool CreateChain(QSqlQuery& Query, const QString& Folder);
+
+struct TVerdict {
+    bool Intact = false;
+    qint64 Number = 0; // the head's, or the first broken link's
+    QString Hash;      // the head's
+    QString Fault;     // what is wrong at Number, when not intact
+};
+
+// Checks every link against its record and the one before it, and that no record is outside
+// the chain; nothing with the cause in Error when the database cannot be read.
+std::optional<TVerdict> Verify(TRecordsDb& Db, QString* Error);
+
+// One line for the operator.
+QString VerdictText(const TVerdict& Verdict);
+
+} // namespace RecordChain
