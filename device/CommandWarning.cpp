@@ -1,5 +1,7 @@
 #include "CommandWarning.h"
 
+#include "CommandRegisters.h"
+
 #include <QCoreApplication>
 
 TCommandWarning CommandWarning(TCommand Command, const QString& Value) {
@@ -43,6 +45,23 @@ TCommandWarning CommandWarning(TCommand Command, const QString& Value) {
             QCoreApplication::translate(
                 "CommandWarning", "Отменяется только перезапуском прибора (отключением питания)."),
             QCoreApplication::translate("CommandWarning", "Переключить")};
+    case TCommand::LoopFault:
+        return {QCoreApplication::translate("CommandWarning", "Ток вне 3,6–21,0 мА"),
+                QCoreApplication::translate(
+                    "CommandWarning",
+                    "Ток %1 мА лежит вне 3,6–21,0 мА: токовая петля 4–20 мА будет сигнализировать "
+                    "неисправность (NAMUR NE 43), контроллер может поднять аварию канала.")
+                    .arg(Value),
+                QCoreApplication::translate("CommandWarning",
+                                            "Отменяется записью тока в пределах 3,6–21,0 мА."),
+                QCoreApplication::translate("CommandWarning", "Записать")};
     }
     return {};
+}
+
+bool IsLoopFaultCurrent(int Kind, int Register, qint32 Value) {
+    constexpr qint32 kLowest = 360;   // 3,60 mA
+    constexpr qint32 kHighest = 2100; // 21,00 mA
+    return HasOutputFixedBit(Kind) && Register == kCurrentRegister &&
+           (Value < kLowest || Value > kHighest);
 }

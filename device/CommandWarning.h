@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The commands that change what an instrument measures or whether it stays on the line, and
 // what the operator is told before one goes out.
-enum class TCommand { Zero, Calibrate, Reset, Service };
+// LoopFault: an output current that a 4-20 mA loop reads as a fault.
+enum class TCommand { Zero, Calibrate, Reset, Service, LoopFault };
 
 struct TCommandWarning {
     QString Title; // the command's caption
@@ -13,5 +15,9 @@ struct TCommandWarning {
     QString Go;    // the button that sends it
 };
 
-// Value: the calibration gas as typed, for Calibrate.
+// Value: the calibration gas as typed, for Calibrate; the current as typed, for LoopFault.
 TCommandWarning CommandWarning(TCommand Command, const QString& Value = QString());
+
+// On kinds 0 to 3 the output current, in hundredths of a mA, outside 3,6-21,0 mA: a controller
+// reads it as a fault of the loop (NAMUR NE 43).
+bool IsLoopFaultCurrent(int Kind, int Register, qint32 Value);

@@ -232,6 +232,22 @@
         <translation>Switch</translation>
     </message>
     <message>
+        <source>Ток вне 3,6–21,0 мА</source>
+        <translation>Current outside 3.6–21.0 mA</translation>
+    </message>
+    <message>
+        <source>Ток %1 мА лежит вне 3,6–21,0 мА: токовая петля 4–20 мА будет сигнализировать неисправность (NAMUR NE 43), контроллер может поднять аварию канала.</source>
+        <translation>A current of %1 mA lies outside 3.6–21.0 mA: the 4–20 mA loop will signal a fault (NAMUR NE 43), and the controller may raise a channel alarm.</translation>
+    </message>
+    <message>
+        <source>Отменяется записью тока в пределах 3,6–21,0 мА.</source>
+        <translation>Undone by writing a current within 3.6–21.0 mA.</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Write</translation>
+    </message>
+    <message>
         <source>Прибор перейдёт на служебный протокол ORVIK терминала и перестанет отвечать этой программе.</source>
         <translation>The instrument will switch to the ORVIK terminal service protocol and stop answering this program.</translation>
     </message>

@@ -63,6 +63,9 @@ int TMForm::WriteEntry(const TEntryTo& To, quint8 Register, qint32 Value) {
         return rrRejected;
     if (Register == GasRegister(To.Kind) && !Confirmed(TCommand::Calibrate, DlgForm->MEdit->text()))
         return rrDeclined;
+    if (IsLoopFaultCurrent(To.Kind, Register, Value) &&
+        !Confirmed(TCommand::LoopFault, DlgForm->MEdit->text()))
+        return rrDeclined;
     return WriteRegister(To.Address, Register, Value);
 }
 

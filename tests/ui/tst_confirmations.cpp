@@ -15,6 +15,8 @@ private slots:
     void askedBeforeSending_data();
     void askedBeforeSending();
     void calibrationDeclinedKeepsEntry();
+    void loopFaultCurrentAsks_data();
+    void loopFaultCurrentAsks();
     void closingWithOutputFixed_data();
     void closingWithOutputFixed();
     void closingWithOutputFreeAsksNothing();
@@ -104,6 +106,51 @@ void TestConfirmations::calibrationDeclinedKeepsEntry() {
     QCOMPARE(F.Questions.size(), size_t(2));
     QVERIFY(!F.Dlg->isVisible());
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, 2, 2500}}));
+}
+
+void TestConfirmations::loopFaultCurrentAsks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("answer"); // 0 goes ahead, 1 cancels
+    QTest::addColumn<int>("value");  // written, hundredths of a mA; -1: nothing
+    QTest::newRow("30 mA, gone ahead") << "30" << true << 0 << 3000;
+    QTest::newRow("30 mA, declined") << "30" << true << 1 << -1;
+    QTest::newRow("3,59 mA, declined") << "3,59" << true << 1 << -1;
+    QTest::newRow("21,01 mA, declined") << "21,01" << true << 1 << -1;
+    QTest::newRow("3,6 mA") << "3,6" << false << 1 << 360;
+    QTest::newRow("12 mA") << "12" << false << 1 << 1200;
+    QTest::newRow("21 mA") << "21" << false << 1 << 2100;
+}
+
+// An output current that a 4-20 mA loop reads as a fault is asked about, saying so; declined,
+// nothing goes out and the dialog keeps the value.
+void TestConfirmations::loopFaultCurrentAsks() {
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    QFETCH(int, answer);
+    QFETCH(int, value);
+    TWindowOnSimBus F(3);
+    QVERIFY(F.Read());
+    F.Form->SBtWrCurrent->click();
+    F.Dlg->MEdit->setText(typed);
+    F.Answer = answer;
+    F.Dlg->OKBtn->click();
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Questions.size(), size_t(asked ? 1 : 0));
+    if (asked) {
+        const QString Text = F.Questions.front().Text;
+        for (const QString& Named :
+             {QStringLiteral("Адрес: 1"), QStringLiteral("неисправность"), QStringLiteral("NE 43")})
+            QVERIFY2(Text.contains(Named), qPrintable(Named + QStringLiteral(" in ") + Text));
+    }
+    if (value < 0) {
+        QVERIFY(F.Writes().empty());
+        QVERIFY(F.Dlg->isVisible());
+        QCOMPARE(F.Dlg->MEdit->text(), typed);
+    } else {
+        QVERIFY(F.WaitWrites(1));
+        QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kCurrentRegister, value}}));
+    }
 }
 
 void TestConfirmations::closingWithOutputFixed_data() {
