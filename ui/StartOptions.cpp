@@ -21,6 +21,7 @@ const QCommandLineOption kScanTimeoutOption(QStringLiteral("scan-timeout"), QStr
                                             QStringLiteral("MS"));
 const QCommandLineOption kExportOption(QStringLiteral("export-journal"), QString(),
                                        QStringLiteral("FILE"));
+const QCommandLineOption kVerifyOption(QStringLiteral("verify-records"));
 const QCommandLineOption kLangOption(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
 const QCommandLineOption kResetOption(QStringLiteral("reset-settings"));
 const QCommandLineOption kSerialOption(QStringLiteral("serial"), QString(), QStringLiteral("N"));
@@ -31,6 +32,7 @@ constexpr int kMaxScanTimeout = 1000;
 const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--scan-timeout MS]
                   [--reset-settings] [--lang en|ru] [--list-ports | --help | --version]
        orvik-util --export-journal FILE [--serial N] [--since DATE]
+       orvik-util --verify-records
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
 Without options the main window starts.
 
@@ -66,6 +68,11 @@ Without options the main window starts.
                      with serial number N.
   --since DATE       With --export-journal: only the records from DATE on,
                      YYYY-MM-DD (from local midnight) or YYYY-MM-DDTHH:MM:SS.
+  --verify-records   Check the chain of hashes over the journal and calibration
+                     records and exit without starting the window: print the
+                     chain head's number and SHA-256, exit status 0, or the
+                     number of the first record edited, deleted, inserted or
+                     moved, exit status 1.
   --help             Print this help.
   --version          Print the version of the utility and of Qt.
 )";
@@ -78,12 +85,17 @@ QDateTime SinceValue(const QString& Text) {
     return QDateTime::fromString(Text, Qt::ISODate);
 }
 
-// The journal export and its filter; false with the cause in Error.
+// The journal export and its filter, or the records' check; false with the cause in Error.
 bool ReadExportOptions(const QCommandLineParser& Parser, TStartOptions& Options, QString* Error) {
     Options.ExportJournal = Parser.value(kExportOption);
     const bool Filtered = Parser.isSet(kSerialOption) || Parser.isSet(kSinceOption);
     if (Options.ExportJournal.isEmpty() && (Filtered || Parser.isSet(kExportOption))) {
         *Error = QStringLiteral("--export-journal needs a FILE; --serial and --since go with it.");
+        return false;
+    }
+    Options.VerifyRecords = Parser.isSet(kVerifyOption);
+    if (Options.VerifyRecords && !Options.ExportJournal.isEmpty()) {
+        *Error = QStringLiteral("--verify-records and --export-journal go one at a time.");
         return false;
     }
     Options.ExportFilter.Serial = Parser.value(kSerialOption);
@@ -128,7 +140,7 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
     QCommandLineParser Parser;
     Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption, kVersionOption,
                        kScanTimeoutOption, kResetOption, kExportOption, kSerialOption, kSinceOption,
-                       kLangOption});
+                       kLangOption, kVerifyOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "OrvikApp.h"
 #include "OrvikVersion.h"
 #include "QuitOnSignal.h"
+#include "RecordChain.h"
 #include "RecordsDb.h"
 #include "StartOptions.h"
 #include "WindowSettings.h"
@@ -33,6 +34,21 @@ int RunExport(int& argc, char** argv, const TStartOptions& Options, QTextStream&
         return 0;
     Err << "orvik-util: journal not exported: " << Error << '\n';
     return 1;
+}
+
+// The verdict on standard output, 0 when the chain is intact.
+int RunVerify(int& argc, char** argv, QTextStream& Out, QTextStream& Err) {
+    QCoreApplication App(argc, argv);
+    TOrvikApp::NameProgram();
+    TRecordsDb Db(TRecordsDb::DefaultPath());
+    QString Error;
+    const std::optional<RecordChain::TVerdict> Verdict = RecordChain::Verify(Db, &Error);
+    if (!Verdict) {
+        Err << "orvik-util: records not verified: " << Error << '\n';
+        return 1;
+    }
+    Out << RecordChain::VerdictText(*Verdict) << '\n';
+    return Verdict->Intact ? 0 : 1;
 }
 
 int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
@@ -90,6 +106,8 @@ int main(int argc, char** argv) {
         Out << PortListText();
         return 0;
     }
+    if (Options->VerifyRecords)
+        return RunVerify(argc, argv, Out, Err);
     if (!Options->ExportJournal.isEmpty())
         return RunExport(argc, argv, *Options, Err);
     return RunWindow(argc, argv, *Options);

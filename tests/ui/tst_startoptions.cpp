@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ private slots:
     void badCommandLineProcess_data();
     void badCommandLineProcess();
     void exportJournalProcess();
+    void verifyRecordsProcess();
     void helpProcess();
     void versionProcess();
     void sessionSignalClosesWindow_data();
@@ -201,6 +203,8 @@ void TstStartOptions::badCommandLineProcess_data() {
     QTest::newRow("journal filter alone") << QStringList{"--serial", "1"} << "--export-journal";
     QTest::newRow("malformed date")
         << QStringList{"--export-journal", "j.csv", "--since", "yesterday"} << "'yesterday'";
+    QTest::newRow("verify with export")
+        << QStringList{"--verify-records", "--export-journal", "j.csv"} << "--verify-records";
 }
 
 void TstStartOptions::badCommandLineProcess() {
@@ -252,13 +256,51 @@ void TstStartOptions::exportJournalProcess() {
     QVERIFY2(Run.Err.contains(Data.filePath(QStringLiteral("no/j.csv"))), qPrintable(Run.Err));
 }
 
+// The chain's verdict without a window: the head when intact, the first broken record when
+// one was edited behind the database's back.
+void TstStartOptions::verifyRecordsProcess() {
+    QTemporaryDir Data;
+    const QString Path = Data.filePath(QStringLiteral("orvik-util/records.sqlite"));
+    {
+        TRecordsDb Db(Path);
+        QString Error;
+        for (const char* Serial : {"26300001", "26300002"}) {
+            TJournalRecord R;
+            R.Serial = QString::fromUtf8(Serial);
+            R.Finished = true;
+            QVERIFY2(TJournalTable(Db).Add(R, &Error), qPrintable(Error));
+        }
+    }
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+    TRun Run = RunUtil({"--verify-records"}, Env);
+    QCOMPARE(Run.ExitCode, 0);
+    QCOMPARE(Run.Err, QString());
+    QVERIFY2(QRegularExpression("^records intact: head 5, SHA-256 [0-9a-f]{64}\n$")
+                 .match(Run.Out)
+                 .hasMatch(),
+             qPrintable(Run.Out));
+    {
+        QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "tamper");
+        Db.setDatabaseName(Path);
+        QVERIFY(Db.open());
+        QSqlQuery Q(Db);
+        QVERIFY(Q.exec("DROP TRIGGER journal_fixed"));
+        QVERIFY(Q.exec("UPDATE journal SET serial = '26300009' WHERE id = 2"));
+    }
+    QSqlDatabase::removeDatabase("tamper");
+    Run = RunUtil({"--verify-records"}, Env);
+    QCOMPARE(Run.ExitCode, 1);
+    QVERIFY2(Run.Out.startsWith(QStringLiteral("records broken at 4: ")), qPrintable(Run.Out));
+}
+
 void TstStartOptions::helpProcess() {
     const TRun Run = RunUtil({"--help"});
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Out.startsWith(QStringLiteral("Usage: orvik-util ")), qPrintable(Run.Out));
     for (const QString Option :
          {"--port", "--scan-timeout", "--reset-settings", "--lang", "--list-ports",
-          "--export-journal", "--serial", "--since", "--help", "--version"})
+          "--export-journal", "--serial", "--since", "--verify-records", "--help", "--version"})
         QVERIFY2(Run.Out.contains(Option), qPrintable(Option));
 }
 
