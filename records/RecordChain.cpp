@@ -69,6 +69,7 @@ std::optional<QByteArray> FieldsOf(QSqlQuery& Query, const QString& Kind, qint64
     return Serialised(Row, Kind == QLatin1String(kJournal));
 }
 
+// Never changed once released: the chains already kept would all read as broken.
 QString HashOf(const QString& Previous, qint64 Number, const QString& Kind, qint64 Ref,
                const QByteArray& Fields) {
     QCryptographicHash Hash(QCryptographicHash::Sha256);
@@ -117,25 +118,6 @@ std::optional<QStringList> FixedJournalColumns(QSqlQuery& Query) {
     }
     Query.finish();
     return Names;
-}
-
-// A step that adds a column to the journal runs this again, so that the new column is kept
-// too.
-bool Guard(QSqlQuery& Query) {
-    const std::optional<QStringList> Fixed = FixedJournalColumns(Query);
-    const char* Kept = "records are never deleted";
-    const char* Final = "a finished record is never changed";
-    return Fixed && Refuse(Query, "journal_kept", "BEFORE DELETE ON journal", Kept) &&
-           Refuse(Query, "journal_fixed",
-                  QStringLiteral("BEFORE UPDATE OF %1 ON journal").arg(Fixed->join(u',')), Final) &&
-           Refuse(Query, "journal_finished",
-                  "BEFORE UPDATE OF outcome ON journal "
-                  "WHEN OLD.outcome IS NOT NULL OR NEW.outcome IS NULL",
-                  Final) &&
-           Refuse(Query, "calibrations_kept", "BEFORE DELETE ON calibrations", Kept) &&
-           Refuse(Query, "calibrations_fixed", "BEFORE UPDATE ON calibrations", Final) &&
-           Refuse(Query, "chain_kept", "BEFORE DELETE ON chain", Kept) &&
-           Refuse(Query, "chain_fixed", "BEFORE UPDATE ON chain", Final);
 }
 
 // The records there before the chain, in their order: the journal's, each followed by its
@@ -209,6 +191,23 @@ bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref) {
     Query.addBindValue(Ref);
     Query.addBindValue(HashOf(Last->Hash, Number, QLatin1String(Kind), Ref, *Fields));
     return Query.exec();
+}
+
+bool Guard(QSqlQuery& Query) {
+    const std::optional<QStringList> Fixed = FixedJournalColumns(Query);
+    const char* Kept = "records are never deleted";
+    const char* Final = "a finished record is never changed";
+    return Fixed && Refuse(Query, "journal_kept", "BEFORE DELETE ON journal", Kept) &&
+           Refuse(Query, "journal_fixed",
+                  QStringLiteral("BEFORE UPDATE OF %1 ON journal").arg(Fixed->join(u',')), Final) &&
+           Refuse(Query, "journal_finished",
+                  "BEFORE UPDATE OF outcome ON journal "
+                  "WHEN OLD.outcome IS NOT NULL OR NEW.outcome IS NULL",
+                  Final) &&
+           Refuse(Query, "calibrations_kept", "BEFORE DELETE ON calibrations", Kept) &&
+           Refuse(Query, "calibrations_fixed", "BEFORE UPDATE ON calibrations", Final) &&
+           Refuse(Query, "chain_kept", "BEFORE DELETE ON chain", Kept) &&
+           Refuse(Query, "chain_fixed", "BEFORE UPDATE ON chain", Final);
 }
 
 bool CreateChain(QSqlQuery& Query, const QString&) {

@@ -25,6 +25,10 @@ bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref);
 // start link, and the triggers that refuse deleting records and changing finished ones.
 bool CreateChain(QSqlQuery& Query, const QString& Folder);
 
+// (Re)creates the triggers from the tables as they stand: a later step that adds a column to
+// the journal runs it again, so that the new column is kept too.
+bool Guard(QSqlQuery& Query);
+
 struct TVerdict {
     bool Intact = false;
     qint64 Number = 0; // the head's, or the first broken link's
