@@ -799,6 +799,14 @@
         <translation>Calibration</translation>
     </message>
     <message>
+        <source>неизвестен</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>Прибор: %1, зав. № %2, адрес %3, %4</source>
+        <translation>Instrument: %1, serial no. %2, address %3, %4</translation>
+    </message>
+    <message>
         <source>стабильно, вне допуска ПГС</source>
         <translation>stable, outside the span gas tolerance</translation>
     </message>

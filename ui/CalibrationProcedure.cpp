@@ -443,11 +443,12 @@ void TCalibrationProcedure::SpanMissed(qint32 Value) {
                      : QStringLiteral("показание на ПГС вне допуска; градуировка не выполнена"));
 }
 
-// With the output fixed the loop check follows, whatever the gas steps' verdict.
+// With the output fixed the loop check follows, but for a failed bump test: its verdict
+// stands whatever the loop shows.
 void TCalibrationProcedure::Judge(bool Passed, const QString& Reason) {
     FPassed = Passed;
     FReason = Passed ? QString() : Reason;
-    if (FStatusFound)
+    if (FStatusFound && (Passed || FSetup.Mode != TCalibrationMode::Bump))
         CheckLoop(TStep::Loop4, 0);
     else
         Finish(Passed ? TVerdict::Passed : TVerdict::Failed, FReason);

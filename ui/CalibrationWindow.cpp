@@ -81,6 +81,29 @@ TCalibrationWindow::TCalibrationWindow(TMForm* Form, const QString& DatabasePath
         Button->setAutoDefault(false);
     Next->setDefault(true);
     Back->setEnabled(false);
+    ShowInstrument();
+    // Queued: the main window takes a choice in its own handlers first.
+    connect(Form->CBPortNum, &QComboBox::currentIndexChanged, this,
+            &TCalibrationWindow::ShowInstrument, Qt::QueuedConnection);
+    connect(Form->CBAddr, &QComboBox::currentTextChanged, this, &TCalibrationWindow::ShowInstrument,
+            Qt::QueuedConnection);
+    connect(Form->CBDev, &QComboBox::currentIndexChanged, this, &TCalibrationWindow::ShowInstrument,
+            Qt::QueuedConnection);
+    connect(Form, &TMForm::InstrumentFound, this, &TCalibrationWindow::ShowInstrument,
+            Qt::QueuedConnection);
+    connect(Form, &TMForm::ReadShown, this, &TCalibrationWindow::ShowInstrument,
+            Qt::QueuedConnection);
+}
+
+// By the port's name, never its device path; the serial number as the last read showed it.
+void TCalibrationWindow::ShowInstrument() {
+    const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
+    const TInstrument* Found =
+        Address ? FForm->Instruments.Find(FForm->PortDevice(), *Address) : nullptr;
+    const QString Serial = Found && !Found->Serial.isEmpty() ? Found->Serial : tr("неизвестен");
+    Instrument->setText(tr("Прибор: %1, зав. № %2, адрес %3, %4")
+                            .arg(ShownKindName(FForm->FDevKind), Serial,
+                                 FForm->CBAddr->currentText(), FForm->CBPortNum->currentText()));
 }
 
 QWidget* TCalibrationWindow::CreatePreparation() {
@@ -107,8 +130,10 @@ QWidget* TCalibrationWindow::CreatePreparation() {
     Tolerance = NewFigure(100, Kept.Tolerance, 1);
     Interval = NewCount(1, 3650, Kept.IntervalDays);
     LoopTolerance = NewFigure(4, Kept.LoopTolerance);
+    Instrument = new QLabel;
     auto* Page = new QWidget;
     auto* Form = new QFormLayout(Page);
+    Form->addRow(Instrument);
     Form->addRow(tr("Исполнитель"), Engineer);
     Form->addRow(tr("Объект"), Site);
     Form->addRow(tr("Позиция"), Tag);
@@ -203,8 +228,12 @@ TCalibrationSetup TCalibrationWindow::Setup() const {
 
 void TCalibrationWindow::NextClicked() {
     if (FProcedure) {
+        // Each point of the loop check is read afresh, never offered the one before.
+        const bool Loop = FProcedure->Phase() == TCalibrationProcedure::TPhase::LoopShown;
         FProcedure->SetMeter(Meter->value());
         FProcedure->Next();
+        if (Loop)
+            Meter->setValue(0);
         return;
     }
     const TCalibrationSetup S = Setup();

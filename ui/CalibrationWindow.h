@@ -26,6 +26,7 @@ public:
     TCalibrationWindow(TMForm* Form, const QString& DatabasePath, const QString& CertificateFolder);
 
     // Preparation.
+    QLabel* Instrument; // the one the procedure starts on, as the main window stands
     QLineEdit* Engineer;
     QLineEdit* Site;
     QLineEdit* Tag;
@@ -82,6 +83,7 @@ private:
     void NextClicked();
     void BackClicked();
     void BackToPreparation();
+    void ShowInstrument();
     void PrintClicked();
     void ShowStep();
     void ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds);

@@ -112,7 +112,7 @@ public:
                 return false;
             Device().Advance(1);
             const quint16 Driven = Step == TCalibrationProcedure::TStep::Loop4 ? 400 : 2000;
-            if (Device().Register(kCurrent) != Driven)
+            if (Device().Register(kCurrent) != Driven || Window->Meter->value() != 0)
                 return false;
             Window->Meter->setValue(Shown);
             Window->Next->click();
@@ -189,6 +189,7 @@ private slots:
     void zeroWriteEnds();
     void enterNeverAborts();
     void abortKeepsTheEarlierPass();
+    void firstPageNamesTheInstrument();
 
 private:
     QTemporaryDir FConfig;
@@ -294,13 +295,18 @@ void TestCalibration::bumpTest() {
     QVERIFY(B.Start());
     B.Device().ApplyGas(quint16(applied));
     B.Window->Next->click();
-    QVERIFY(B.CheckLoop(at4, 20));
+    // A reading outside the tolerance gives the verdict: no loop check is asked for.
+    const bool GasPassed = IsBumpPassed(applied, 2500, 10);
+    if (GasPassed)
+        QVERIFY(B.CheckLoop(at4, 20));
     QVERIFY(B.WaitPhase(TPhase::Done));
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
-    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
-                                           {kCurrentSetRegister, 0},
-                                           {kCurrentSetRegister, 5000},
-                                           {kStatus, Status}}));
+    QCOMPARE(B.Writes(), GasPassed
+                             ? B.ExpectedWrites({{kStatus, Status | kFixed},
+                                                 {kCurrentSetRegister, 0},
+                                                 {kCurrentSetRegister, 5000},
+                                                 {kStatus, Status}})
+                             : B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
     const TCalibrationRecord R = B.Register().value(0);
     QCOMPARE(R.Verdict, verdict);
     QCOMPARE(R.Mode, QStringLiteral("Проверка"));
@@ -961,4 +967,21 @@ void TestCalibration::abortKeepsTheEarlierPass() {
     QCOMPARE(History->Table->item(1, DueColumn)->text(), Due);
     QVERIFY2(History->Status->text().contains("к проверке: 0"),
              qPrintable(History->Status->text()));
+}
+
+// Kind, serial number, address and the port's name, never its device path; kept up to date
+// with the main window.
+void TestCalibration::firstPageNamesTheInstrument() {
+    TCalibrationBench B;
+    QVERIFY(B.Read());
+    const QString Serial = B.Form->Instruments.Find(B.Form->PortDevice(), 1)->Serial;
+    QVERIFY(!Serial.isEmpty());
+    for (const QString& Named :
+         {B.Form->CBDev->currentText(), Serial, QStringLiteral("адрес 1"), QStringLiteral("COM1")})
+        QTRY_VERIFY2(B.Window->Instrument->text().contains(Named),
+                     qPrintable(Named + QStringLiteral(" in ") + B.Window->Instrument->text()));
+    QVERIFY(!B.Window->Instrument->text().contains(B.Form->PortDevice()));
+    B.Form->CBAddr->setCurrentText(QStringLiteral("7"));
+    QTRY_VERIFY2(B.Window->Instrument->text().contains(QStringLiteral("адрес 7")),
+                 qPrintable(B.Window->Instrument->text()));
 }
