@@ -58,16 +58,6 @@ std::optional<QList<TCalibrationRecord>> TCalibrationTable::Select(const QString
     return Records;
 }
 
-std::optional<QHash<QString, QString>> TCalibrationTable::LatestDue(QString* Error) {
-    const std::optional<QList<TCalibrationRecord>> Records = Select(QString(), Error);
-    if (!Records)
-        return std::nullopt;
-    QHash<QString, QString> Due;
-    for (const TCalibrationRecord& Record : *Records)
-        Due.insert(Record.Serial, Record.Due);
-    return Due;
-}
-
 bool ExportCalibrations(TRecordsDb& Db, const QString& Serial, const QString& Path, QChar Separator,
                         QString* Error) {
     const auto Records = TCalibrationTable(Db).Select(Serial, Error);

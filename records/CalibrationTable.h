@@ -2,7 +2,6 @@
 
 #include "CalibrationRecord.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -18,8 +17,6 @@ public:
     bool Add(const TCalibrationRecord& Record, QString* Error);
     // An instrument's records (all with an empty Serial), oldest first.
     std::optional<QList<TCalibrationRecord>> Select(const QString& Serial, QString* Error);
-    // The due date of each serial number's latest record (empty where it did not pass).
-    std::optional<QHash<QString, QString>> LatestDue(QString* Error);
 
 private:
     TRecordsDb& FDb;
