@@ -135,6 +135,21 @@ public:
         return W;
     }
 
+    // A calibration with 25,00 %об through the loop check, the output fixed at first: the
+    // output freed around each command and put back as found (Status) at the end.
+    std::vector<TSeenWrite> CalibrationWrites(quint16 Status) {
+        return ExpectedWrites({{kStatus, Status | kFixed},
+                               {kStatus, Status},
+                               {kGas, kZeroCode},
+                               {kStatus, Status | kFixed},
+                               {kStatus, Status},
+                               {kGas, 2500},
+                               {kStatus, Status | kFixed},
+                               {kCurrentSetRegister, 0},
+                               {kCurrentSetRegister, kRange},
+                               {kStatus, Status}});
+    }
+
     QString PdfText(const QString& Path) {
         QProcess Pdf;
         Pdf.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path, "-"});
@@ -226,16 +241,7 @@ void TestCalibration::fullCalibration() {
     QVERIFY(B.WaitPhase(TPhase::Done));
 
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
-    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
-                                           {kStatus, Status},
-                                           {kGas, kZeroCode},
-                                           {kStatus, Status | kFixed},
-                                           {kStatus, Status},
-                                           {kGas, 2500},
-                                           {kStatus, Status | kFixed},
-                                           {kCurrentSetRegister, 0},
-                                           {kCurrentSetRegister, 5000},
-                                           {kStatus, Status}}));
+    QCOMPARE(B.Writes(), B.CalibrationWrites(Status));
     QVERIFY(!B.Device().OutputFixed());
     QCOMPARE(B.Journal().size(), 1 + 10);
 
@@ -691,16 +697,7 @@ void TestCalibration::acknowledgedStepsGoOn() {
         QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
         return;
     }
-    QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
-                                           {kStatus, Status},
-                                           {kGas, kZeroCode},
-                                           {kStatus, Status | kFixed},
-                                           {kStatus, Status},
-                                           {kGas, 2500},
-                                           {kStatus, Status | kFixed},
-                                           {kCurrentSetRegister, 0},
-                                           {kCurrentSetRegister, kRange},
-                                           {kStatus, Status}}));
+    QCOMPARE(B.Writes(), B.CalibrationWrites(Status));
     QVERIFY2(qAbs(Figure(R.SpanLeft) - 25) < 0.1, qPrintable(R.SpanLeft));
 }
 
