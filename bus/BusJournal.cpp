@@ -1,13 +1,11 @@
 #include "BusJournal.h"
 
 #include "BusService.h"
-#include "DevKinds.h"
 #include "Instruments.h"
 #include "JournalTable.h"
 #include "ModbusErrors.h"
 #include "OutcomeWords.h"
 #include "PortNames.h"
-#include "ValueFormat.h"
 #include "ValueTexts.h"
 #include "WrittenValue.h"
 
@@ -20,18 +18,10 @@ TJournalRecord RecordOf(const TBusWriteNote& Note, const TInstrument* Instrument
                                 ? Instrument->Image
                                 : TRegImage();
     const std::optional<int> Number = PortNumberOf(To.Device);
+    TJournalRecord R =
+        WriteRecord(Number ? QStringLiteral("COM%1").arg(*Number) : QString(), To.Device,
+                    To.Address, To.Kind, Note.Serial, Note.Register, Note.Value, Image);
     const int Row = RowOfRegister(To.Kind, Note.Register);
-    TJournalRecord R;
-    R.Time = LocalTimeText(QDateTime::currentDateTime());
-    R.Port = Number ? QStringLiteral("COM%1").arg(*Number) : QString();
-    R.PortPath = To.Device;
-    R.Address = To.Address;
-    R.Kind = DevKind(To.Kind).Item.toString();
-    R.Serial = Note.Serial;
-    R.Command = WriteCommandName(To.Kind, Note.Register, Note.Value, Image);
-    R.Register = Note.Register;
-    R.Word = QStringLiteral("0x") + Hex(Note.Value);
-    R.Written = ShownWord(To.Kind, Note.Register, Note.Value, Image);
     if (Row >= 0 && Note.Before)
         R.Before = ValueTexts(To.Kind, Image)[std::size_t(Row)].value_or(QString());
     return R;

@@ -1,5 +1,9 @@
 #include "JournalRecord.h"
 
+#include "DevKinds.h"
+#include "ValueFormat.h"
+#include "WrittenValue.h"
+
 #include <QCoreApplication>
 
 #include <functional>
@@ -95,4 +99,21 @@ QString LocalTimeText(const QDateTime& When) {
                .arg(Offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                .arg(Minutes / 60, 2, 10, QLatin1Char('0'))
                .arg(Minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+TJournalRecord WriteRecord(const QString& Port, const QString& Device, int Address, int Kind,
+                           const QString& Serial, quint16 Register, quint16 Word,
+                           const TRegImage& Image) {
+    TJournalRecord R;
+    R.Time = LocalTimeText(QDateTime::currentDateTime());
+    R.Port = Port;
+    R.PortPath = Device;
+    R.Address = Address;
+    R.Kind = DevKind(Kind).Item.toString();
+    R.Serial = Serial;
+    R.Command = WriteCommandName(Kind, Register, Word, Image);
+    R.Register = Register;
+    R.Word = QStringLiteral("0x") + Hex(Word);
+    R.Written = ShownWord(Kind, Register, Word, Image);
+    return R;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegImage.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,13 @@ struct TJournalRecord {
     bool Finished = false; // the outcome came; a record left open says the program stopped
     QString Outcome;       // in the status bar's words
 };
+
+// The record of a write about to go out to the instrument at Address on Port (COMn) standing
+// for Device, with Image its words read under Kind; what the table showed before and the
+// outcome are the caller's to add.
+TJournalRecord WriteRecord(const QString& Port, const QString& Device, int Address, int Kind,
+                           const QString& Serial, quint16 Register, quint16 Word,
+                           const TRegImage& Image);
 
 QStringList JournalHeader();
 // The same in the interface's language, for the journal's view.

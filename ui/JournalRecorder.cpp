@@ -7,7 +7,6 @@
 #include "Requests.h"
 #include "StatusBar.h"
 #include "StringGrid.h"
-#include "ValueFormat.h"
 #include "WrittenValue.h"
 
 #include <QLabel>
@@ -48,19 +47,10 @@ void TJournalRecorder::Begin(quint8 Address, quint8 Register, quint16 Word) {
     const int Kind = FForm->FDevKind;
     const int Port = FForm->MB->ComPort() + 1;
     const int Row = RowOfRegister(Kind, Register);
-    TJournalRecord R;
-    R.Time = LocalTimeText(QDateTime::currentDateTime());
-    R.Port = QStringLiteral("COM%1").arg(Port);
-    R.PortPath = PortPath(Port);
-    R.Address = Address;
-    R.Kind = DevKind(Kind).Item.toString();
     const TInstrument* Instrument = FForm->Instruments.Find(FForm->PortDevice(), Address);
-    R.Serial = Instrument ? Instrument->Serial : QString();
-    const TRegImage& Image = FForm->ImageOf(Address);
-    R.Command = WriteCommandName(Kind, Register, Word, Image);
-    R.Register = Register;
-    R.Word = QStringLiteral("0x") + Hex(Word);
-    R.Written = ShownWord(Kind, Register, Word, Image);
+    TJournalRecord R = WriteRecord(QStringLiteral("COM%1").arg(Port), PortPath(Port), Address, Kind,
+                                   Instrument ? Instrument->Serial : QString(), Register, Word,
+                                   FForm->ImageOf(Address));
     R.Before = Row < 0 ? QString() : FForm->ShownText(Address, Row);
     FOpen = R;
     QString Error;

@@ -51,6 +51,14 @@ public:
         Window->Limit->setValue(20);
     }
 
+    // A window of the next procedure, beside the first, as the menu opens it; the figures are
+    // those the settings kept.
+    void NewWindow() {
+        Window = new TCalibrationWindow(Form.get(), DatabasePath(), Folder.path());
+        Window->PollMs = 50;
+        Window->Gas->setValue(25);
+    }
+
     // The instrument's response is off by Gain until calibrated.
     void Miscalibrate(double Gain) {
         Device().SetT90(0);
@@ -462,9 +470,7 @@ void TestCalibration::figuresKeptAcrossProcedures() {
     B.Window->Abort->click();
     QVERIFY(B.WaitPhase(TPhase::Done));
 
-    B.Window = new TCalibrationWindow(B.Form.get(), B.DatabasePath(), B.Folder.path());
-    B.Window->PollMs = 50;
-    B.Window->Gas->setValue(25);
+    B.NewWindow();
     QCOMPARE(B.Window->Band->value(), 0.05);
     QCOMPARE(B.Window->Window->value(), 1);
     QCOMPARE(B.Window->Limit->value(), 30);
@@ -795,9 +801,7 @@ void TestCalibration::certificatesNeverShared() {
     B.Window->Abort->click();
     QVERIFY(B.WaitPhase(TPhase::Done));
 
-    B.Window = new TCalibrationWindow(B.Form.get(), B.DatabasePath(), B.Folder.path());
-    B.Window->PollMs = 50;
-    B.Window->Gas->setValue(25);
+    B.NewWindow();
     QVERIFY(B.Start());
     const QDateTime Started =
         QDateTime::fromString(B.Window->Procedure()->Record().Time, Qt::ISODate);
@@ -945,9 +949,7 @@ void TestCalibration::enterNeverAborts() {
 void TestCalibration::abortKeepsTheEarlierPass() {
     TCalibrationBench B;
     QVERIFY(B.BumpTest());
-    B.Window = new TCalibrationWindow(B.Form.get(), B.DatabasePath(), B.Folder.path());
-    B.Window->PollMs = 50;
-    B.Window->Gas->setValue(25);
+    B.NewWindow();
     QVERIFY(B.StartUnread());
     B.Window->Abort->click();
     QVERIFY(B.WaitPhase(TPhase::Done));
