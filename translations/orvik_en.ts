@@ -1632,10 +1632,6 @@ Qt %3 (built with Qt %4)
 </translation>
     </message>
     <message>
-        <source>Ничего не записано: порт, адрес или тип прибора в главном окне изменены.</source>
-        <translation>Nothing written: the port, address or instrument type in the main window changed.</translation>
-    </message>
-    <message>
         <source>
 
 Будет записано:
@@ -1652,6 +1648,29 @@ To be written:
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Настройки восстановлены.</source>
+        <translation>Settings restored.</translation>
+    </message>
+    <message>
+        <source>Не восстановлено настроек: %1.</source>
+        <translation>Settings not restored: %1.</translation>
+    </message>
+    <message>
+        <source>Настройки прибора совпадают с сохранёнными.</source>
+        <translation>The instrument settings are the same as the saved ones.</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsRestoreRun</name>
+    <message>
+        <source>Запись остановлена на «%1»: %2.</source>
+        <translation>Writing stopped at “%1”: %2.</translation>
+    </message>
+    <message>
+        <source>Ничего не записано: прибор не прочитан — %1.</source>
+        <translation>Nothing written: the instrument was not read — %1.</translation>
     </message>
     <message>
         <source>Прибор не прочитан после записи: проверьте связь и восстановите настройки ещё раз.</source>
@@ -1678,16 +1697,24 @@ To be written:
         <translation>not written: outside the valid values</translation>
     </message>
     <message>
-        <source>Настройки восстановлены.</source>
-        <translation>Settings restored.</translation>
+        <source>прибор по этому адресу — %1</source>
+        <translation>the instrument at this address is %1</translation>
     </message>
     <message>
-        <source>Не восстановлено настроек: %1.</source>
-        <translation>Settings not restored: %1.</translation>
+        <source>вне допустимых значений</source>
+        <translation>outside the valid values</translation>
     </message>
     <message>
-        <source>Настройки прибора совпадают с сохранёнными.</source>
-        <translation>The instrument settings are the same as the saved ones.</translation>
+        <source>журнал не записан</source>
+        <translation>the journal was not written</translation>
+    </message>
+    <message>
+        <source>команда отменена</source>
+        <translation>the command was cancelled</translation>
+    </message>
+    <message>
+        <source>порт занят, команда не дождалась очереди</source>
+        <translation>the port is busy, the command did not get its turn</translation>
     </message>
 </context>
 <context>

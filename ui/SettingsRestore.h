@@ -5,35 +5,37 @@
 #include <QDialog>
 #include <QString>
 
-#include <vector>
-
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TInstrumentHandle;
 class TMForm;
+class TSettingsRestoreRun;
 
 // Saved settings beside the instrument's own, row by row; "Записать отличающиеся" writes,
-// after a confirmation, only the words that differ, through the window's writes (so the
-// journal records each), then reads the instrument back and shows what took.
+// after a confirmation, only the words that differ, through the instrument's handle (so the
+// journal records each), then reads the instrument back and shows what took. The instrument
+// is the one the dialog was opened for, whatever the window stands on meanwhile.
 class TSettingsRestore : public QDialog {
     Q_OBJECT
 public:
-    // The instrument at Address on the window's port, read under the backup's kind.
-    TSettingsRestore(TMForm* Form, const TSettingsBackup& Backup, quint8 Address);
+    // Instrument's words read under the backup's kind.
+    TSettingsRestore(TMForm* Form, const TSettingsBackup& Backup,
+                     const TInstrumentHandle& Instrument);
 
     QTableWidget* Table;
     QPushButton* BtWrite;
     QLabel* Result;
 
     void Write();
+    // A restore is under way.
+    bool Running() const;
 
 private:
-    void Show(const std::vector<quint8>& Written, bool Done);
-    bool StillSelected() const;
+    void Show();
+    void Ended(const QString& Why);
     QString Changes() const;
 
-    TMForm* FForm;
-    TSettingsBackup FBackup;
-    quint8 FAddress;
-    QString FDevice;
+    TSettingsRestoreRun* FRun;
+    QString FInstrumentText;
 };

@@ -1,24 +1,30 @@
 #include "SettingsTransfer.h"
 
+#include "BusService.h"
 #include "DevKinds.h"
 #include "FilePrompt.h"
+#include "InstrumentHandle.h"
+#include "Instruments.h"
 #include "MForm.h"
 #include "MsgBox.h"
 #include "SettingsRestore.h"
 #include "SlaveAddress.h"
-#include "StringGrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QSaveFile>
-#include <QToolButton>
 
 namespace {
 
 const char* const kFilter =
     QT_TRANSLATE_NOOP("TSettingsTransfer", "Настройки прибора (*.orvik);;Все файлы (*)");
+const char* const kSaveTitle =
+    QT_TRANSLATE_NOOP("TSettingsTransfer", "Сохранить настройки прибора");
+const char* const kRestoreTitle =
+    QT_TRANSLATE_NOOP("TSettingsTransfer", "Восстановить настройки прибора");
 const char* const kNotRead = QT_TRANSLATE_NOOP(
     "TSettingsTransfer", "Прибор не прочитан: проверьте адрес, тип прибора и связь.");
 
@@ -38,20 +44,33 @@ TSettingsTransfer::TSettingsTransfer(TMForm* Form, QMenu* Service) : QObject(For
     connect(ActRestore, &QAction::triggered, this, &TSettingsTransfer::Restore);
 }
 
+// The values saved are the instrument's as it answers now, not the table's.
 void TSettingsTransfer::Save() {
-    const QString Title = tr("Сохранить настройки прибора");
     const int Kind = FForm->FDevKind;
     if (SettingRegisters(Kind).empty())
-        return Tell(Title,
+        return Tell(tr(kSaveTitle),
                     tr("У прибора %1 нет настроек, которые можно сохранить.").arg(KindName(Kind)));
     const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
-    const std::optional<bool> Read = Address ? ReadAfresh(*Address) : false;
-    if (!Read)
-        return;
-    if (!*Read)
+    if (!Address)
+        return Tell(tr(kSaveTitle), tr(kNotRead));
+    const TInstrumentHandle Instrument(*FForm->Bus, FForm->PortDevice(), *Address);
+    const QPointer<TSettingsTransfer> Self(this);
+    Instrument.Read(Kind, TBusPurpose::Operator,
+                    [Self, Instrument, Kind](const TBusOutcome& Outcome) {
+                        if (Self)
+                            Self->SaveRead(Instrument, Kind, Outcome);
+                    });
+}
+
+void TSettingsTransfer::SaveRead(const TInstrumentHandle& Instrument, int Kind,
+                                 const TBusOutcome& Outcome) {
+    const QString Title = tr(kSaveTitle);
+    if (!Outcome.Accepted())
         return Tell(Title, tr(kNotRead));
-    const TSettingsBackup Backup = BackupOf(Kind, FForm->Grid->Cells(1, kSerialRow),
-                                            QDateTime::currentDateTime(), FForm->ImageOf(*Address));
+    // The handle keeps the words read in the instrument's record.
+    const TInstrument& Read = *Instrument.Known();
+    const TSettingsBackup Backup =
+        BackupOf(Kind, Read.Serial, QDateTime::currentDateTime(), Read.Image);
     const QString Path = FilePrompt::AskSavePath(FForm, Title, tr(kFilter),
                                                  QStringLiteral("%1.orvik").arg(Backup.Serial));
     if (Path.isEmpty())
@@ -62,9 +81,10 @@ void TSettingsTransfer::Save() {
         Tell(Title, tr("Файл не записан."), File.errorString());
 }
 
-// The kind is judged after the read, which asks an instrument met for the first time its kind.
+// The instrument is read afresh under the file's kind, which asks an instrument met for the
+// first time its kind and refuses one of another.
 void TSettingsTransfer::Restore() {
-    const QString Title = tr("Восстановить настройки прибора");
+    const QString Title = tr(kRestoreTitle);
     const QString Path = FilePrompt::AskOpenPath(FForm, Title, tr(kFilter));
     if (Path.isEmpty())
         return;
@@ -74,38 +94,37 @@ void TSettingsTransfer::Restore() {
         return Tell(Title, tr("Файл не принят: это не файл настроек прибора."),
                     Path + QStringLiteral(": ") + Error);
     const std::optional<quint8> Address = ParseSlaveAddress(FForm->CBAddr->currentText());
-    const std::optional<bool> Read = Address ? ReadAfresh(*Address) : false;
-    if (!Read)
-        return;
-    const TInstrument* Instrument =
-        Address ? FForm->Instruments.Find(FForm->PortDevice(), *Address) : nullptr;
-    const int Kind = Instrument && Instrument->Kind ? *Instrument->Kind : FForm->FDevKind;
-    if (Kind != Backup->Kind || FForm->FDevKind != Backup->Kind)
-        return Tell(Title,
-                    tr("Настройки не восстановлены: в файле настройки прибора %1, а "
-                       "прибор по адресу %2 — %3. Настройки переносятся только на "
-                       "прибор того же типа.")
-                        .arg(KindName(Backup->Kind), FForm->CBAddr->currentText(), KindName(Kind)));
-    if (!*Read)
+    if (!Address)
+        return Tell(Title, tr(kNotRead));
+    const TInstrumentHandle Instrument(*FForm->Bus, FForm->PortDevice(), *Address);
+    const QPointer<TSettingsTransfer> Self(this);
+    Instrument.Read(Backup->Kind, TBusPurpose::Operator,
+                    [Self, Instrument, Saved = *Backup](const TBusOutcome& Outcome) {
+                        if (Self)
+                            Self->RestoreRead(Instrument, Saved, Outcome);
+                    });
+}
+
+void TSettingsTransfer::RestoreRead(const TInstrumentHandle& Instrument,
+                                    const TSettingsBackup& Backup, const TBusOutcome& Outcome) {
+    const QString Title = tr(kRestoreTitle);
+    if (Outcome.Refusal == TBusRefusal::KindMismatch)
+        return Tell(Title, tr("Настройки не восстановлены: в файле настройки прибора %1, а "
+                              "прибор по адресу %2 — %3. Настройки переносятся только на "
+                              "прибор того же типа.")
+                               .arg(KindName(Backup.Kind), QString::number(Instrument.Address()),
+                                    KindName(Outcome.InstrumentKind)));
+    if (!Outcome.Accepted())
         return Tell(Title, tr(kNotRead));
     if (FDialog)
         FDialog->close();
-    FDialog = new TSettingsRestore(FForm, *Backup, *Address);
+    FDialog = new TSettingsRestore(FForm, Backup, Instrument);
     FDialog->setAttribute(Qt::WA_DeleteOnClose);
     FDialog->show();
 }
 
 TSettingsRestore* TSettingsTransfer::Dialog() const {
     return FDialog;
-}
-
-// The values saved and compared are the instrument's as it answers now, not the table's.
-std::optional<bool> TSettingsTransfer::ReadAfresh(quint8 Address) {
-    const int Rx = FForm->FRxCount;
-    FForm->SBtReadClick(FForm->SBtRead);
-    if (!FForm->WaitSettled())
-        return std::nullopt;
-    return FForm->FRxCount != Rx && FForm->ImageOf(Address).BelongsTo(Address, FForm->FDevKind);
 }
 
 // Only as much as a settings file can hold is read: a large file is refused unread.

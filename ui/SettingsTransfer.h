@@ -10,12 +10,14 @@
 
 class QAction;
 class QMenu;
+class TInstrumentHandle;
 class TMForm;
+struct TBusOutcome;
 class TSettingsRestore;
 
 // "Сохранить настройки прибора…" and "Восстановить настройки прибора…" in the "Сервис" menu:
-// the settings of the instrument selected, read afresh, go to a file of their own; a file
-// goes back onto an instrument of the same kind through the restore dialog.
+// the settings of the instrument selected, read afresh through its handle, go to a file of
+// their own; a file goes back onto an instrument of the same kind through the restore dialog.
 class TSettingsTransfer : public QObject {
     Q_OBJECT
 public:
@@ -30,9 +32,10 @@ public:
     TSettingsRestore* Dialog() const;
 
 private:
-    // Whether a read of the instrument at Address on the port and kind selected was answered;
-    // nothing when the window went meanwhile.
-    std::optional<bool> ReadAfresh(quint8 Address);
+    // The outcome of the read that each begins with.
+    void SaveRead(const TInstrumentHandle& Instrument, int Kind, const TBusOutcome& Outcome);
+    void RestoreRead(const TInstrumentHandle& Instrument, const TSettingsBackup& Backup,
+                     const TBusOutcome& Outcome);
     std::optional<TSettingsBackup> ReadFile(const QString& Path, QString* Error) const;
     void Tell(const QString& Title, const QString& Text, const QString& Details = QString());
 

@@ -1,3 +1,5 @@
+#include "LineModel.h"
+#include "LineView.h"
 #include "RecordsOnSimBus.h"
 
 #include "SettingsBackup.h"
@@ -10,8 +12,9 @@
 #include <QTableWidget>
 
 // Settings saved from one instrument and restored onto another through the window against the
-// simulator: what differs is written after a confirmation, journalled and read back; another
-// kind and a damaged file are refused before anything is written.
+// simulator: what differs is written after a confirmation, journalled and read back, on the
+// instrument the dialog was opened for; another kind and a damaged file are refused before
+// anything is written.
 class TestSettingsBackup : public QObject {
     Q_OBJECT
 
@@ -20,6 +23,8 @@ private slots:
     void restoredOntoReplacement();
     void ruleBreakingWordNotWritten();
     void wordNotKeptByInstrument();
+    void restoreKeepsItsInstrument();
+    void saveWhileTheLinePolls();
     void otherKindRefused_data();
     void otherKindRefused();
     void damagedFileRefused_data();
@@ -32,6 +37,20 @@ namespace {
 constexpr int kMagnet = 7;
 constexpr int kLimit1 = 8;
 constexpr int kLimit2 = 9;
+
+// Opens the restore dialog on the file Answer names, once the instrument has been read.
+TSettingsRestore* OpenRestore(TRecordsOnSimBus& F) {
+    F.Records->Settings->Restore();
+    QTest::qWaitFor([&] { return F.Records->Settings->Dialog() != nullptr; }, 3000);
+    return F.Records->Settings->Dialog();
+}
+
+// Confirms the restore and waits for its end.
+bool RunRestore(TRecordsOnSimBus& F, TSettingsRestore* Dialog) {
+    F.TWindowOnSimBus::Answer = 0;
+    Dialog->BtWrite->click();
+    return Dialog->Running() && QTest::qWaitFor([&] { return !Dialog->Running(); }, 5000);
+}
 
 QByteArray FileText(const QString& Path) {
     QFile File(Path);
@@ -65,6 +84,7 @@ void TestSettingsBackup::restoredOntoReplacement() {
     TRecordsOnSimBus F(3);
     F.Answer = F.Data.filePath(QStringLiteral("unit.orvik"));
     F.Records->Settings->Save();
+    QTRY_VERIFY(QFile::exists(F.Answer));
     const std::optional<TSettingsBackup> Saved = ParseSettingsFile(FileText(F.Answer), nullptr);
     QVERIFY(Saved);
     QCOMPARE(Saved->Kind, 3);
@@ -76,8 +96,7 @@ void TestSettingsBackup::restoredOntoReplacement() {
     // The replacement: the same kind, with other thresholds.
     F.Device().SetRegister(kLimit1, quint16(limit1));
     F.Device().SetRegister(kLimit2, quint16(limit2));
-    F.Records->Settings->Restore();
-    TSettingsRestore* Dialog = F.Records->Settings->Dialog();
+    TSettingsRestore* Dialog = OpenRestore(F);
     QVERIFY(Dialog);
     QCOMPARE(Dialog->Table->rowCount(), 3);
     QCOMPARE(Dialog->Table->item(1, 0)->text(), QStringLiteral("Порог №1, %об"));
@@ -94,15 +113,14 @@ void TestSettingsBackup::restoredOntoReplacement() {
                                               .arg(QLocale().toString(limit2 / 100.0, 'f', 2))));
     QVERIFY(!F.Questions.front().Text.contains(QStringLiteral("Газ магн.")));
 
-    F.TWindowOnSimBus::Answer = 0;
     const size_t ReadsBefore = F.Reads().size();
-    Dialog->BtWrite->click();
-    QVERIFY(F.WaitIdle());
+    QVERIFY(RunRestore(F, Dialog));
     std::vector<TSeenWrite> Expected;
     for (int Register : order)
         Expected.push_back({1, Register, Register == kLimit1 ? 1000 : 2000});
     QCOMPARE(F.Writes(), Expected);
-    QCOMPARE(F.Reads().size(), ReadsBefore + 1); // read back after the writes
+    // Each write is read back before the next is judged.
+    QCOMPARE(F.Reads().size(), ReadsBefore + size_t(order.size()));
     QCOMPARE(F.Device().Register(kLimit1), 1000);
     QCOMPARE(F.Device().Register(kLimit2), 2000);
     QCOMPARE(Dialog->Table->item(0, 3)->text(), QStringLiteral("совпадает"));
@@ -134,11 +152,9 @@ void TestSettingsBackup::ruleBreakingWordNotWritten() {
                         "reg7=2500\nreg8=1000\nreg9=65535\n");
     F.Device().SetRegister(kLimit1, 3000);
     F.Device().SetRegister(kLimit2, 4000);
-    F.Records->Settings->Restore();
-    TSettingsRestore* Dialog = F.Records->Settings->Dialog();
+    TSettingsRestore* Dialog = OpenRestore(F);
     QVERIFY(Dialog);
-    Dialog->BtWrite->click();
-    QVERIFY(F.WaitIdle());
+    QVERIFY(RunRestore(F, Dialog));
 
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kLimit1, 1000}}));
     QCOMPARE(F.Device().Register(kLimit2), 4000);
@@ -160,11 +176,9 @@ void TestSettingsBackup::wordNotKeptByInstrument() {
         if (F.Device().Register(kLimit1) == 1000)
             F.Device().SetRegister(kLimit1, 1200);
     });
-    F.Records->Settings->Restore();
-    TSettingsRestore* Dialog = F.Records->Settings->Dialog();
+    TSettingsRestore* Dialog = OpenRestore(F);
     QVERIFY(Dialog);
-    Dialog->BtWrite->click();
-    QVERIFY(F.WaitIdle());
+    QVERIFY(RunRestore(F, Dialog));
 
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kLimit1, 1000}}));
     QCOMPARE(Dialog->Table->item(1, 2)->text(), QStringLiteral("12,00"));
@@ -172,6 +186,46 @@ void TestSettingsBackup::wordNotKeptByInstrument() {
     QCOMPARE(Dialog->Table->item(2, 3)->text(), QStringLiteral("совпадает"));
     QCOMPARE(Dialog->Result->text(), QStringLiteral("Не восстановлено настроек: 1."));
     QVERIFY(Dialog->BtWrite->isEnabled());
+}
+
+// The window turns to another kind and address once the dialog is open: the restore still
+// goes to the instrument the dialog names, and only to it.
+void TestSettingsBackup::restoreKeepsItsInstrument() {
+    TRecordsOnSimBus F(3);
+    F.AddDevice(2, 3);
+    F.Answer = F.Data.filePath(QStringLiteral("unit.orvik"));
+    WriteFile(F.Answer, "format=1\nkind=3\nserial=26300001\nsaved=2026-12-17T10:00:00+03:00\n"
+                        "reg7=2500\nreg8=1000\nreg9=3000\n");
+    TSettingsRestore* Dialog = OpenRestore(F);
+    QVERIFY(Dialog);
+    F.Form->CBAddr->setEditText(QStringLiteral("2"));
+    F.Form->CBDev->setCurrentIndex(5);
+    F.Form->CBDevChange(F.Form->CBDev);
+    QVERIFY(RunRestore(F, Dialog));
+
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kLimit2, 3000}}));
+    QCOMPARE(F.Bus.Device(2)->Register(kLimit2), 2000);
+    QCOMPARE(Dialog->Result->text(), QStringLiteral("Настройки восстановлены."));
+    QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Адрес: 1\nПрибор: ОРВИК-X-X1 MB4")));
+}
+
+// The line view polls the window's port the whole time: the save's read takes its turn on the
+// bus, and the file is written.
+void TestSettingsBackup::saveWhileTheLinePolls() {
+    TRecordsOnSimBus F(3);
+    TLineView* Line = F.Records->Line;
+    QVERIFY(Line->AddInstrument(1, QStringLiteral("1")));
+    Line->show();
+    QTRY_VERIFY(Line->Model->Rows()[0].Last.has_value());
+    F.Answer = F.Data.filePath(QStringLiteral("polled.orvik"));
+    F.Records->Settings->Save();
+    QTRY_VERIFY(QFile::exists(F.Answer));
+    const std::optional<TSettingsBackup> Saved = ParseSettingsFile(FileText(F.Answer), nullptr);
+    QVERIFY(Saved);
+    QCOMPARE(Saved->Serial, QStringLiteral("26300001"));
+    QVERIFY(F.Boxes.isEmpty());
+    const QDateTime Polled = Line->Model->Rows()[0].Last->At;
+    QTRY_VERIFY(Line->Model->Rows()[0].Last->At > Polled);
 }
 
 void TestSettingsBackup::otherKindRefused_data() {
@@ -196,10 +250,9 @@ void TestSettingsBackup::otherKindRefused() {
     F.Form->CBDev->setCurrentIndex(selected);
     F.Form->CBDevChange(F.Form->CBDev);
     F.Records->Settings->Restore();
-    QVERIFY(F.WaitIdle());
+    QTRY_COMPARE(F.Boxes.size(), 1);
 
     QVERIFY(!F.Records->Settings->Dialog());
-    QCOMPARE(F.Boxes.size(), 1);
     QVERIFY2(F.Boxes.front().contains(QStringLiteral("ОРВИК-X-22")) &&
                  F.Boxes.front().contains(QStringLiteral("— ") + named) &&
                  F.Boxes.front().contains(QStringLiteral("того же типа")),
