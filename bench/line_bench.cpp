@@ -95,7 +95,7 @@ struct TTurns {
 };
 
 // Our line for Rounds rounds, from the start of one round to the end of the last.
-void OurTurn(TLineView& Line, int Rounds, TTurns& Turns) {
+void OurTurn(TMForm& Form, TLineView& Line, int Rounds, TTurns& Turns) {
     TLinePort* Port = Line.Polling->Port(Line.Model->Rows()[0].Device);
     int Ended = 0;
     double RoundStart = NowMs(CLOCK_MONOTONIC);
@@ -120,7 +120,7 @@ void OurTurn(TLineView& Line, int Rounds, TTurns& Turns) {
                               (Port->Exchanges() - Exchanges));
     QObject::disconnect(Counting);
     Line.Polling->Stop();
-    RunUntil([&] { return !Line.Polling->Shared().Master->FBusy; });
+    RunUntil([&] { return !Form.MB->FBusy; });
 }
 
 // libmodbus in a thread of its own, while this one's event loop waits as in our turn.
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
     for (int Turn = 0; Turn < kTurns; ++Turn) {
         TTurns Pair;
         Line->Polling->Start();
-        OurTurn(*Line, Rounds, Pair);
+        OurTurn(Form, *Line, Rounds, Pair);
         TheirTurn(Link, Rounds, Pair);
         Turns.OursExchanges += Pair.OursExchanges;
         Turns.OursMs += Pair.OursMs;

@@ -2,6 +2,7 @@
 
 #include "DevKinds.h"
 #include "Instruments.h"
+#include "MasterLoan.h"
 #include "ModbusErrors.h"
 #include "Modbusm.h"
 #include "PortEcho.h"
@@ -52,11 +53,25 @@ TPortQueue* TBusService::Queue(const QString& Device) {
     std::unique_ptr<TModbusM> Master = FMaker(Device);
     if (!Master)
         return nullptr;
-    auto Made = std::make_unique<TPortQueue>(Device, std::move(Master), this);
+    auto Made = std::make_unique<TPortQueue>(Device, std::move(Master), FLoan.get(), this);
     TPortQueue* Queue = Made.get();
     FQueues.emplace(Device, std::move(Made));
     emit QueueMade(Queue);
     return Queue;
+}
+
+// The queue of the port the owner stands on looks again each time the owner's exchange ends.
+void TBusService::Lend(const TLentMaster& Lent) {
+    FLoan = std::make_unique<TMasterLoan>(Lent);
+    connect(Lent.Master, &TModbusM::Idle, this, [this] {
+        if (const auto It = FQueues.find(FLoan->Lent().Device()); It != FQueues.end())
+            It->second->Kick();
+    });
+}
+
+void TBusService::CloseLentPort() {
+    if (FLoan)
+        FLoan->CloseIfFree();
 }
 
 void TBusService::SetLine(const QString& Device, const TLineSetting& Line) {

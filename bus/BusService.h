@@ -14,7 +14,9 @@
 #include <vector>
 
 class TInstruments;
+class TMasterLoan;
 class TModbusM;
+struct TLentMaster;
 class TPortQueue;
 
 // A write as the journal records it before it goes out: its target, why, and the word the
@@ -46,6 +48,11 @@ public:
     void SetMasterMaker(TMasterMaker Maker) { FMaker = std::move(Maker); }
     // nullptr when no master can be made for Device.
     TPortQueue* Queue(const QString& Device);
+    // A front-end's master, for the port it stands on; lent before the first request.
+    void Lend(const TLentMaster& Lent);
+    // Closes the port the bus left open on the lent master, unless its owner is using it, so
+    // that the owner can take another port.
+    void CloseLentPort();
     // Speed, parity and stop bits of one port; what its instruments said no longer holds.
     void SetLine(const QString& Device, const TLineSetting& Line);
 
@@ -86,6 +93,7 @@ private:
 
     TInstruments& FInstruments;
     TMasterMaker FMaker;
+    std::unique_ptr<TMasterLoan> FLoan; // outlives the queues that borrow it
     std::map<QString, std::unique_ptr<TPortQueue>> FQueues;
     std::map<TKey, TAsking> FAsking;
     quint64 FWrites = 0;

@@ -1,5 +1,6 @@
 #include "PortQueue.h"
 
+#include "MasterLoan.h"
 #include "ModbusErrors.h"
 #include "Modbusm.h"
 
@@ -9,6 +10,13 @@
 namespace {
 
 constexpr quint8 kBytesPerRegister = 2;
+// How long a port stays open with nothing to send: the line's next poll is on its way.
+constexpr int kLingerMs = 100;
+// How soon a lent master that its owner uses is looked at again.
+constexpr int kLoanRetryMs = 2;
+// A poll takes the lent master only when the owner's own tick is not due before the poll's
+// time-out, with room for a coarse timer firing early.
+constexpr int kTimerSlackMs = 150;
 
 // Every kind answers a read of its first register: enough for a port to show whether it echoes.
 TBusRequest EchoProbeFor(const TBusRequest& Write) {
@@ -24,8 +32,9 @@ TBusRequest EchoProbeFor(const TBusRequest& Write) {
 
 } // namespace
 
-TPortQueue::TPortQueue(const QString& Device, std::unique_ptr<TModbusM> Master, QObject* Parent)
-    : QObject(Parent), FDevice(Device), FMaster(std::move(Master)) {
+TPortQueue::TPortQueue(const QString& Device, std::unique_ptr<TModbusM> Master, TMasterLoan* Loan,
+                       QObject* Parent)
+    : QObject(Parent), FDevice(Device), FMaster(std::move(Master)), FLoan(Loan) {
     FMaster->setParent(nullptr);
     FMaster->OnResponseReady = [this](QObject*) { Ended(true); };
     FMaster->OnError = [this](QObject*, const QString&) { Ended(false); };
@@ -35,10 +44,13 @@ TPortQueue::TPortQueue(const QString& Device, std::unique_ptr<TModbusM> Master, 
     FKick.setInterval(0);
     connect(&FKick, &QTimer::timeout, this, &TPortQueue::RunNext);
     FLinger.setSingleShot(true);
-    FLinger.setInterval(0);
+    FLinger.setInterval(kLingerMs);
     connect(&FLinger, &QTimer::timeout, this, &TPortQueue::CloseUnused);
     FExpiry.setSingleShot(true);
     connect(&FExpiry, &QTimer::timeout, this, &TPortQueue::ExpireOverdue);
+    FRetry.setSingleShot(true);
+    FRetry.setInterval(kLoanRetryMs);
+    connect(&FRetry, &QTimer::timeout, this, &TPortQueue::RunNext);
 }
 
 // Whoever still waits hears that the port is gone.
@@ -51,6 +63,8 @@ TPortQueue::~TPortQueue() {
         }
     FMaster->OnResponseReady = nullptr;
     FMaster->OnError = nullptr;
+    if (FLoan && FOut && FOutMaster != FMaster.get())
+        FLoan->Orphan(this);
     if (FOut) {
         TBusOutcome Outcome;
         Outcome.Code = ModbusError::PortClosed;
@@ -61,7 +75,6 @@ TPortQueue::~TPortQueue() {
 
 void TPortQueue::SetLine(const TLineSetting& Line) {
     FLine = Line;
-    FLineChanged = true;
 }
 
 QString TPortQueue::LastConnectError() const {
@@ -90,6 +103,21 @@ bool TPortQueue::Cancel(quint64 Ticket) {
     return false;
 }
 
+void TPortQueue::CancelAll(TBusPurpose Purpose) {
+    std::vector<TEntry> Cancelled;
+    for (auto* Lane : {&FUrgent, &FBackground})
+        for (auto It = Lane->begin(); It != Lane->end();) {
+            if (It->Request.Purpose == Purpose) {
+                Cancelled.push_back(std::move(*It));
+                It = Lane->erase(It);
+            } else {
+                ++It;
+            }
+        }
+    for (TEntry& Entry : Cancelled)
+        Refuse(Entry, TBusRefusal::Cancelled);
+}
+
 void TPortQueue::Kick() {
     if (!FOut)
         FKick.start();
@@ -98,19 +126,23 @@ void TPortQueue::Kick() {
 void TPortQueue::RunNext() {
     if (FOut || FMaster->FBusy)
         return;
-    std::optional<TEntry> Next = TakeNext();
-    if (!Next) {
+    ExpireOverdue();
+    const auto* Lane = FUrgent.empty() ? &FBackground : &FUrgent;
+    if (Lane->empty()) {
         FLinger.start();
         emit Drained();
         return;
     }
-    if (Next->Request.Function == kBusWrite && !FMaster->EchoKnown())
-        return LearnEchoFirst(std::move(*Next));
-    Send(std::move(*Next));
+    FOutMaster = TakeMaster(Lane->front().Request);
+    if (!FOutMaster)
+        return FRetry.start();
+    TEntry Next = std::move(*TakeNext());
+    if (Next.Request.Function == kBusWrite && !FOutMaster->EchoKnown())
+        return LearnEchoFirst(std::move(Next));
+    Send(std::move(Next));
 }
 
 std::optional<TPortQueue::TEntry> TPortQueue::TakeNext() {
-    ExpireOverdue();
     for (auto* Lane : {&FUrgent, &FBackground})
         if (!Lane->empty()) {
             TEntry Entry = std::move(Lane->front());
@@ -120,14 +152,73 @@ std::optional<TPortQueue::TEntry> TPortQueue::TakeNext() {
     return std::nullopt;
 }
 
+// The lent master while its owner stands on this port; the queue's own otherwise, which keeps
+// the port from the owner until it is let go.
+TModbusM* TPortQueue::TakeMaster(const TBusRequest& Next) {
+    if (FLoan && FLoan->StandsOn(FDevice)) {
+        // One connection per port: a serial server may take one client only.
+        if (FMaster->Connected())
+            HandOver();
+        TModbusM* Lent = FLoan->Take(this, Next.Urgent, Next.TimeoutMs + kTimerSlackMs);
+        if (Lent)
+            Lent->LearnEchoFrom(*FMaster);
+        return Lent;
+    }
+    if (FLoan && FLoan->Lent().OwnBusy)
+        FLoan->Lent().OwnBusy(FDevice, true);
+    if (FLoan)
+        FMaster->LearnEchoFrom(*FLoan->Lent().Master);
+    ApplyLine();
+    return FMaster.get();
+}
+
+void TPortQueue::ApplyLine() {
+    TLineSetting Line = FLine.value_or(TLineSetting());
+    if (!FLine && FLoan) {
+        const TModbusM& Lent = *FLoan->Lent().Master;
+        Line = {Lent.ComPortSpeed(), Lent.ComPortParity(), Lent.ComPortStopBits()};
+    }
+    if (FMaster->ComPortSpeed() != Line.Speed)
+        FMaster->SetComPortBaudRate(Line.Speed);
+    if (FMaster->ComPortParity() != Line.Parity)
+        FMaster->SetComPortParity(Line.Parity);
+    if (FMaster->ComPortStopBits() != Line.StopBits)
+        FMaster->SetComPortStopBits(Line.StopBits);
+}
+
+// The lent master goes back to its owner; the queue's own lets the port go at once when the
+// owner has turned to it.
+void TPortQueue::Release() {
+    TModbusM* Master = std::exchange(FOutMaster, nullptr);
+    if (Master != FMaster.get())
+        return FLoan->GiveBack();
+    if (FLoan && FLoan->StandsOn(FDevice))
+        HandOver();
+}
+
+// The owner has turned to this port: it takes the queue's connection rather than opening a
+// second one, which a serial server taking one client would refuse.
+void TPortQueue::HandOver() {
+    if (!FLoan->Lent().Master->TakeConnection(*FMaster))
+        FMaster->Disconnect();
+    if (FLoan->Lent().OwnBusy)
+        FLoan->Lent().OwnBusy(FDevice, false);
+}
+
+void TPortQueue::CloseOwn() {
+    FMaster->Disconnect();
+    if (FLoan && FLoan->Lent().OwnBusy)
+        FLoan->Lent().OwnBusy(FDevice, false);
+}
+
 // An exact copy of a write may be its answer or the line's echo: a read first tells which
 // this port gives. A port whose read failed would only fail the write too.
 void TPortQueue::LearnEchoFirst(TEntry Write) {
     auto Held = std::make_shared<TEntry>(std::move(Write));
     TEntry Probe{++FLastTicket,
                  EchoProbeFor(Held->Request),
-                 [this, Held](const TBusOutcome& Outcome) {
-                     if (FMaster->EchoKnown()) {
+                 [this, Held, Master = FOutMaster](const TBusOutcome& Outcome) {
+                     if (Master->EchoKnown()) {
                          FUrgent.push_front(std::move(*Held));
                          return Kick();
                      }
@@ -141,15 +232,12 @@ void TPortQueue::LearnEchoFirst(TEntry Write) {
     Send(std::move(Probe));
 }
 
+// A learnt echo's probe and its write both go on the master taken for the first.
 void TPortQueue::Send(TEntry Entry) {
-    FMaster->SetFTimeout(quint16(Entry.Request.TimeoutMs));
-    if (FLineChanged) {
-        FMaster->SetComPortBaudRate(FLine.Speed);
-        FMaster->SetComPortParity(FLine.Parity);
-        FMaster->SetComPortStopBits(FLine.StopBits);
-        FLineChanged = false;
-    }
-    if (!FMaster->Connected() && !FMaster->Connect()) {
+    TModbusM& Master = *FOutMaster;
+    Master.SetFTimeout(quint16(Entry.Request.TimeoutMs));
+    if (!Master.Connected() && !Master.Connect()) {
+        Release();
         TBusOutcome Outcome;
         Outcome.Code = ModbusError::PortClosed;
         Entry.Done(Outcome);
@@ -157,20 +245,21 @@ void TPortQueue::Send(TEntry Entry) {
         return Kick();
     }
     if (Entry.Starting && !Entry.Starting()) {
+        Release();
         Refuse(Entry, TBusRefusal::JournalFailed);
         return Kick();
     }
     const TBusRequest& R = Entry.Request;
-    FMaster->SlaveId = R.Target.Address;
-    FMaster->FunctionCode = R.Function;
-    FMaster->Offset = R.Register;
-    FMaster->RegisterDim = kBytesPerRegister;
-    FMaster->Quantity = R.Function == kBusWrite ? 1 : R.Quantity;
-    FMaster->FWriteData = {quint8(R.Value >> 8), quint8(R.Value & 0xFF)};
+    Master.SlaveId = R.Target.Address;
+    Master.FunctionCode = R.Function;
+    Master.Offset = R.Register;
+    Master.RegisterDim = kBytesPerRegister;
+    Master.Quantity = R.Function == kBusWrite ? 1 : R.Quantity;
+    Master.FWriteData = {quint8(R.Value >> 8), quint8(R.Value & 0xFF)};
     FAcknowledged = false;
     FOut = std::move(Entry);
     FInQuery = true;
-    FMaster->Query();
+    Master.Query();
     FInQuery = false;
 }
 
@@ -178,17 +267,19 @@ void TPortQueue::Send(TEntry Entry) {
 void TPortQueue::Ended(bool Accepted) {
     if (!FOut)
         return;
-    if (!Accepted && FMaster->FLastError == ModbusError::Acknowledge) {
+    const TModbusM& Master = *FOutMaster;
+    if (!Accepted && Master.FLastError == ModbusError::Acknowledge) {
         FAcknowledged = true;
         return;
     }
     TBusOutcome Outcome;
-    Outcome.Code = Accepted ? quint8(ModbusError::NoError) : FMaster->FLastError;
+    Outcome.Code = Accepted ? quint8(ModbusError::NoError) : Master.FLastError;
     Outcome.Acknowledged = FAcknowledged;
     if (Accepted)
-        Outcome.Data = FMaster->FReadData;
+        Outcome.Data = Master.FReadData;
     TEntry Entry = std::move(*FOut);
     FOut.reset();
+    Release();
     Entry.Done(Outcome);
     emit Exchanged(Entry.Request, Outcome);
     if (FInQuery)
@@ -234,6 +325,11 @@ void TPortQueue::ArmExpiry() {
 }
 
 void TPortQueue::CloseUnused() {
-    if (Idle())
-        FMaster->Disconnect();
+    if (!Idle())
+        return;
+    const bool OwnerHere = FLoan && FLoan->StandsOn(FDevice);
+    if (FMaster->Connected())
+        OwnerHere ? HandOver() : CloseOwn();
+    if (OwnerHere)
+        FLoan->CloseIfFree();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class TMasterLoan;
 class TModbusM;
 
 // The one way to a port device in the process: its master, its connection and its line
@@ -19,21 +20,26 @@ class TModbusM;
 // outcome, delivered to whoever submitted it, within its time-out plus a bounded wait here.
 // The port is open while there is work and closed once the queue has stood empty for the
 // linger time, so that another program (or a serial server taking one client) can have it.
+// While a front-end's lent master stands on the port, the exchanges go through it, whenever
+// the front-end leaves it free.
 class TPortQueue : public QObject {
     Q_OBJECT
 public:
-    TPortQueue(const QString& Device, std::unique_ptr<TModbusM> Master, QObject* Parent = nullptr);
+    TPortQueue(const QString& Device, std::unique_ptr<TModbusM> Master, TMasterLoan* Loan = nullptr,
+               QObject* Parent = nullptr);
     ~TPortQueue() override;
 
     const QString& Device() const { return FDevice; }
-    // Speed, parity and stop bits of this port alone, from its next exchange on.
+    // Speed, parity and stop bits of this port alone, from its next exchange on; until set, a
+    // lent master's settings hold for the queue's own master too.
     void SetLine(const TLineSetting& Line);
-    const TLineSetting& Line() const { return FLine; }
 
     // A ticket for Cancel. Done runs once, never inside this call.
     quint64 Submit(const TBusRequest& Request, TBusDone Done, TBusStarting Starting = {});
     // A request still waiting ends as Cancelled; one on the line runs to its outcome.
     bool Cancel(quint64 Ticket);
+    // Every request of Purpose still waiting ends as Cancelled.
+    void CancelAll(TBusPurpose Purpose);
     // Nothing waits and nothing is on the line.
     bool Idle() const { return !FOut && FUrgent.empty() && FBackground.empty(); }
 
@@ -42,8 +48,12 @@ public:
     void SetLingerMs(int Ms) { FLinger.setInterval(Ms); }
     static constexpr int kMaxWaitMs = 10000;
 
-    // For observers of the line (frames sent and received); not for sending.
+    // Its own master, for observers of the line (frames sent and received); not for sending.
     TModbusM& Master() { return *FMaster; }
+    // Looks at the waiting requests again: the lent master may be free.
+    void Kick();
+    // The outcome of the exchange out, from the master that carries it.
+    void Ended(bool Accepted);
     // The device's cause when the port did not open.
     QString LastConnectError() const;
 
@@ -61,12 +71,15 @@ private:
         TBusStarting Starting;
         QDeadlineTimer Deadline;
     };
-    void Kick();
     void RunNext();
     std::optional<TEntry> TakeNext();
+    TModbusM* TakeMaster(const TBusRequest& Next);
+    void ApplyLine();
+    void Release();
+    void CloseOwn();
+    void HandOver();
     void Send(TEntry Entry);
     void LearnEchoFirst(TEntry Write);
-    void Ended(bool Accepted);
     void Refuse(TEntry& Entry, TBusRefusal Why);
     void ExpireOverdue();
     void ArmExpiry();
@@ -74,8 +87,9 @@ private:
 
     QString FDevice;
     std::unique_ptr<TModbusM> FMaster;
-    TLineSetting FLine;
-    bool FLineChanged = true;
+    TMasterLoan* FLoan;
+    TModbusM* FOutMaster = nullptr; // of the exchange out: the queue's own or the lent one
+    std::optional<TLineSetting> FLine;
     std::deque<TEntry> FUrgent;
     std::deque<TEntry> FBackground;
     std::optional<TEntry> FOut; // on the line
@@ -86,4 +100,5 @@ private:
     QTimer FKick;
     QTimer FLinger;
     QTimer FExpiry;
+    QTimer FRetry; // the lent master is the front-end's for now
 };

@@ -92,6 +92,13 @@ public:
     // Whether the port echoes has been learnt (or set); until then a copy of a write request
     // may be the echo or the answer.
     bool EchoKnown() const;
+    // What Other has learnt of the echo of this master's port, where this one knows nothing yet:
+    // two masters taking turns on one port.
+    void LearnEchoFrom(const TModbusM& Other);
+    // Takes From's open connection to this master's port, when neither has an exchange out and
+    // this one is not connected: a port, or a serial server that takes one client, is held once
+    // by masters taking turns on it. False when it could not be taken.
+    bool TakeConnection(TModbusM& From);
 
 signals:
     // For observers of the line: a request written, received bytes as judged (belongs is

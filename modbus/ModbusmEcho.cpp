@@ -30,6 +30,15 @@ bool TModbusM::EchoKnown() const {
     return FEchoPorts.contains(FComPort) || FPlainPorts.contains(FComPort);
 }
 
+void TModbusM::LearnEchoFrom(const TModbusM& Other) {
+    if (EchoKnown())
+        return;
+    if (Other.FEchoPorts.contains(FComPort))
+        FEchoPorts.insert(FComPort);
+    else if (Other.FPlainPorts.contains(FComPort))
+        FPlainPorts.insert(FComPort);
+}
+
 void TModbusM::FoundEcho() {
     SetLocalEcho(FComPort, true);
     emit EchoDetected();

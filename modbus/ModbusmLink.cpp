@@ -1,5 +1,7 @@
 #include "Modbusm.h"
 
+#include <utility>
+
 #include "ModbusTrace.h"
 #include "NotifyWnd.h"
 #include "PortNames.h"
@@ -201,6 +203,22 @@ void TModbusM::StopPoll() {
         (*Notifier)->deleteLater();
         *Notifier = nullptr;
     }
+}
+
+bool TModbusM::TakeConnection(TModbusM& From) {
+    if (Connected() || FBusy || !From.Connected() || From.FBusy || From.FComPort != FComPort)
+        return false;
+    From.StopPoll();
+    std::swap(FPort, From.FPort);
+    FComHandle = std::exchange(From.FComHandle, ComHandleNone);
+    QString Error;
+    if (!ApplyLine(Error)) {
+        Disconnect();
+        return false;
+    }
+    StartPoll();
+    LearnEchoFrom(From);
+    return true;
 }
 
 void TModbusM::SetComHandle(TComHandle Handle) {

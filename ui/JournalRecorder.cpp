@@ -1,5 +1,6 @@
 #include "JournalRecorder.h"
 
+#include "BusJournal.h"
 #include "MForm.h"
 #include "Modbusm.h"
 #include "OutcomeWords.h"
@@ -13,7 +14,7 @@
 
 TJournalRecorder::TJournalRecorder(TMForm* Form, const QString& DatabasePath)
     : QObject(Form), FForm(Form), FDb(DatabasePath), FTable(FDb),
-      FFailure(new QLabel(Form->StBar)) {
+      FBusJournal(new TBusJournal(*Form->Bus, FTable, this)), FFailure(new QLabel(Form->StBar)) {
     FFailure->setObjectName(QStringLiteral("JournalFailure"));
     FFailure->setText(tr("Журнал не записан!"));
     FFailure->setStyleSheet(QStringLiteral("color: red"));
@@ -23,6 +24,7 @@ TJournalRecorder::TJournalRecorder(TMForm* Form, const QString& DatabasePath)
     connect(Form, &TMForm::WriteSent, this, &TJournalRecorder::Begin);
     connect(Form, &TMForm::ExchangeEnded, this, &TJournalRecorder::End);
     connect(Form, &TMForm::PortFailed, this, &TJournalRecorder::EndWithoutPort);
+    connect(FBusJournal, &TBusJournal::Recorded, this, &TJournalRecorder::ShowWritten);
     // At start, so that an earlier CSV journal comes in now; a failure shows at the first
     // record, which tries again.
     QString Error;

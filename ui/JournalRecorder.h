@@ -11,12 +11,15 @@
 
 #include <optional>
 
+class TBusJournal;
 class TMForm;
 
 // The service journal: every write the window sends to an instrument becomes one record in the
 // records database, committed before the request leaves and finished with the outcome. A
-// record that cannot be written leaves the commands working and says so at the right of the
-// status bar.
+// record that cannot be written leaves the window's commands working and says so at the right
+// of the status bar. The writes of the window's bus (procedures, dialogs, the release of an
+// output) are journalled by the bus's own journal in the same table, and are not sent without
+// their record.
 class TJournalRecorder : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +44,7 @@ private:
     TMForm* FForm;
     TRecordsDb FDb;
     TJournalTable FTable;
+    TBusJournal* FBusJournal;
     std::optional<TJournalRecord> FOpen;
     std::optional<qint64> FOpenId; // FOpen as committed, when it could be
     // The status bar goes before this recorder when the window is deleted, and with it the

@@ -1,8 +1,8 @@
 #include "LineView.h"
 
+#include "BusService.h"
 #include "CalibrationRules.h"
 #include "CalibrationTable.h"
-#include "CalibrationWindow.h"
 #include "CsvFile.h"
 #include "CsvFormat.h"
 #include "FilePrompt.h"
@@ -39,23 +39,11 @@ QPushButton* NewButton(const QString& Caption, const char* Name, QWidget* Parent
     return Button;
 }
 
-// A calibration reads its instrument at its own pace and skips a tick that meets an exchange:
-// while its window is open the line leaves it the window's port.
-TSharedMaster WindowMaster(TMForm* Form) {
-    return {Form->MB, [Form] { return Form->PortDevice(); },
-            [Form](int WithinMs) {
-                return Form->LineFree(WithinMs) &&
-                       !Form->findChild<TCalibrationWindow*>(QString(), Qt::FindDirectChildrenOnly);
-            },
-            [Form](bool Busy) { Form->SetLineExchange(Busy); },
-            [Form](const QString& Device, bool Busy) { Form->SetLineOwnExchange(Device, Busy); }};
-}
-
 } // namespace
 
 TLineView::TLineView(TMForm* Form)
     : QWidget(Form, Qt::Window), Model(new TLineModel(this)),
-      Polling(new TLinePolling(*Model, Form->Instruments, WindowMaster(Form), this)),
+      Polling(new TLinePolling(*Model, *Form->Bus, this)),
       Table(new TLineTable(*Model, Form->Instruments, this)),
       Sorted(new QSortFilterProxyModel(this)), View(new QTableView(this)),
       Pause(NewButton(tr("Пауза"), "BtLinePause", this)), AddPort(new QComboBox(this)),
@@ -96,7 +84,7 @@ TLineView::TLineView(TMForm* Form)
     // The master keeps its port while open: the port the line left open makes way for the
     // operator's choice.
     connect(Form->CBPortNum, &QComboBox::activated, this, [this] {
-        Polling->CloseShared();
+        FForm->Bus->CloseLentPort();
         if (!FForm->MB->Connected())
             FForm->CBPortNumChange(FForm->CBPortNum);
     });
@@ -156,7 +144,7 @@ void TLineView::RemoveSelected() {
 
 void TLineView::Select(const QModelIndex& Index) {
     const TLineRow& Row = Model->Rows()[std::size_t(Sorted->mapToSource(Index).row())];
-    Polling->CloseShared();
+    FForm->Bus->CloseLentPort();
     FForm->SelectInstrument(Row.Port, Row.Address, RowKind(Row, FForm->Instruments));
     FForm->raise();
     FForm->activateWindow();

@@ -57,6 +57,7 @@ TMForm::TMForm(QWidget* Parent) : QWidget(Parent, kWindowFlags) {
     ConnectHandlers();
     SetupCommands();
     SetupReading();
+    CreateBus();
 
     ShowCounters();
     // Not CBDevChange: the controls are created in the start kind's enabled states, and the

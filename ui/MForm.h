@@ -28,6 +28,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QToolButton;
+class TBusService;
 class TDlgForm;
 struct TEntryTarget;
 struct TEntryTo;
@@ -109,6 +110,9 @@ public:
     QTimer* TimerOnes = nullptr;
 
     TModbusM* MB = nullptr;
+    // The way to the bus of everything the window opens (the line view, procedures, dialogs):
+    // MB is lent to it for the window's port.
+    TBusService* Bus = nullptr;
 
     // Port selectors.
     void CBPortNumChange(QObject* Sender);
@@ -154,6 +158,7 @@ private:
     void CreateCurrentGroup();
     void CreateTimers();
     void CreateMB();
+    void CreateBus();
     void SetupEcho();
     void ArrangeControls();
     void ArrangeTabOrder();
@@ -179,11 +184,9 @@ public:
     void SBtGoClick(QObject* Sender);
     // An operator command waits for the exchange on the line.
     bool HasWaitingCommand() const { return bool(FWaitingCommand); }
-    // Waits in the event loop until no exchange, kind question or waiting command is left, for
-    // procedures that use the window's requests; false when the window went meanwhile.
-    bool WaitSettled();
-    // Waits as WaitSettled does, and also for the line's exchanges on the window's port.
-    bool WaitPortFree();
+    // Waits in the event loop until Done, for the release of an output that a close or a change
+    // of instrument waits on; false when the window went meanwhile.
+    bool WaitFor(const std::function<bool()>& Done);
     void BoxFixClick(QObject* Sender);
     void Box4Enter(QObject* Sender);
     void Box20Enter(QObject* Sender);
@@ -218,7 +221,6 @@ private:
     int AskLeaving(const QString& Instrument, const QString& Going);
     bool ReleaseOutput(const TFixedOutput& Fixed);
     QString SerialOf(quint8 Address) const;
-    bool TurnToFixed(const TFixedOutput& Fixed);
     void TurnTo(int Item, quint8 Address, std::optional<int> Kind);
     // The port list's item that stands for Device; -1 when none does.
     int PortItemOf(const QString& Device) const;
@@ -246,12 +248,12 @@ public:
     void SelectFound(quint8 Address);
 
 public:
-    // The line view on the window's master (MFormLine.cpp): it polls the window's port only
-    // while nothing of the window's is outstanding or due within WithinMs, no close waits and
-    // no instrument is being left; a command pressed meanwhile waits for its exchange.
+    // The bus on the window's master (MFormLine.cpp): it sends on the window's port only while
+    // nothing of the window's is outstanding or due within WithinMs, no close waits and no
+    // instrument is being left; a command pressed meanwhile waits for its exchange.
     bool LineFree(int WithinMs) const;
     void SetLineExchange(bool Busy);
-    // The line's exchange on a port of its own; the window waits for it on that port.
+    // The bus's exchange on a port with a master of its own; the window waits for it there.
     void SetLineOwnExchange(const QString& Device, bool Busy);
     // The master takes the port chosen in the list, unless an exchange is out on it.
     void TakeChosenPort();

@@ -1,10 +1,25 @@
 #include "MForm.h"
 
+#include "BusService.h"
+#include "MasterLoan.h"
 #include "Modbusm.h"
 #include "PortChoices.h"
 
 #include <QComboBox>
 #include <QTimer>
+
+// Urgent requests (a procedure's step, the release of an output) wait only for the window's
+// exchange; polls also for its ticks due and for an instrument being left.
+void TMForm::CreateBus() {
+    Bus = new TBusService(Instruments, this);
+    Bus->Lend({MB, [this] { return PortDevice(); },
+               [this](bool Urgent, int WithinMs) {
+                   return Urgent ? !ExchangeOutstanding() && Settled() && !FCloseWhenOpened
+                                 : LineFree(WithinMs);
+               },
+               [this](bool Busy) { SetLineExchange(Busy); },
+               [this](const QString& Device, bool Busy) { SetLineOwnExchange(Device, Busy); }});
+}
 
 bool TMForm::LineFree(int WithinMs) const {
     const auto Due = [WithinMs](const QTimer* Timer) {

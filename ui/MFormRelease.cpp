@@ -1,6 +1,8 @@
 #include "MForm.h"
 
+#include "BusService.h"
 #include "CommandRegisters.h"
+#include "InstrumentHandle.h"
 #include "Modbusm.h"
 #include "MsgBox.h"
 #include "PortChoices.h"
@@ -72,45 +74,40 @@ bool TMForm::OutputsLeftAsAsked() {
             return false;
     }
     for (const TFixedOutput& Fixed : Release)
-        if (!TurnToFixed(Fixed) || !ReleaseOutput(Fixed))
+        if (!ReleaseOutput(Fixed))
             return false;
     return true;
 }
 
-// Writes the status word without the fixed bit once the port is free (the line view leaves the
-// window's master alone meanwhile), on the instrument's own port, and waits for its outcome.
-// The word is the one last known: an instrument that stopped answering has no other. Only the
-// instrument's echo of the word frees the output; a time-out forgets its words, and frees
-// nothing.
+// Writes the status word without the fixed bit to the instrument through the bus, on its own
+// port wherever the window stands, and reads it back. The word is the one last known: an
+// instrument that stopped answering has no other. Only a read-back without the fixed bit frees
+// the output.
 bool TMForm::ReleaseOutput(const TFixedOutput& Fixed) {
-    if (!WaitPortFree())
-        return false;
-    if (PortDevice() != Fixed.Device ||
-        WriteRegister(Fixed.Address, kStatusRegister, quint16(Fixed.Status & ~kOutputFixedBit)) !=
-            rrSent ||
-        !WaitSettled())
-        return false;
-    const TRegImage& Image = ImageOf(Fixed.Device, Fixed.Address, Fixed.Kind);
-    if (!Image.BelongsTo(Fixed.Address, Fixed.Kind) || IsOutputFixed(Image))
+    const TInstrumentHandle Instrument(*Bus, Fixed.Device, Fixed.Address);
+    const auto Freed = std::make_shared<std::optional<bool>>();
+    const auto ReadBack = [this, Instrument, Fixed, Freed](const TBusOutcome& Written) {
+        if (!Written.Accepted()) {
+            *Freed = false;
+            return;
+        }
+        // Only an accepted read comes while the window lives.
+        Instrument.Read(
+            Fixed.Kind, TBusPurpose::Operator, [this, Fixed, Freed](const TBusOutcome& Read) {
+                const TRegImage& Image = ImageOf(Fixed.Device, Fixed.Address, Fixed.Kind);
+                *Freed = Read.Accepted() && !IsOutputFixed(Image);
+            });
+    };
+    Instrument.Write(Fixed.Kind, kStatusRegister, quint16(Fixed.Status & ~kOutputFixedBit),
+                     TBusPurpose::Operator, ReadBack);
+    if (!WaitFor([Freed] { return Freed->has_value(); }) || !**Freed)
         return false;
     // The tick follows the instrument selected, which may be another one with its output fixed:
     // it writes nothing then.
+    if (ReplyReceived())
+        ShowValues();
     BoxFix->setChecked(OutputFixed());
     return true;
-}
-
-// The window turns to the instrument as the operator would, so that the journal names it, once
-// nothing is out on its master; it asks nothing, being the one asking. False when it is not on
-// that instrument after all.
-bool TMForm::TurnToFixed(const TFixedOutput& Fixed) {
-    const int Item = PortItemOf(Fixed.Device);
-    if (Item < 0 || !WaitPortFree())
-        return false;
-    FSelecting = true;
-    TurnTo(Item, Fixed.Address, Fixed.Kind);
-    FSelecting = false;
-    return PortDevice() == Fixed.Device && TargetAddress(0) == Fixed.Address &&
-           FDevKind == Fixed.Kind;
 }
 
 // Runs on every change of the field's text; a scan's own changes ask nothing.

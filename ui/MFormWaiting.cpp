@@ -52,29 +52,16 @@ void TMForm::RunWaitingCommand() {
         StBar->SetPanelText(3, tr("Команда отменена: порт, адрес или прибор изменены"));
 }
 
-namespace {
-
-// Looks again every 20 ms, as a waiting command that is dropped ends no exchange; false when
-// the window went meanwhile.
-bool WaitUntil(TMForm* Form, const std::function<bool()>& Done) {
-    const QPointer<TMForm> Alive(Form);
+// Looks again every 20 ms, as a waiting command that is dropped ends no exchange.
+bool TMForm::WaitFor(const std::function<bool()>& Done) {
+    const QPointer<TMForm> Alive(this);
     while (!Done()) {
         QEventLoop Loop;
-        QObject::connect(Form, &QObject::destroyed, &Loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &Loop, &QEventLoop::quit);
         QTimer::singleShot(20, &Loop, &QEventLoop::quit);
         Loop.exec();
         if (!Alive)
             return false;
     }
     return true;
-}
-
-} // namespace
-
-bool TMForm::WaitSettled() {
-    return WaitUntil(this, [this] { return Settled() && !MB->FBusy; });
-}
-
-bool TMForm::WaitPortFree() {
-    return WaitUntil(this, [this] { return Settled() && !ExchangeOutstanding(); });
 }

@@ -10,12 +10,14 @@
 #include <vector>
 
 // The main window on two simulated lines, COM1 (the fixture's, an MB4 at address 1 that the
-// window knows) and COM2, with the line view beside it, shown but not yet polling anything.
+// window knows; behind a serial server when asked) and COM2, with the line view beside it, shown
+// but not yet polling anything.
 class TLineOnSimBus : public TWindowOnSimBus {
 public:
     static constexpr int kWindowKind = 3;
 
-    TLineOnSimBus() : TWindowOnSimBus(kWindowKind) {
+    explicit TLineOnSimBus(TSimLine Com1 = TSimLine::Terminal)
+        : TWindowOnSimBus(kWindowKind, Com1) {
         QString Error;
         Opened = Opened && Bus2.Open(Error);
         SetPortPath(2, Bus2.SlavePath());

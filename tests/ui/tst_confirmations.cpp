@@ -249,8 +249,9 @@ void TestConfirmations::closingAsksForEveryFixedOutput() {
                  !released.contains(Address));
 }
 
-// An instrument that timed out is forgotten, but not its fixed output: closing still asks, and a
-// release that is not answered keeps the window open.
+// An instrument that timed out is forgotten, but not its fixed output: closing still asks; the
+// release waits for the instrument to say its kind again, and one that does not answer keeps the
+// window open with nothing written.
 void TestConfirmations::closingAfterFixedOutputStoppedAnswering() {
     TWindowOnSimBus F(3);
     F.Device().SetRegister(kStatusRegister, 0x0001 | kOutputFixedBit);
@@ -263,14 +264,13 @@ void TestConfirmations::closingAfterFixedOutputStoppedAnswering() {
     QVERIFY(F.WaitIdle());
     QCOMPARE(F.Questions.size(), size_t(1));
     QVERIFY(F.Questions.front().Text.contains(QStringLiteral("Заводской номер: 26300001")));
-    QCOMPARE(F.Writes().size(), size_t(1));
+    QVERIFY(F.Writes().empty());
 
     F.Bus.SetFault(1, {});
     QVERIFY(F.Form->close());
     QVERIFY(F.WaitIdle());
     QCOMPARE(F.Questions.size(), size_t(2));
-    QCOMPARE(F.Writes(),
-             (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}, {1, kStatusRegister, 0x0001}}));
+    QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, kStatusRegister, 0x0001}}));
     QVERIFY(!(F.Device().Register(kStatusRegister) & kOutputFixedBit));
 }
 

@@ -66,12 +66,13 @@ private slots:
     void closingReleasesOnTheFixedInstrumentsPort();
     void lineSendsOnlyReads();
     void pauseAndCloseStopPolling();
+    void oneConnectionToASerialServer();
     void enterAndDoubleClickSelectInTheMainWindow();
     void removedRowIsNoLongerPolled();
     void listSavedLoadedAndExported();
     void scanFindsBecomeRows();
     void menuOpensTheView();
-    void calibrationKeepsTheWindowsPort();
+    void lineGoesOnBesideACalibration();
     void dueDatesFromTheCalibrationRegister();
 };
 
@@ -415,6 +416,30 @@ void TestLineView::pauseAndCloseStopPolling() {
     }
 }
 
+// A serial server takes one client at a time: the line's connection to it goes as soon as the
+// window turns to that port, whose exchanges then share the window's.
+void TestLineView::oneConnectionToASerialServer() {
+    TLineOnSimBus F(TSimLine::Tcp);
+    QVERIFY(F.Opened);
+    F.Bus.AddDevice(5, kX22);
+    F.Form->CBPortNum->setCurrentIndex(1);
+    F.Form->CBPortNumChange(F.Form->CBPortNum);
+    List(F, {{1, 5}});
+    F.Line->show();
+    QVERIFY(F.WaitReading(1, 5));
+    F.Form->CBPortNum->setCurrentIndex(0);
+    F.Form->CBPortNumChange(F.Form->CBPortNum);
+    for (int Read = 1; Read <= 3; ++Read) {
+        F.Form->SBtReadClick(F.Form->SBtRead);
+        QVERIFY(F.WaitIdle());
+        QCOMPARE(F.Form->FRxCount, Read);
+        QCOMPARE(F.Form->FErrCount, 0);
+    }
+    const QDateTime Before = F.Row(1, 5).Last->At;
+    QVERIFY(F.WaitReading(1, 5, Before));
+    QCOMPARE(F.Row(1, 5).Failures, 0);
+}
+
 void TestLineView::enterAndDoubleClickSelectInTheMainWindow() {
     TLineOnSimBus F;
     QVERIFY(F.Opened);
@@ -540,19 +565,17 @@ void TestLineView::menuOpensTheView() {
 }
 
 // The procedure's reads skip a tick that meets an exchange: the line leaves the port to it.
-void TestLineView::calibrationKeepsTheWindowsPort() {
+// A calibration's steps go before the line's polls on their port, so the line need not stop
+// for it: it goes on polling beside an open calibration window.
+void TestLineView::lineGoesOnBesideACalibration() {
     TRecordsOnSimBus F(3);
     QVERIFY(F.Opened);
     F.Bus.AddDevice(5, kX22);
     TLineView* Line = F.Records->Line;
     QVERIFY(Line->AddInstrument(1, QStringLiteral("5")));
     F.Records->Calibration->ActCalibrate->trigger();
-    auto* Calibration = F.Form->findChild<TCalibrationWindow*>();
-    QVERIFY(Calibration);
+    QVERIFY(F.Form->findChild<TCalibrationWindow*>());
     Line->show();
-    QTest::qWait(300);
-    QVERIFY(!Line->Model->Rows()[0].Last);
-    Calibration->close();
     QTRY_VERIFY(Line->Model->Rows()[0].Last.has_value());
 }
 
