@@ -791,6 +791,14 @@
         <source>По адресу %1 — %2, а выбран %3: ничего не записано.</source>
         <translation>Address %1 is %2, but %3 is selected: nothing was written.</translation>
     </message>
+    <message>
+        <source>Прибор не прочитан: %1. Ничего не записано.</source>
+        <translation>The instrument was not read: %1. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>запрос не отправлен</source>
+        <translation>the request was not sent</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationWindow</name>
@@ -813,14 +821,6 @@
     <message>
         <source>%1: %2, адрес %3, %4</source>
         <translation>%1: %2, address %3, %4</translation>
-    </message>
-    <message>
-        <source>Главное окно переключено на другой прибор: процедура ждёт, пока оно не вернётся на %1, адрес %2, %3.</source>
-        <translation>The main window has turned to another instrument: the procedure waits until it is back on %1, address %2, %3.</translation>
-    </message>
-    <message>
-        <source> «Прервать» ещё раз оставит токовый выход как есть.</source>
-        <translation> &quot;Abort&quot; once more leaves the current output as it is.</translation>
     </message>
     <message>
         <source>Идёт процедура:

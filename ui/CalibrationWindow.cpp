@@ -1,5 +1,6 @@
 #include "CalibrationWindow.h"
 
+#include "BusService.h"
 #include "CalibrationCertificate.h"
 #include "CalibrationFigures.h"
 #include "CalibrationTable.h"
@@ -250,7 +251,9 @@ void TCalibrationWindow::NextClicked() {
         return;
     }
     Figures().Save();
-    FProcedure = new TCalibrationProcedure(FForm, *Address, S, this);
+    FProcedure =
+        new TCalibrationProcedure(TInstrumentHandle(*FForm->Bus, FForm->PortDevice(), *Address),
+                                  FForm->FDevKind, FForm->CBPortNum->currentText(), S, this);
     connect(FProcedure, &TCalibrationProcedure::Changed, this, &TCalibrationWindow::ShowStep);
     connect(FProcedure, &TCalibrationProcedure::Reading, this, &TCalibrationWindow::ShowReading);
     connect(FProcedure, &TCalibrationProcedure::Finished, this, &TCalibrationWindow::Finished);
@@ -329,8 +332,6 @@ void TCalibrationWindow::ShowStep() {
     case P::Done:
         break;
     }
-    if (FProcedure->Phase() != P::Done && !FProcedure->OnInstrument())
-        Prompt->setText(AwayText());
     Next->setEnabled(FProcedure->Phase() == P::WaitGas || FProcedure->Phase() == P::Confirm ||
                      FProcedure->Phase() == P::LoopShown);
     Meter->setVisible(FProcedure->Phase() == P::LoopShown);
@@ -392,24 +393,10 @@ QString TCalibrationWindow::RunningText() const {
         .arg(Mode->currentText(), R.Port, R.Address, ShownKindName(FProcedure->Kind()));
 }
 
-// The main window closes once the procedure has put its output back and kept its record. A
-// put-back waiting for the main window to come back to the instrument is not waited for: the
-// main window's own question about fixed outputs follows.
+// The main window closes once the procedure has put its output back and kept its record.
 void TCalibrationWindow::EndForClose() {
     FClosingForm = true;
     FProcedure->Abort();
-    if (Running() && !FProcedure->OnInstrument())
-        FProcedure->Abort();
-}
-
-QString TCalibrationWindow::AwayText() const {
-    const TCalibrationRecord& R = FProcedure->Record();
-    QString Text = tr("Главное окно переключено на другой прибор: процедура ждёт, пока оно не "
-                      "вернётся на %1, адрес %2, %3.")
-                       .arg(R.Port, R.Address, ShownKindName(FProcedure->Kind()));
-    if (FProcedure->Ending())
-        Text += tr(" «Прервать» ещё раз оставит токовый выход как есть.");
-    return Text;
 }
 
 bool CalibrationsLetClose(TMForm* Form) {

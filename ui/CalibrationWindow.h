@@ -90,7 +90,6 @@ private:
     void Finished();
     TCalibrationSetup Setup() const;
     TCalibrationFigures Figures() const;
-    QString AwayText() const;
 
     TMForm* FForm;
     QString FDatabasePath;

@@ -158,6 +158,12 @@ public:
                                {kStatus, Status}});
     }
 
+    // Frame, just taken off the line, writes Value to Register.
+    bool IsWrite(const QByteArray& Frame, int Register, int Value) const {
+        return Frame.size() == 8 && !Requests.empty() && Requests.back().Function == 6 &&
+               Requests.back().Register == Register && Requests.back().Word == Value;
+    }
+
     QString PdfText(const QString& Path) {
         QProcess Pdf;
         Pdf.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path, "-"});
@@ -171,6 +177,11 @@ public:
 
 double Figure(const QString& Text) {
     return QLocale().toDouble(Text);
+}
+
+// An instrument's answer of exception 5: it carries the request out, its final answer to come.
+bool IsAcknowledge(const QByteArray& Bytes) {
+    return Bytes.size() >= 3 && (quint8(Bytes[1]) & 0x80) && Bytes[2] == 5;
 }
 
 } // namespace
@@ -671,21 +682,20 @@ void TestCalibration::acknowledgedStepsGoOn() {
     const int Word = value < 0 ? Status | kFixed : value;
     bool Armed = true;
     bool Acknowledged = false;
-    QObject::connect(B.Form.get(), &TMForm::WriteSent, &B.Bus, [&](quint8, quint8 R, quint16 V) {
-        if (Armed && R == reg && V == Word) {
+    QObject::connect(&B.Bus, &SimBus::RequestReceived, &B.Bus, [&](const QByteArray& Frame) {
+        if (Armed && B.IsWrite(Frame, reg, Word)) {
             Armed = false;
             B.Bus.SetFault(1, {SimFault::TKind(fault), 200});
         }
     });
-    QObject::connect(B.Form.get(), &TMForm::ExchangeEnded, &B.Bus,
-                     [&](quint8, quint16, quint8 Code) {
-                         if (Code != 5 || Acknowledged)
-                             return;
-                         Acknowledged = true;
-                         B.Bus.SetFault(1, {});
-                         if (undone)
-                             B.Device().SetRegister(kStatus, Status);
-                     });
+    QObject::connect(&B.Bus, &SimBus::ReplySent, &B.Bus, [&](const QByteArray& Bytes) {
+        if (!IsAcknowledge(Bytes) || Acknowledged)
+            return;
+        Acknowledged = true;
+        B.Bus.SetFault(1, {});
+        if (undone)
+            B.Device().SetRegister(kStatus, Status);
+    });
     if (undone) {
         B.Window->Mode->setCurrentIndex(1);
         QVERIFY(B.Read());
@@ -737,21 +747,22 @@ void TestCalibration::procedureKeepsItsInstrument_data() {
     QTest::addColumn<int>("port"); // where the main window turns: COM port, address, kind
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("again"); // Прервать pressed again before the window comes back
-    QTest::newRow("to COM2, back") << 2 << 1 << 3 << false;
-    QTest::newRow("to COM2, aborted again") << 2 << 1 << 3 << true;
-    QTest::newRow("to another kind, back") << 1 << 1 << 2 << false;
-    QTest::newRow("to another address, back") << 1 << 2 << 3 << false;
+    QTest::addColumn<bool>("abort"); // Прервать while it stands there; else the test runs on
+    QTest::newRow("to COM2, aborted") << 2 << 1 << 3 << true;
+    QTest::newRow("to COM2, to the end") << 2 << 1 << 3 << false;
+    QTest::newRow("to another kind, aborted") << 1 << 1 << 2 << true;
+    QTest::newRow("to another address, to the end") << 1 << 2 << 3 << false;
 }
 
 // The main window turns elsewhere ("Оставить и перейти") while a bump test watches COM1's
-// instrument: nothing is sent meanwhile; Прервать puts the output back once the window is back
-// on it, or, pressed again, ends leaving the output fixed. Nothing reaches COM2.
+// instrument: the procedure goes on reading it, and its writes, the output's put-back among
+// them, reach that instrument alone, never COM2's of the same kind at the same address, whether
+// it is aborted there or runs to its end.
 void TestCalibration::procedureKeepsItsInstrument() {
     QFETCH(int, port);
     QFETCH(int, address);
     QFETCH(int, kind);
-    QFETCH(bool, again);
+    QFETCH(bool, abort);
     TCalibrationBench B;
     SimBus Com2;
     QString Error;
@@ -761,36 +772,35 @@ void TestCalibration::procedureKeepsItsInstrument() {
     int Com2Requests = 0;
     QObject::connect(&Com2, &SimBus::RequestReceived, &Com2, [&] { ++Com2Requests; });
     QVERIFY(B.Start());
-    B.Window->Next->click(); // no gas comes: the reading is watched on
+    B.Window->Next->click(); // no gas yet: the reading is watched on
     QVERIFY(B.WaitPhase(TPhase::Watching));
     B.TWindowOnSimBus::Answer = 1; // "Оставить и перейти"
     B.Form->SelectInstrument(port, quint8(address), kind);
     QVERIFY(B.WaitIdle());
-    const std::size_t Requests = B.Requests.size();
-    QTest::qWait(400);
-    QCOMPARE(B.Requests.size(), Requests);
-    QVERIFY2(B.Window->Prompt->text().contains("переключено"),
-             qPrintable(B.Window->Prompt->text()));
-    B.Window->Abort->click();
-    QTest::qWait(400);
-    QVERIFY(B.Window->Procedure()->Phase() != TPhase::Done);
-    QVERIFY(B.Device().OutputFixed());
+    const QString Turned = B.Form->PortDevice();
+    const std::size_t Reads = B.Reads().size();
+    QTRY_VERIFY(B.Reads().size() >= Reads + 3);
+    QCOMPARE(B.Window->Procedure()->Phase(), TPhase::Watching);
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
-    if (again) {
+    if (abort) {
         B.Window->Abort->click();
         QVERIFY(B.WaitPhase(TPhase::Done));
-        QVERIFY(B.Device().OutputFixed());
-        QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}}));
-    } else {
-        B.Form->SelectInstrument(1, 1, 3);
-        QVERIFY(B.WaitPhase(TPhase::Done));
-        QVERIFY(!B.Device().OutputFixed());
         QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
+    } else {
+        B.Device().ApplyGas(2500);
+        QVERIFY(B.CheckLoop(4, 20) && B.WaitPhase(TPhase::Done));
+        QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
+                                               {kCurrentSetRegister, 0},
+                                               {kCurrentSetRegister, kRange},
+                                               {kStatus, Status}}));
     }
+    QVERIFY(!B.Device().OutputFixed());
     QCOMPARE(Com2Requests, 0);
+    QCOMPARE(B.Form->PortDevice(), Turned);
     const TCalibrationRecord R = B.Register().value(0);
-    QCOMPARE(R.Verdict, QStringLiteral("Прервано"));
-    QCOMPARE(R.Reason.contains("главное окно переключено"), again);
+    QCOMPARE(R.Verdict, abort ? QStringLiteral("Прервано") : QStringLiteral("Годен"));
+    QCOMPARE(R.PortPath, B.Bus.SlavePath());
+    QCOMPARE(R.Address, QStringLiteral("1"));
 }
 
 // Each record has a certificate of its own, named by the second and the record's number; a
@@ -888,17 +898,14 @@ void TestCalibration::zeroWriteEnds() {
     B.Window->Mode->setCurrentIndex(1);
     QVERIFY(B.Start());
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
-    QObject::connect(B.Form.get(), &TMForm::WriteSent, &B.Bus, [&](quint8, quint8 R, quint16 V) {
-        if (R != kGas || V != kZeroCode)
-            return;
-        if (abort)
+    // The fault meets the zero command alone: the next request clears it before it is served.
+    QObject::connect(&B.Bus, &SimBus::RequestReceived, &B.Bus, [&](const QByteArray& Frame) {
+        if (!B.IsWrite(Frame, kGas, kZeroCode))
+            B.Bus.SetFault(1, {});
+        else if (abort)
             B.Window->Abort->click();
         else
             B.Bus.SetFault(1, {SimFault::Exception, 3});
-    });
-    QObject::connect(B.Form.get(), &TMForm::ExchangeEnded, &B.Bus, [&](quint8, quint16 R, quint8) {
-        if (R == kGas)
-            B.Bus.SetFault(1, {});
     });
     B.Window->Next->click(); // zero gas is on
     QVERIFY(B.WaitPhase(TPhase::Confirm));

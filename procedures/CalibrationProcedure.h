@@ -2,6 +2,7 @@
 
 #include "CalibrationRecord.h"
 #include "CalibrationRules.h"
+#include "InstrumentHandle.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -13,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-class TMForm;
 class TRegImage;
+struct TBusOutcome;
 
 // What the engineer states before the procedure; the figures are the defaults the issue's
 // practice names, each printed on the record.
@@ -36,15 +37,14 @@ struct TCalibrationSetup {
     int PollMs = 1000;
 };
 
-// A calibration (zero, then span) or a bump test of one instrument, driven through the
-// window's own requests so that the journal records every write. The engineer applies the gas
-// and says so (Next); the procedure watches the reading until it is stable within the
-// tolerance of the gas applied, records it, and after the engineer's confirmation (Next) sends
-// the command. The output, fixed for the duration when asked, is put back as found at the end,
-// on an abort, on a failure and when the procedure is withdrawn. An instrument whose serial
-// number the window does not know yet is read first. The instrument is the one the window
-// stood on at the start (port device, address, kind): while the window stands elsewhere the
-// procedure sends nothing through it.
+// A calibration (zero, then span) or a bump test of one instrument, which it carries as its own
+// handle: every read and write goes to that port device and address, built for the kind the
+// procedure was started for, one request at a time, journalled by the bus. The engineer applies
+// the gas and says so (Next); the procedure reads the instrument every PollMs until the reading
+// is stable within the tolerance of the gas applied, records it, and after the engineer's
+// confirmation (Next) sends the command. The output, fixed for the duration when asked, is put
+// back as found at the end, on an abort, on a failure and when the procedure is withdrawn. An
+// instrument whose serial number is not known yet is read first.
 class TCalibrationProcedure : public QObject {
     Q_OBJECT
 public:
@@ -53,12 +53,13 @@ public:
     // and the engineer reads the meter.
     enum class TPhase { Identifying, Writing, WaitGas, Watching, Confirm, LoopShown, Done };
 
-    TCalibrationProcedure(TMForm* Form, quint8 Address, const TCalibrationSetup& Setup,
-                          QObject* Parent = nullptr);
+    // PortName names the port in the record.
+    TCalibrationProcedure(const TInstrumentHandle& Instrument, int Kind, const QString& PortName,
+                          const TCalibrationSetup& Setup, QObject* Parent = nullptr);
 
     // Why the setup cannot start (an expired cylinder, a value the rules refuse); empty if
-    // it can. The concentration is judged against the instrument's own words, Image, when the
-    // window has read them; otherwise once the procedure has (Refused).
+    // it can. The concentration is judged against the instrument's own words, Image, when they
+    // have been read; otherwise once the procedure has (Refused).
     static QString Refusal(const TCalibrationSetup& Setup, int Kind, const QDate& Today,
                            const TRegImage* Image);
 
@@ -69,8 +70,7 @@ public:
     void SetMeter(double Ma) { FMeter = Ma; }
     // Before a command is confirmed: its step's reading is taken again.
     void Back();
-    // Ends the procedure (Прервано), the output put back. Asked again while the put-back waits
-    // for the window to come back to the instrument, it ends without it.
+    // Ends the procedure (Прервано), the output put back.
     void Abort();
     // Nothing but the output's fixing has been written: the procedure may be withdrawn.
     bool CanWithdraw() const;
@@ -83,17 +83,13 @@ public:
     const TCalibrationRecord& Record() const { return FRecord; }
     // The command the next confirmation sends, in words naming the instrument.
     QString ConfirmationText() const;
-    // The window stands on the procedure's instrument: its port device, address and kind.
-    bool OnInstrument() const;
-    // The procedure is over but for the put-back of the output.
-    bool Ending() const { return FEnding; }
 
 signals:
     void Reading(qint32 Value, TStabilityWatch::TState State, double Seconds);
     void Changed();
     void Finished();
     void Withdrawn();
-    // The instrument, read first, refuses the setup: nothing was written.
+    // The instrument, read first, refuses the setup or could not be read: nothing was written.
     void Refused(const QString& Why);
 
 private:
@@ -104,25 +100,32 @@ private:
         quint16 Value;
         TWord What;
     };
-    // The write at the head of the queue: on the line (Out), acknowledged with exception 5
-    // and its final outcome awaited, or to be confirmed by a read (ReadBack, ReadBackOut).
-    enum class TSent { None, Out, Acknowledged, ReadBack, ReadBackOut };
+    // The write at the head of the queue: sent (Out), or to be confirmed by a read (ReadBack,
+    // ReadBackOut).
+    enum class TSent { None, Out, ReadBack, ReadBackOut };
 
     static QString GasRefusal(const TCalibrationSetup& Setup, int Kind, const TRegImage& Image);
-    QString KindRefusal() const;
+    QString KindRefusal(int InstrumentKind) const;
     void Refuse(const QString& Why);
     void Begin();
+    const TRegImage& Image() const;
+    // Runs Ended with the outcome of a read of the instrument, unless the procedure is gone.
+    void Read(void (TCalibrationProcedure::*Ended)(const TBusOutcome&));
     void Tick();
-    void NoteAway(bool Away);
-    void Identify();
+    // A request of the procedure's own is out.
+    bool Busy() const;
+    void Pump();
+    void Identified(const TBusOutcome& Outcome);
     void SendWrite();
-    void ReadShown(quint8 Address);
-    void ExchangeEnded(quint8 Function, quint16 Register, quint8 Code);
+    void WriteEnded(const TBusOutcome& Outcome);
+    void ReadBackEnded(const TBusOutcome& Outcome);
+    void ReadingEnded(const TBusOutcome& Outcome);
+    void Shown();
+    QString WriteRefusal(const TBusOutcome& Outcome) const;
     bool ReadBackShows(const TWrite& Write) const;
     void Written();
     void WriteFailed(const QString& Why);
     void Watch(std::function<void(qint32)> OnStable, std::optional<qint32> Target = {});
-    void RestartWatch();
     void Stable(qint32 Value);
     void Write(quint16 Value, std::function<void()> Then);
     void ZeroStable(qint32 Value);
@@ -133,15 +136,12 @@ private:
     void LoopShown();
     void Finish(TVerdict Verdict, const QString& Reason);
     void Release(std::function<void()> Done);
-    void LeaveOutput();
     void Enter(TPhase Phase);
     quint8 GasRegister() const;
     bool FixesOutput() const;
     QString Figure(qint32 Value) const;
 
-    TMForm* FForm;
-    QString FDevice; // the port device the window stood on at the start
-    quint8 FAddress;
+    TInstrumentHandle FInstrument;
     int FKind;
     TCalibrationSetup FSetup;
     TCalibrationRecord FRecord;
@@ -151,17 +151,16 @@ private:
     quint16 FRange = 0;                  // the instrument's measuring range, as first read
     std::deque<TWrite> FWrites;
     TSent FSent = TSent::None;
+    bool FReading = false; // a read of the identification or of a watched step is out
     int FReadBackFailures = 0;
     std::function<void()> FAfterWrites;
     std::unique_ptr<TStabilityWatch> FWatch;
-    std::optional<qint32> FTarget; // the gas the watched reading must reach
     std::function<void(qint32)> FOnStable;
     std::function<void()> FOnConfirm;
     double FMeter = 0;
     bool FCommanded = false; // a command or the loop check has been queued
     bool FPassed = false;    // the gas steps' judgement, before the loop check
     bool FEnding = false;    // finished or withdrawn: only the put-back is left
-    bool FAway = false;      // the window stood elsewhere at the last tick
     QString FReason;
     QElapsedTimer FElapsed;
     QTimer FTimer;

@@ -3,18 +3,16 @@
 #include "CommandRegisters.h"
 #include "DevKinds.h"
 #include "EntryRules.h"
+#include "ErrText.h"
 #include "GasReading.h"
+#include "Instruments.h"
 #include "JournalRecord.h"
-#include "MForm.h"
 #include "ModbusErrors.h"
-#include "Modbusm.h"
-#include "Requests.h"
+#include "OutcomeWords.h"
 #include "RowLabels.h"
-#include "SlaveAddress.h"
 #include "ValueTexts.h"
 
-#include <QComboBox>
-#include <QToolButton>
+#include <QPointer>
 
 #include <cmath>
 
@@ -28,18 +26,16 @@ QString Number(double Value, int Decimals) {
 
 } // namespace
 
-TCalibrationProcedure::TCalibrationProcedure(TMForm* Form, quint8 Address,
+TCalibrationProcedure::TCalibrationProcedure(const TInstrumentHandle& Instrument, int Kind,
+                                             const QString& PortName,
                                              const TCalibrationSetup& Setup, QObject* Parent)
-    : QObject(Parent), FForm(Form), FDevice(Form->PortDevice()), FAddress(Address),
-      FKind(Form->FDevKind), FSetup(Setup) {
+    : QObject(Parent), FInstrument(Instrument), FKind(Kind), FSetup(Setup) {
     FTimer.setInterval(Setup.PollMs);
     connect(&FTimer, &QTimer::timeout, this, &TCalibrationProcedure::Tick);
-    connect(Form, &TMForm::ReadShown, this, &TCalibrationProcedure::ReadShown);
-    connect(Form, &TMForm::ExchangeEnded, this, &TCalibrationProcedure::ExchangeEnded);
     FStep = Setup.Mode == TCalibrationMode::Calibration ? TStep::Zero : TStep::Span;
-    FRecord.Port = Form->CBPortNum->currentText();
-    FRecord.PortPath = FDevice;
-    FRecord.Address = QString::number(FAddress);
+    FRecord.Port = PortName;
+    FRecord.PortPath = Instrument.Device();
+    FRecord.Address = QString::number(Instrument.Address());
     FRecord.Kind = DevKind(FKind).Item.toString();
 }
 
@@ -63,28 +59,26 @@ QString TCalibrationProcedure::GasRefusal(const TCalibrationSetup& Setup, int Ki
     return {};
 }
 
+// An instrument already read under the procedure's kind, its serial number known, is not read
+// again; one known to be of another kind is not touched.
 void TCalibrationProcedure::Start() {
-    if (const QString Why = KindRefusal(); !Why.isEmpty())
-        return Refuse(Why);
+    const TInstrument* Known = FInstrument.Known();
+    if (Known && Known->Kind && *Known->Kind != FKind)
+        return Refuse(KindRefusal(*Known->Kind));
     FRecord.Time = LocalTimeText(QDateTime::currentDateTime());
     FTimer.start();
-    const TInstrument* Instrument = FForm->Instruments.Find(FDevice, FAddress);
-    if (Instrument && !Instrument->Serial.isEmpty() &&
-        FForm->ImageOf(FAddress).BelongsTo(FAddress, FKind))
-        Begin();
-    else
-        Enter(TPhase::Identifying);
+    if (Known && !Known->Serial.isEmpty() && Known->Image.BelongsTo(FInstrument.Address(), FKind))
+        return Begin();
+    Enter(TPhase::Identifying);
+    FReading = true;
+    Read(&TCalibrationProcedure::Identified);
 }
 
-// A procedure built for one kind writes that kind's words: an instrument the window has
-// identified as another kind is not touched.
-QString TCalibrationProcedure::KindRefusal() const {
-    const TInstrument* Instrument = FForm->Instruments.Find(FDevice, FAddress);
-    if (!Instrument || !Instrument->Kind || *Instrument->Kind == FKind)
-        return {};
+// A procedure built for one kind writes that kind's words.
+QString TCalibrationProcedure::KindRefusal(int InstrumentKind) const {
     return tr("По адресу %1 — %2, а выбран %3: ничего не записано.")
-        .arg(FAddress)
-        .arg(ShownKindName(*Instrument->Kind), ShownKindName(FKind));
+        .arg(FInstrument.Address())
+        .arg(ShownKindName(InstrumentKind), ShownKindName(FKind));
 }
 
 void TCalibrationProcedure::Refuse(const QString& Why) {
@@ -93,20 +87,16 @@ void TCalibrationProcedure::Refuse(const QString& Why) {
     emit Refused(Why);
 }
 
-// The instrument as the window knows it from its last read.
+// The instrument as its last read showed it.
 void TCalibrationProcedure::Begin() {
-    const TRegImage& Image = FForm->ImageOf(FAddress);
-    QString Why = KindRefusal();
-    if (Why.isEmpty())
-        Why = GasRefusal(FSetup, FKind, Image);
-    if (!Why.isEmpty())
+    const TRegImage& Image = this->Image();
+    if (const QString Why = GasRefusal(FSetup, FKind, Image); !Why.isEmpty())
         return Refuse(Why);
     FRange = Image[kRangeRegister];
     if (FSetup.Rule.Band == 0)
         FSetup.Rule.Band = DefaultStabilityBand(FRange);
     TCalibrationRecord& R = FRecord;
-    const TInstrument* Instrument = FForm->Instruments.Find(FDevice, FAddress);
-    R.Serial = Instrument ? Instrument->Serial : QString();
+    R.Serial = FInstrument.Known()->Serial;
     const TValueTexts Texts = ValueTexts(FKind, Image);
     QStringList Thresholds;
     for (int Row = 0; Row < kRowCount; ++Row) {
@@ -165,13 +155,9 @@ void TCalibrationProcedure::Back() {
 void TCalibrationProcedure::Abort() {
     static const QStringList kSteps{QStringLiteral("Ноль"), QStringLiteral("ПГС"),
                                     QStringLiteral("4 мА"), QStringLiteral("20 мА")};
-    if (FPhase == TPhase::Done)
-        return;
-    if (!FEnding)
+    if (FPhase != TPhase::Done && !FEnding)
         Finish(TVerdict::Aborted,
                QStringLiteral("прервано на шаге «%1»").arg(kSteps.value(int(FStep))));
-    else if (!OnInstrument() && FSent == TSent::None)
-        LeaveOutput();
 }
 
 bool TCalibrationProcedure::CanWithdraw() const {
@@ -190,89 +176,136 @@ QString TCalibrationProcedure::ConfirmationText() const {
         .arg(Command, FRecord.Kind, FRecord.Serial, FRecord.Address);
 }
 
-bool TCalibrationProcedure::OnInstrument() const {
-    return FForm->PortDevice() == FDevice && FForm->FDevKind == FKind &&
-           ParseSlaveAddress(FForm->CBAddr->currentText()) == FAddress;
+const TRegImage& TCalibrationProcedure::Image() const {
+    static const TRegImage Empty;
+    const TInstrument* Known = FInstrument.Known();
+    return Known && Known->Image.BelongsTo(FInstrument.Address(), FKind) ? Known->Image : Empty;
 }
 
-// One request at a time, when the window has none outstanding and stands on the instrument:
-// a read-back first, then the queued writes, then the readings of a watched step.
+// The outcome may come once the procedure is gone (withdrawn while a reading was out).
+void TCalibrationProcedure::Read(void (TCalibrationProcedure::*Ended)(const TBusOutcome&)) {
+    FInstrument.Read(
+        FKind, TBusPurpose::Procedure,
+        [Self = QPointer<TCalibrationProcedure>(this), Ended](const TBusOutcome& Outcome) {
+            if (Self)
+                (Self->*Ended)(Outcome);
+        });
+}
+
+// The readings of a watched step, at the procedure's own pace.
 void TCalibrationProcedure::Tick() {
-    if (!FForm->Settled() || FForm->MB->FBusy)
-        return;
-    // The window is idle, yet a write of ours had no outcome: it never went out.
-    if (FSent == TSent::Out) {
-        FSent = TSent::None;
-        return WriteFailed(QStringLiteral("запись не отправлена"));
+    Pump();
+    if (FPhase == TPhase::Watching && !Busy()) {
+        FReading = true;
+        Read(&TCalibrationProcedure::ReadingEnded);
     }
-    // Likewise an acknowledged write or a read-back whose outcome was lost: read again.
-    if (FSent == TSent::Acknowledged || FSent == TSent::ReadBackOut)
-        FSent = TSent::ReadBack;
-    NoteAway(!OnInstrument());
-    if (FAway)
+}
+
+bool TCalibrationProcedure::Busy() const {
+    return FReading || FSent == TSent::Out || FSent == TSent::ReadBackOut;
+}
+
+// One request of ours at a time: a read-back first, then the queued writes.
+void TCalibrationProcedure::Pump() {
+    if (Busy())
         return;
-    const TDevKind& Kind = DevKind(FKind);
     if (FSent == TSent::ReadBack) {
-        if (FForm->ReadRegisters(FAddress, Kind.FReadStart, Kind.FReadCount) == rrSent)
-            FSent = TSent::ReadBackOut;
+        FSent = TSent::ReadBackOut;
+        Read(&TCalibrationProcedure::ReadBackEnded);
     } else if (!FWrites.empty()) {
         SendWrite();
-    } else if (FPhase == TPhase::Watching) {
-        FForm->ReadRegisters(FAddress, Kind.FReadStart, Kind.FReadCount);
-    } else if (FPhase == TPhase::Identifying) {
-        Identify();
     }
 }
 
-// The window turned to another port, address or kind, or back. The readings of a step are
-// watched afresh once it is back: the gap says nothing of their stability.
-void TCalibrationProcedure::NoteAway(bool Away) {
-    if (Away == FAway)
-        return;
-    FAway = Away;
-    if (!Away && FPhase == TPhase::Watching)
-        RestartWatch();
-    emit Changed();
-}
-
-// An instrument whose kind the window has not asked yet is read as "Читать" reads it, which
-// asks first; one of another kind is refused.
-void TCalibrationProcedure::Identify() {
-    if (const QString Why = KindRefusal(); !Why.isEmpty())
-        return Refuse(Why);
-    const TInstrument* Instrument = FForm->Instruments.Find(FDevice, FAddress);
-    const TDevKind& Kind = DevKind(FKind);
-    if (Instrument && Instrument->KindAsked)
-        FForm->ReadRegisters(FAddress, Kind.FReadStart, Kind.FReadCount);
-    else
-        FForm->SBtReadClick(FForm->SBtRead);
+// An instrument of another kind is refused with its kind named; one that did not answer is
+// not started on.
+void TCalibrationProcedure::Identified(const TBusOutcome& Outcome) {
+    FReading = false;
+    if (FPhase != TPhase::Identifying)
+        return Pump();
+    if (Outcome.Refusal == TBusRefusal::KindMismatch)
+        return Refuse(KindRefusal(Outcome.InstrumentKind));
+    if (!Outcome.Accepted())
+        return Refuse(tr("Прибор не прочитан: %1. Ничего не записано.")
+                          .arg(Outcome.Code != ModbusError::NoError
+                                   ? ShownErrText(Outcome.Code).trimmed()
+                                   : tr("запрос не отправлен")));
+    Begin();
 }
 
 void TCalibrationProcedure::SendWrite() {
     FSent = TSent::Out;
-    if (FForm->WriteRegister(FAddress, FWrites.front().Register, FWrites.front().Value) != rrSent &&
-        FSent == TSent::Out) {
-        FSent = TSent::None;
-        WriteFailed(QStringLiteral("запись не отправлена"));
-    }
+    FInstrument.Write(FKind, FWrites.front().Register, FWrites.front().Value,
+                      TBusPurpose::Procedure,
+                      [Self = QPointer<TCalibrationProcedure>(this)](const TBusOutcome& Outcome) {
+                          if (Self)
+                              Self->WriteEnded(Outcome);
+                      });
 }
 
-void TCalibrationProcedure::ReadShown(quint8 Address) {
-    if (Address != FAddress || !OnInstrument())
-        return;
-    if (FSent == TSent::ReadBackOut) {
-        FSent = TSent::None;
-        if (ReadBackShows(FWrites.front()))
-            Written();
-        else
-            WriteFailed(QStringLiteral("прибор не подтвердил запись"));
-        return;
+// Exception 5 says the instrument carries the write out: its final answer confirms it; a
+// failure after it only leaves the question open, which a read of the instrument settles.
+void TCalibrationProcedure::WriteEnded(const TBusOutcome& Outcome) {
+    FSent = TSent::None;
+    if (!Outcome.Sent())
+        WriteFailed(WriteRefusal(Outcome));
+    else if (Outcome.Code == ModbusError::NoError)
+        Written();
+    else if (Outcome.Acknowledged)
+        FSent = TSent::ReadBack;
+    else
+        WriteFailed(QStringLiteral("прибор не принял запись"));
+    Pump();
+}
+
+// Why the bus kept a write off the line, in the record's words.
+QString TCalibrationProcedure::WriteRefusal(const TBusOutcome& Outcome) const {
+    const QString NotSent = QStringLiteral("запись не отправлена");
+    switch (Outcome.Refusal) {
+    case TBusRefusal::KindMismatch:
+        return NotSent + QStringLiteral(": по адресу %1 — %2")
+                             .arg(FInstrument.Address())
+                             .arg(DevKind(Outcome.InstrumentKind).Item);
+    case TBusRefusal::KindUntold:
+        return NotSent + QStringLiteral(": ") +
+               OutcomeWords(FWrites.front().Register, Outcome.Code);
+    case TBusRefusal::RuleBroken:
+        return QStringLiteral("не записано: вне допустимых значений");
+    case TBusRefusal::JournalFailed:
+        return QStringLiteral("журнал не записан");
+    case TBusRefusal::None:
+    case TBusRefusal::Cancelled:
+    case TBusRefusal::Overdue:
+        break;
     }
-    if (FPhase == TPhase::Identifying)
-        return Begin();
-    if (FPhase != TPhase::Watching)
-        return;
-    const std::optional<double> Gas = GasReading(FKind, FForm->ImageOf(Address));
+    return NotSent;
+}
+
+// A read that fails leaves the question open: it is asked again, up to three times.
+void TCalibrationProcedure::ReadBackEnded(const TBusOutcome& Outcome) {
+    constexpr int kReadBackTries = 3;
+    FSent = TSent::None;
+    if (Outcome.Accepted() && ReadBackShows(FWrites.front()))
+        Written();
+    else if (Outcome.Accepted())
+        WriteFailed(QStringLiteral("прибор не подтвердил запись"));
+    else if (++FReadBackFailures >= kReadBackTries)
+        WriteFailed(QStringLiteral("запись не подтверждена: прибор не ответил"));
+    else
+        FSent = TSent::ReadBack;
+    Pump();
+}
+
+// A reading that fails is left out of the watch; the limit ends a step that gets none.
+void TCalibrationProcedure::ReadingEnded(const TBusOutcome& Outcome) {
+    FReading = false;
+    if (FPhase == TPhase::Watching && Outcome.Accepted())
+        Shown();
+    Pump();
+}
+
+void TCalibrationProcedure::Shown() {
+    const std::optional<double> Gas = GasReading(FKind, Image());
     if (!Gas)
         return;
     const double Seconds = FElapsed.elapsed() / 1000.0;
@@ -288,39 +321,11 @@ void TCalibrationProcedure::ReadShown(quint8 Address) {
                QStringLiteral("показание не установилось за %1 с").arg(FSetup.Rule.LimitSeconds));
 }
 
-// Exception 5 says the instrument carries the write out: its final answer confirms it; a
-// failure after it only leaves the question open, which a read of the instrument settles.
-void TCalibrationProcedure::ExchangeEnded(quint8 Function, quint16, quint8 Code) {
-    if (Function == kReadFunction && FSent == TSent::ReadBackOut && Code != ModbusError::NoError) {
-        constexpr int kReadBackTries = 3;
-        FSent = TSent::ReadBack;
-        if (++FReadBackFailures >= kReadBackTries) {
-            FSent = TSent::None;
-            WriteFailed(QStringLiteral("запись не подтверждена: прибор не ответил"));
-        }
-        return;
-    }
-    if (Function != kWriteFunction || (FSent != TSent::Out && FSent != TSent::Acknowledged))
-        return;
-    if (Code == ModbusError::Acknowledge) {
-        FSent = TSent::Acknowledged;
-        return;
-    }
-    const bool Acknowledged = FSent == TSent::Acknowledged;
-    FSent = TSent::None;
-    if (Code == ModbusError::NoError)
-        Written();
-    else if (Acknowledged)
-        FSent = TSent::ReadBack;
-    else
-        WriteFailed(QStringLiteral("прибор не принял запись"));
-}
-
 // What the words read after an acknowledged write show of it: the status word's output-fixed
 // bit, and the current a driven output reports where the kind reads it. A command to the gas
 // register shows only in the readings the procedure watches next.
 bool TCalibrationProcedure::ReadBackShows(const TWrite& Write) const {
-    const TRegImage& Image = FForm->ImageOf(FAddress);
+    const TRegImage& Image = this->Image();
     switch (Write.What) {
     case TWord::Fix:
     case TWord::PutBack:
@@ -370,16 +375,11 @@ void TCalibrationProcedure::WriteFailed(const QString& Why) {
 void TCalibrationProcedure::Watch(std::function<void(qint32)> OnStable,
                                   std::optional<qint32> Target) {
     FOnStable = std::move(OnStable);
-    FTarget = Target;
-    RestartWatch();
-    Enter(TPhase::Watching);
-}
-
-void TCalibrationProcedure::RestartWatch() {
     FWatch = std::make_unique<TStabilityWatch>(FSetup.Rule);
-    if (FTarget)
-        FWatch->SetTarget(*FTarget, FSetup.Tolerance);
+    if (Target)
+        FWatch->SetTarget(*Target, FSetup.Tolerance);
     FElapsed.start();
+    Enter(TPhase::Watching);
 }
 
 void TCalibrationProcedure::Stable(qint32 Value) {
@@ -515,19 +515,11 @@ void TCalibrationProcedure::Release(std::function<void()> Done) {
     }
 }
 
-// The window stands elsewhere and the operator ends without waiting: the put-back is not sent
-// through it, and the record says so.
-void TCalibrationProcedure::LeaveOutput() {
-    FWrites.clear();
-    FRecord.Reason +=
-        QStringLiteral("; главное окно переключено на другой прибор, токовый выход не возвращён");
-    if (FAfterWrites)
-        std::exchange(FAfterWrites, nullptr)();
-}
-
+// Whatever a phase queues goes out as soon as nothing of ours is out.
 void TCalibrationProcedure::Enter(TPhase Phase) {
     FPhase = Phase;
     emit Changed();
+    Pump();
 }
 
 quint8 TCalibrationProcedure::GasRegister() const {
