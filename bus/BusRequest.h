@@ -59,3 +59,6 @@ using TBusDone = std::function<void(const TBusOutcome&)>;
 using TBusStarting = std::function<bool()>;
 
 bool IsUrgent(TBusPurpose Purpose);
+// A read of Window registers from the first, which every kind has.
+TBusRequest CommonRead(const QString& Device, quint8 Address, quint8 Window, TBusPurpose Purpose,
+                       bool Urgent);

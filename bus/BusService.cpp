@@ -25,17 +25,6 @@ std::unique_ptr<TModbusM> ComPortMaster(const QString& Device) {
     return Master;
 }
 
-// A kind question's read of Window registers from the first, which every kind has.
-TBusRequest KindQuestion(const QString& Device, quint8 Address, quint8 Window, bool Urgent) {
-    TBusRequest Request;
-    Request.Target = {Device, Address, -1};
-    Request.Purpose = TBusPurpose::KindQuestion;
-    Request.Register = kFirstRegister;
-    Request.Quantity = Window;
-    Request.Urgent = Urgent;
-    return Request;
-}
-
 } // namespace
 
 TBusService::TBusService(TInstruments& Instruments, QObject* Parent)
@@ -100,7 +89,8 @@ void TBusService::WithKind(const QString& Device, quint8 Address, int Guess, boo
 void TBusService::Ask(const TKey& Key) {
     TAsking& Asking = FAsking.at(Key);
     Asking.Window = Asking.Probe.NextWindow();
-    const TBusRequest Request = KindQuestion(Key.first, Key.second, Asking.Window, Asking.Urgent);
+    const TBusRequest Request =
+        CommonRead(Key.first, Key.second, Asking.Window, TBusPurpose::KindQuestion, Asking.Urgent);
     TPortQueue* Port = Queue(Key.first);
     if (!Port) {
         TBusOutcome Closed;

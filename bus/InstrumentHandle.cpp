@@ -3,6 +3,7 @@
 #include "BusService.h"
 #include "DevKinds.h"
 #include "Instruments.h"
+#include "KindProbe.h"
 #include "ModbusErrors.h"
 #include "PortQueue.h"
 #include "ValueTexts.h"
@@ -53,6 +54,21 @@ void TInstrumentHandle::Read(int Kind, TBusPurpose Purpose, TBusDone Done, int T
             Self.Kept(Kind, First, Outcome);
             Checked(Outcome);
         });
+    });
+}
+
+void TInstrumentHandle::ReadCommon(TBusPurpose Purpose, TBusDone Done, int TimeoutMs) const {
+    TPortQueue* Port = FBus->Queue(FDevice);
+    if (!Port)
+        return FBus->Deliver(std::move(Done), PortClosed());
+    TBusRequest Request = CommonRead(FDevice, FAddress, kCommonWindow, Purpose, IsUrgent(Purpose));
+    Request.TimeoutMs = TimeoutMs;
+    const TInstrumentHandle Self = *this;
+    Port->Submit(Request, [Self, Done = std::move(Done)](const TBusOutcome& Outcome) {
+        TBusOutcome Heard = Outcome;
+        Heard.Data.clear();
+        Self.Kept(-1, kFirstRegister, Heard);
+        Done(Outcome);
     });
 }
 

@@ -23,6 +23,9 @@ public:
 
     // Reads Kind's window; its words are kept in the instrument's record.
     void Read(int Kind, TBusPurpose Purpose, TBusDone Done, int TimeoutMs = kTimeoutMs) const;
+    // Reads what every kind has, which tells only that the instrument answers: for one whose
+    // kind no window told.
+    void ReadCommon(TBusPurpose Purpose, TBusDone Done, int TimeoutMs = kTimeoutMs) const;
     void Write(int Kind, quint8 Register, quint16 Value, TBusPurpose Purpose, TBusDone Done,
                int TimeoutMs = kTimeoutMs) const;
 

@@ -1,7 +1,6 @@
 #include "LinePort.h"
 
 #include "BusService.h"
-#include "DevKinds.h"
 #include "InstrumentHandle.h"
 #include "Instruments.h"
 #include "LineModel.h"
@@ -81,32 +80,10 @@ void TLinePort::Read(quint8 Address) {
         Self->Ended(Outcome);
     };
     const TInstrument* Instrument = FPolling.Bus().Instruments().Find(FDevice, Address);
+    const TInstrumentHandle Handle(FPolling.Bus(), FDevice, Address);
     if (Instrument && Instrument->Kind)
-        return TInstrumentHandle(FPolling.Bus(), FDevice, Address)
-            .Read(*Instrument->Kind, TBusPurpose::LinePoll, Done, kTimeoutMs);
-    TPortQueue* Queue = FPolling.Bus().Queue(FDevice);
-    if (!Queue) {
-        TBusOutcome Closed;
-        Closed.Code = ModbusError::PortClosed;
-        return FPolling.Bus().Deliver(Done, Closed);
-    }
-    TBusRequest Request;
-    Request.Target = {FDevice, Address, -1};
-    Request.Purpose = TBusPurpose::LinePoll;
-    Request.Register = kFirstRegister;
-    Request.Quantity = kCommonWindow;
-    Request.TimeoutMs = kTimeoutMs;
-    Request.Urgent = false;
-    Queue->Submit(Request, [Self, Address, Done](const TBusOutcome& Outcome) {
-        if (!Self)
-            return;
-        TInstruments& Instruments = Self->FPolling.Bus().Instruments();
-        if (Outcome.Accepted())
-            Instruments.At(Self->FDevice, Address).LastReply = QDateTime::currentDateTimeUtc();
-        else if (Outcome.Code == ModbusError::Timeout)
-            Instruments.Forget(Self->FDevice, Address);
-        Done(Outcome);
-    });
+        return Handle.Read(*Instrument->Kind, TBusPurpose::LinePoll, Done, kTimeoutMs);
+    Handle.ReadCommon(TBusPurpose::LinePoll, Done, kTimeoutMs);
 }
 
 // The row shows what the instrument's record now holds; the next request goes at once, so that
