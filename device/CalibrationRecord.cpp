@@ -1,6 +1,10 @@
 #include "CalibrationRecord.h"
 
+#include "DevKinds.h"
+
 #include <QCoreApplication>
+
+#include <optional>
 
 const QList<TCalibrationColumn>& CalibrationColumns() {
     using R = TCalibrationRecord;
@@ -67,6 +71,23 @@ namespace {
 // In the order of TCalibrationMode.
 const char* const kModes[] = {QT_TRANSLATE_NOOP("CalibrationMode", "Проверка"),
                               QT_TRANSLATE_NOOP("CalibrationMode", "Градуировка")};
+// In the order of TVerdict.
+const char* const kVerdicts[] = {QT_TRANSLATE_NOOP("CalibrationVerdict", "Годен"),
+                                 QT_TRANSLATE_NOOP("CalibrationVerdict", "Не годен"),
+                                 QT_TRANSLATE_NOOP("CalibrationVerdict", "Прервано")};
+// Of the output fixed during gas.
+const char* const kAnswers[] = {QT_TRANSLATE_NOOP("CalibrationAnswer", "да"),
+                                QT_TRANSLATE_NOOP("CalibrationAnswer", "нет")};
+
+// Word translated in Context when it is one of Words.
+template <std::size_t N>
+std::optional<QString> ShownWord(const char* Context, const char* const (&Words)[N],
+                                 const QString& Word) {
+    for (const char* Fixed : Words)
+        if (Word == QString::fromUtf8(Fixed))
+            return QCoreApplication::translate(Context, Fixed);
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -79,13 +100,16 @@ QString ShownCalibrationModeText(TCalibrationMode Mode) {
 }
 
 QString VerdictText(TVerdict Verdict) {
-    switch (Verdict) {
-    case TVerdict::Passed:
-        return QStringLiteral("Годен");
-    case TVerdict::Failed:
-        return QStringLiteral("Не годен");
-    case TVerdict::Aborted:
-        return QStringLiteral("Прервано");
-    }
-    return {};
+    return QString::fromUtf8(kVerdicts[int(Verdict)]);
+}
+
+QString ShownRecordWord(const QString& Word) {
+    for (int Kind = 0; Kind < kDevKindCount; ++Kind)
+        if (Word == DevKind(Kind).Item)
+            return ShownKindName(Kind);
+    if (const std::optional<QString> Shown = ShownWord("CalibrationMode", kModes, Word))
+        return *Shown;
+    if (const std::optional<QString> Shown = ShownWord("CalibrationVerdict", kVerdicts, Word))
+        return *Shown;
+    return ShownWord("CalibrationAnswer", kAnswers, Word).value_or(Word);
 }

@@ -60,3 +60,6 @@ QString CalibrationModeText(TCalibrationMode Mode);
 // The same in the interface's language, for the calibration window.
 QString ShownCalibrationModeText(TCalibrationMode Mode);
 QString VerdictText(TVerdict Verdict);
+// A fixed word of the register (kind, mode, verdict, "да" / "нет") in the interface's language;
+// any other text as it is.
+QString ShownRecordWord(const QString& Word);

@@ -8,8 +8,88 @@
         <translation>n/a</translation>
     </message>
     <message>
-        <source>&lt;h2&gt;Протокол проверки газоанализатора&lt;/h2&gt;&lt;table border=&apos;1&apos; cellpadding=&apos;3&apos; cellspacing=&apos;0&apos;&gt;%1&lt;/table&gt;&lt;p&gt;&lt;br&gt;Исполнитель: %2 ______________________ (подпись)&lt;/p&gt;</source>
-        <translation>&lt;h2&gt;Gas detector test certificate&lt;/h2&gt;&lt;table border=&apos;1&apos; cellpadding=&apos;3&apos; cellspacing=&apos;0&apos;&gt;%1&lt;/table&gt;&lt;p&gt;&lt;br&gt;Engineer: %2 ______________________ (signature)&lt;/p&gt;</translation>
+        <source>Протокол проверки газоанализатора № %1</source>
+        <translation>Gas detector test certificate No. %1</translation>
+    </message>
+    <message>
+        <source>Протокол проверки газоанализатора</source>
+        <translation>Gas detector test certificate</translation>
+    </message>
+    <message>
+        <source>%1 %об</source>
+        <translation>%1 % vol</translation>
+    </message>
+    <message>
+        <source>Прибор</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>Поверочная газовая смесь</source>
+        <translation>Test gas</translation>
+    </message>
+    <message>
+        <source>Концентрация</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>Подано</source>
+        <translation>Applied</translation>
+    </message>
+    <message>
+        <source>До</source>
+        <translation>As found</translation>
+    </message>
+    <message>
+        <source>Отклонение</source>
+        <translation>Deviation</translation>
+    </message>
+    <message>
+        <source>После</source>
+        <translation>As left</translation>
+    </message>
+    <message>
+        <source>Ноль</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>ПГС</source>
+        <translation>Span gas</translation>
+    </message>
+    <message>
+        <source>Результаты</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Допуск: ±%1 % от концентрации ПГС</source>
+        <translation>Tolerance: ±%1 % of the span gas concentration</translation>
+    </message>
+    <message>
+        <source>Время установления показаний T90: %1 с</source>
+        <translation>Response time T90: %1 s</translation>
+    </message>
+    <message>
+        <source>Токовый выход: 4 мА — %1 мА, 20 мА — %2 мА (допуск ±%3 мА)</source>
+        <translation>Current output: 4 mA — %1 mA, 20 mA — %2 mA (tolerance ±%3 mA)</translation>
+    </message>
+    <message>
+        <source>Токовый выход зафиксирован на время подачи газа: %1</source>
+        <translation>Current output fixed while gas was applied: %1</translation>
+    </message>
+    <message>
+        <source>Стабильность: в пределах %1 %об за %2 с, ожидание не более %3 с</source>
+        <translation>Stability: within %1 % vol over %2 s, waiting at most %3 s</translation>
+    </message>
+    <message>
+        <source>(подпись)</source>
+        <translation>(signature)</translation>
+    </message>
+    <message>
+        <source>Проверил</source>
+        <translation>Checked by</translation>
+    </message>
+    <message>
+        <source>(Ф.И.О.)</source>
+        <translation>(name)</translation>
     </message>
     <message>
         <source>%1: протокол не записан</source>
@@ -156,6 +236,17 @@
     </message>
 </context>
 <context>
+    <name>CalibrationAnswer</name>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationMode</name>
     <message>
         <source>Проверка</source>
@@ -164,6 +255,21 @@
     <message>
         <source>Градуировка</source>
         <translation>Calibration</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationVerdict</name>
+    <message>
+        <source>Годен</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Не годен</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Прервано</source>
+        <translation>Aborted</translation>
     </message>
 </context>
 <context>

@@ -12,8 +12,13 @@ QString CertificateName(const TCalibrationRecord& Record, qint64 Number);
 // Folder's path of Name, or of Name with "-2", "-3"… before its extension while a file of that
 // name is there: a certificate never replaces another.
 QString FreeCertificatePath(const QString& Folder, const QString& Name);
-// The certificate of Record on Device's pages: every column of the register under its title,
-// and a line for the signature. A printer gets the same pages as the PDF.
-void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Record);
-// The certificate as a PDF at Path; false with the cause in Error.
-bool WriteCertificate(const QString& Path, const TCalibrationRecord& Record, QString* Error);
+// The certificate of Record, numbered Number in the register (0: no number printed), on
+// Device's pages within the certificate's margins, in the interface's language: the company
+// (settings "certificate/company" and "certificate/address"), the instrument, the test gas,
+// zero and span as found and as left with their deviation, the loop check, the verdict, the
+// next check and the signature lines. A printer gets the same pages as the PDF.
+void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Record,
+                      qint64 Number = 0);
+// The certificate as an A4 PDF at Path; false with the cause in Error.
+bool WriteCertificate(const QString& Path, const TCalibrationRecord& Record, QString* Error,
+                      qint64 Number = 0);
