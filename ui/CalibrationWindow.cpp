@@ -291,7 +291,7 @@ void TCalibrationWindow::PrintClicked() {
     Printer.setDocName(QFileInfo(FCertificate).completeBaseName());
     Printer.setPageSize(QPageSize(QPageSize::A4));
     if (PrintPrompt::Ask(this, Printer))
-        PrintCertificate(Printer, FResult);
+        PrintCertificate(Printer, FResult, FNumber);
 }
 
 // Closing the window while the procedure runs aborts it, so that the output is put back; the
@@ -355,11 +355,10 @@ void TCalibrationWindow::Finished() {
     QString Error;
     TRecordsDb Db(FDatabasePath);
     TCalibrationTable Table(Db);
-    const qint64 Number =
-        Table.Select(QString(), &Error).value_or(QList<TCalibrationRecord>()).size() + 1;
+    FNumber = Table.Select(QString(), &Error).value_or(QList<TCalibrationRecord>()).size() + 1;
     QDir().mkpath(FFolder);
-    const QString Path = FreeCertificatePath(FFolder, CertificateName(Record, Number));
-    if (WriteCertificate(Path, Record, &Error))
+    const QString Path = FreeCertificatePath(FFolder, CertificateName(Record, FNumber));
+    if (WriteCertificate(Path, Record, &Error, FNumber))
         Record.Certificate = FCertificate = Path;
     const bool Kept = Table.Add(Record, &Error);
     if (Kept)

@@ -97,6 +97,7 @@ private:
     TCalibrationProcedure* FProcedure = nullptr;
     QString FCertificate;
     TCalibrationRecord FResult; // as the register keeps it
+    qint64 FNumber = 0;         // its number in the register, on its certificate
     bool FClosingForm = false;
 };
 

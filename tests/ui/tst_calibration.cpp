@@ -289,8 +289,9 @@ void TestCalibration::fullCalibration() {
     const QString Pdf = B.PdfText(R.Certificate);
     for (const QString& Shown :
          {QStringLiteral("Протокол проверки"), R.Serial, R.Kind, QStringLiteral("Иванов И. И."),
-          QStringLiteral("Б-4711"), R.SpanLeft, R.Due, QStringLiteral("Годен"),
-          QStringLiteral("подпись")})
+          QStringLiteral("Б-4711"), R.SpanLeft,
+          QDate::fromString(R.Due, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")),
+          QStringLiteral("Годен"), QStringLiteral("подпись")})
         QVERIFY2(Pdf.contains(Shown), qPrintable(Shown + "\n" + Pdf));
 }
 
