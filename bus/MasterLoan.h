@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineSweepPlan.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,6 +25,9 @@ struct TLentMaster {
     // The bus holds Device on a master of its own (true) or has let it go (false): an owner
     // that turned to Device meanwhile waits for it.
     std::function<void(const QString& Device, bool Busy)> OwnBusy;
+    // The line settings the owner's operator chose, for the ports that have none of their own:
+    // not those its master may be trying for a while (a sweep).
+    std::function<TLineSetting()> Line;
 };
 
 // The lent master's outcomes go to the queue whose exchange is out on it, the owner's to the

@@ -174,10 +174,8 @@ TModbusM* TPortQueue::TakeMaster(const TBusRequest& Next) {
 
 void TPortQueue::ApplyLine() {
     TLineSetting Line = FLine.value_or(TLineSetting());
-    if (!FLine && FLoan) {
-        const TModbusM& Lent = *FLoan->Lent().Master;
-        Line = {Lent.ComPortSpeed(), Lent.ComPortParity(), Lent.ComPortStopBits()};
-    }
+    if (!FLine && FLoan && FLoan->Lent().Line)
+        Line = FLoan->Lent().Line();
     if (FMaster->ComPortSpeed() != Line.Speed)
         FMaster->SetComPortBaudRate(Line.Speed);
     if (FMaster->ComPortParity() != Line.Parity)

@@ -30,8 +30,8 @@ public:
     ~TPortQueue() override;
 
     const QString& Device() const { return FDevice; }
-    // Speed, parity and stop bits of this port alone, from its next exchange on; until set, a
-    // lent master's settings hold for the queue's own master too.
+    // Speed, parity and stop bits of this port alone, from its next exchange on; until set, those
+    // the lent master's owner chose hold for the queue's own master too.
     void SetLine(const TLineSetting& Line);
 
     // A ticket for Cancel. Done runs once, never inside this call.

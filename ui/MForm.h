@@ -233,6 +233,8 @@ public:
     // Finding the line's settings (MFormSweep.cpp): a sweep scans at settings it puts on the
     // master alone; the selectors keep the operator's until found ones are taken.
     TLineSetting LineInUse() const;
+    // The selectors' settings, which the line's other ports are polled at.
+    TLineSetting ChosenLine() const;
     // What the instruments of the line answered holds only for the settings they answered at.
     void UseLine(const TLineSetting& Line);
     // The selectors take Line's speed and parity, as the operator's choice would.

@@ -18,7 +18,8 @@ void TMForm::CreateBus() {
                                  : LineFree(WithinMs);
                },
                [this](bool Busy) { SetLineExchange(Busy); },
-               [this](const QString& Device, bool Busy) { SetLineOwnExchange(Device, Busy); }});
+               [this](const QString& Device, bool Busy) { SetLineOwnExchange(Device, Busy); },
+               [this] { return ChosenLine(); }});
 }
 
 bool TMForm::LineFree(int WithinMs) const {

@@ -1,12 +1,18 @@
 #include "MForm.h"
 
 #include "Modbusm.h"
+#include "PortChoices.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
 
 TLineSetting TMForm::LineInUse() const {
     return {MB->ComPortSpeed(), MB->ComPortParity(), MB->ComPortStopBits()};
+}
+
+TLineSetting TMForm::ChosenLine() const {
+    return {SpeedOfItem(CBPortSpeed->currentIndex()), ParityOfItem(CBParity->currentIndex()),
+            TLineSetting().StopBits};
 }
 
 void TMForm::UseLine(const TLineSetting& Line) {

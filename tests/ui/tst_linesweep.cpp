@@ -2,7 +2,9 @@
 // own line settings: what it finds and at which settings, Стоп in either window, taking the
 // found settings, and the window's settings left as they were otherwise.
 #include "CalibrationMenu.h"
+#include "LineModel.h"
 #include "LineSweep.h"
+#include "LineView.h"
 #include "RecordsOnSimBus.h"
 #include "SweepWindow.h"
 
@@ -109,6 +111,7 @@ private slots:
     void stopsAtAnyPoint();
     void portThatDoesNotOpenEndsIt();
     void waitsForTheWindowsScan();
+    void otherPortsKeepTheirSettings();
 };
 
 // The window's settings, list and line are as before the sweep: the instrument at them reads.
@@ -220,3 +223,26 @@ void TstLineSweep::waitsForTheWindowsScan() {
 
 QTEST_MAIN(TstLineSweep)
 #include "tst_linesweep.moc"
+
+// A sweep tries settings on the window's port alone: the line view polls an instrument on COM2
+// at the settings chosen in the window all along.
+void TstLineSweep::otherPortsKeepTheirSettings() {
+    TSweepOnSimBus F;
+    QVERIFY(F.Opened);
+    SimBus Com2;
+    QString Error;
+    QVERIFY2(Com2.Open(Error), qPrintable(Error));
+    SetPortPath(2, Com2.SlavePath());
+    Com2.AddDevice(1, 3);
+    Com2.SetLine(1, {19200, 'E'});
+    TLineView* Line = F.Records->Line;
+    QVERIFY(Line->AddInstrument(2, QStringLiteral("1")));
+    Line->show();
+    QTRY_VERIFY(Line->Model->Rows()[0].Last.has_value());
+    int Reads = 0;
+    QObject::connect(&Com2, &SimBus::RequestReceived, &Com2, [&] { ++Reads; });
+    QVERIFY(F.Run(false));
+    QCOMPARE(F.StepsBegun, (QList<int>{0, 1, 2}));
+    QVERIFY(Reads > 0);
+    QCOMPARE(Line->Model->Rows()[0].Failures, 0);
+}
