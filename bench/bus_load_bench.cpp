@@ -1,16 +1,19 @@
-// The bus service under a mixed load for a while: the line's polls of 30 instruments on two
-// ports, an operator's reads every 37 ms, and on each port a procedure's writes and a restore's
-// writes. Prints how long an operator's request waited for the line beside the longest
-// exchange, the writes that reached an instrument other than the one they were made for (which
-// must be none), and the memory at each minute.
+// The bus service under a mixed load for a while: the line view's polling of 30 instruments on
+// two ports, an operator's reads every 37 ms, and on each port a procedure's writes to its
+// instruments and a settings restore running on one of them. Prints how long an operator's request
+// waited for the line beside the longest exchange, the writes that reached an instrument other than
+// the one they were made for (which must be none), and the memory at each minute.
 #include "BenchFigures.h"
 #include "BusService.h"
 #include "InstrumentHandle.h"
 #include "Instruments.h"
+#include "LineModel.h"
+#include "LinePolling.h"
 #include "Modbusm.h"
 #include "PortNames.h"
 #include "PortQueue.h"
 #include "ProcessFigures.h"
+#include "SettingsRestoreRun.h"
 #include "SimBus.h"
 
 #include <QCoreApplication>
@@ -30,6 +33,8 @@ constexpr int kPerPort = 15;
 constexpr int kOperatorMs = 37;
 constexpr int kProcedureMs = 2000;
 constexpr quint8 kThreshold1 = 8; // kinds 0 to 3: 0 is always within its rule
+constexpr quint8 kThreshold2 = 9;
+constexpr int kMb4 = 3;
 constexpr quint64 kSampleEvery = 1024;
 
 // A write as made (by its target) or as it reached a line (by the line it came on).
@@ -38,7 +43,18 @@ using TWriteKey = std::tuple<QString, int, int, int>;
 struct TLine {
     SimBus Sim;
     QString Device;
+    std::unique_ptr<TSettingsRestoreRun> Restore; // of the port's first MB4
+    quint8 Restored = 0;
 };
+
+// Thresholds 1 and 2 of an MB4, one pair or the other, so that every run writes.
+TSettingsBackup Thresholds(bool Higher) {
+    return {
+        kMb4,
+        QString(),
+        QDateTime::currentDateTime(),
+        {{kThreshold1, quint16(Higher ? 200 : 100)}, {kThreshold2, quint16(Higher ? 600 : 500)}}};
+}
 
 class TLoad {
 public:
@@ -50,8 +66,12 @@ public:
                 qFatal("no terminal: %s", qPrintable(Error));
             Line->Device = Line->Sim.SlavePath();
             SetPortPath(Port + 1, Line->Device);
-            for (int Address = 1; Address <= kPerPort; ++Address)
+            for (int Address = 1; Address <= kPerPort; ++Address) {
                 Line->Sim.AddDevice(Address, (Address + Port) % 6);
+                FModel.Add(Port + 1, Line->Device, quint8(Address));
+                if (!Line->Restored && (Address + Port) % 6 == kMb4)
+                    Line->Restored = quint8(Address);
+            }
             const QString Device = Line->Device;
             QObject::connect(&Line->Sim, &SimBus::RequestReceived, &Line->Sim,
                              [this, Device](const QByteArray& F) { Arrived(Device, F); });
@@ -64,15 +84,15 @@ public:
     }
 
     void Start() {
-        for (const auto& Line : FLines)
-            Poll(Line->Device, 1);
+        FPolling.Start();
         QObject::connect(&FOperator, &QTimer::timeout, [this] { OperatorRead(); });
         FOperator.start(kOperatorMs);
         QObject::connect(&FProcedure, &QTimer::timeout, [this] { ProcedureWrites(); });
         FProcedure.start(kProcedureMs);
         for (const auto& Line : FLines)
-            QObject::connect(FBus.Queue(Line->Device), &TPortQueue::Exchanged, &FOperator,
-                             [this](const TBusRequest&, const TBusOutcome&) { Exchanged(); });
+            QObject::connect(
+                FBus.Queue(Line->Device), &TPortQueue::Exchanged, &FOperator,
+                [this](const TBusRequest& Request, const TBusOutcome&) { Exchanged(Request); });
         FExchange.start();
     }
 
@@ -86,9 +106,9 @@ public:
             const auto Made = FMade.find(Key);
             Wrong += std::max(0, Count - (Made == FMade.end() ? 0 : Made->second));
         }
-        std::printf("%.0f s: %d polls, %d operator reads, %d writes on the lines, %d at an "
-                    "instrument they were not made for\n",
-                    Seconds, FPolls, int(FWaits.size()), Writes, Wrong);
+        std::printf("%.0f s: %d polls, %d operator reads, %d restores, %d writes on the lines, %d "
+                    "at an instrument they were not made for\n",
+                    Seconds, FPolls, int(FWaits.size()), FRestores, Writes, Wrong);
         std::printf("operator's wait for the line, ms: median %.1f, 99%% %.1f, largest %.1f\n",
                     Wait.P50, Wait.P99, Wait.Max);
         std::printf(
@@ -99,17 +119,6 @@ public:
     }
 
 private:
-    // The line polls each of its instruments in turn, under the kind it said.
-    void Poll(const QString& Device, quint8 Address) {
-        const TInstrument* Known = FInstruments.Find(Device, Address);
-        const int Kind = Known && Known->Kind ? *Known->Kind : -1;
-        TInstrumentHandle(FBus, Device, Address)
-            .Read(Kind < 0 ? 3 : Kind, TBusPurpose::LinePoll, [=](const TBusOutcome&) {
-                ++FPolls;
-                Poll(Device, quint8(Address % kPerPort + 1));
-            });
-    }
-
     void OperatorRead() {
         const auto& Line = FLines[QRandomGenerator::global()->bounded(2)];
         TBusRequest Read;
@@ -128,22 +137,35 @@ private:
                 });
     }
 
-    // A procedure on each port's first MB instrument and a restore on its second, at once.
+    // A procedure's write to each MB instrument of a port but the one a restore runs on.
     void ProcedureWrites() {
-        for (const auto& Line : FLines)
+        for (const auto& Line : FLines) {
+            Restore(*Line);
             for (quint8 Address = 1; Address <= kPerPort; ++Address) {
                 const TInstrument* Known = FInstruments.Find(Line->Device, Address);
-                if (!Known || !Known->Kind || *Known->Kind > 3)
+                if (Address == Line->Restored || !Known || !Known->Kind || *Known->Kind > 3)
                     continue;
                 TInstrumentHandle(FBus, Line->Device, Address)
                     .Write(*Known->Kind, kThreshold1, 0, TBusPurpose::Procedure,
                            [](const TBusOutcome&) {});
             }
+        }
+    }
+
+    // A run that ended is followed by one restoring the other pair.
+    void Restore(TLine& Line) {
+        if (Line.Restore && Line.Restore->Running())
+            return;
+        Line.Restore = std::make_unique<TSettingsRestoreRun>(
+            TInstrumentHandle(FBus, Line.Device, Line.Restored), Thresholds(FRestores % 2 == 0));
+        Line.Restore->Start();
+        ++FRestores;
     }
 
     // A sample of one exchange in kSampleEvery keeps the figures' own memory from growing with
     // the run; the largest is kept apart.
-    void Exchanged() {
+    void Exchanged(const TBusRequest& Request) {
+        FPolls += Request.Purpose == TBusPurpose::LinePoll;
         const double Ms = double(FExchange.nsecsElapsed()) / 1e6;
         FExchange.restart();
         FLongest = std::max(FLongest, Ms);
@@ -160,6 +182,8 @@ private:
     std::vector<std::unique_ptr<TLine>> FLines;
     TInstruments FInstruments;
     TBusService FBus{FInstruments};
+    TLineModel FModel;
+    TLinePolling FPolling{FModel, FBus, nullptr};
     QTimer FOperator;
     QTimer FProcedure;
     QElapsedTimer FExchange;
@@ -170,6 +194,7 @@ private:
     std::map<TWriteKey, int> FMade;
     std::map<TWriteKey, int> FSeen;
     int FPolls = 0;
+    int FRestores = 0;
 };
 
 } // namespace
