@@ -3,9 +3,9 @@
 #include "PortEcho.h"
 #include "PortInfo.h"
 #include "PortNames.h"
+#include "SinceDate.h"
 
 #include <QCommandLineParser>
-#include <QDateTime>
 
 namespace {
 
@@ -77,14 +77,6 @@ Without options the main window starts.
   --version          Print the version of the utility and of Qt.
 )";
 
-// DATE of --since: a day from local midnight, or a moment.
-QDateTime SinceValue(const QString& Text) {
-    const QDate Day = QDate::fromString(Text, Qt::ISODate);
-    if (Day.isValid())
-        return Day.startOfDay();
-    return QDateTime::fromString(Text, Qt::ISODate);
-}
-
 // The journal export and its filter, or the records' check; false with the cause in Error.
 bool ReadExportOptions(const QCommandLineParser& Parser, TStartOptions& Options, QString* Error) {
     Options.ExportJournal = Parser.value(kExportOption);
@@ -100,7 +92,7 @@ bool ReadExportOptions(const QCommandLineParser& Parser, TStartOptions& Options,
     }
     Options.ExportFilter.Serial = Parser.value(kSerialOption);
     if (Parser.isSet(kSinceOption)) {
-        Options.ExportFilter.Since = SinceValue(Parser.value(kSinceOption));
+        Options.ExportFilter.Since = SinceDate(Parser.value(kSinceOption));
         if (!Options.ExportFilter.Since.isValid()) {
             *Error = QStringLiteral("--since takes YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, not '%1'.")
                          .arg(Parser.value(kSinceOption));
