@@ -92,6 +92,7 @@ check_product_name() {
 }
 
 check_program orvik-util
+check_program orvik-cli
 check_program orvik-sim
 check_product_name
 check_desktop_entry
