@@ -102,6 +102,7 @@ private slots:
     void programRefusals();
     void programWithoutWidgets();
     void signalWaitsForTheWrite();
+    void signalEndsAPoll();
 
 private:
     QTemporaryDir FData;
@@ -365,6 +366,22 @@ void TstCli::signalWaitsForTheWrite() {
     QVERIFY2(Records && Records->size() == 1, qPrintable(Error));
     QCOMPARE(Records->first().Word, QStringLiteral("0x044C"));
     QVERIFY(Records->first().Finished);
+}
+
+// A poll without a count runs until a signal, which ends it between rounds with status 0.
+void TstCli::signalEndsAPoll() {
+    TCliLine L;
+    QVERIFY(L.Opened);
+    QProcess Cli;
+    Cli.start(ORVIK_CLI,
+              {"poll", "1", "--interval", "0.1", "--json", "--port", "COM1=" + L.Line.SlavePath()});
+    QVERIFY(QTest::qWaitFor([&] { return Cli.canReadLine(); }, 5000));
+    ::kill(pid_t(Cli.processId()), SIGTERM);
+    QVERIFY(QTest::qWaitFor([&] { return Cli.state() == QProcess::NotRunning; }, 5000));
+    QCOMPARE(Cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Cli.exitCode(), 0);
+    const QList<QByteArray> Lines = Cli.readAllStandardOutput().split('\n');
+    QVERIFY(QJsonDocument::fromJson(Lines.first()).object().contains("value"));
 }
 
 QTEST_GUILESS_MAIN(TstCli)
