@@ -27,7 +27,8 @@ void TStabilityWatch::Add(double Seconds, qint32 Reading) {
 
 TStabilityWatch::TState TStabilityWatch::State() const {
     const bool Steady = SteadyOverWindow();
-    if (Steady && (!FTargeted || IsBumpPassed(Last(), FApplied, FTolerance)))
+    const bool OnTarget = !FTargeted || IsBumpPassed(Last(), FApplied, FTolerance);
+    if (Steady && OnTarget && (!FCeiling || Last() < *FCeiling))
         return TState::Stable;
     if (!FSamples.empty() && FSamples.back().Seconds >= FRule.LimitSeconds)
         return TState::TimedOut;

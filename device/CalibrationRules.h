@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 // The judgements of a calibration or bump test, on gas readings in register counts
@@ -24,7 +25,8 @@ qint32 DefaultStabilityBand(quint32 Range);
 // Readings of one step, each stamped with the seconds since the step began.
 class TStabilityWatch {
 public:
-    // OffTarget: steady, but not yet within the tolerance of the applied gas.
+    // OffTarget: steady, but not yet within the tolerance of the applied gas, or not below the
+    // ceiling.
     enum class TState { Settling, Stable, OffTarget, TimedOut };
 
     explicit TStabilityWatch(const TStabilityRule& Rule) : FRule(Rule) {}
@@ -33,6 +35,8 @@ public:
     // concentration: a steady reading elsewhere (the gas not on the sensor yet) is watched on
     // until the limit.
     void SetTarget(qint32 Applied, double TolerancePercent);
+    // Stable only once steady below Ceiling: a gas taken away must fall below it.
+    void SetCeiling(qint32 Ceiling) { FCeiling = Ceiling; }
     void Add(double Seconds, qint32 Reading);
     TState State() const;
     // The readings of the last window lie within the band, on the target or not.
@@ -55,6 +59,7 @@ private:
     qint32 FApplied = 0;
     double FTolerance = 0;
     bool FTargeted = false;
+    std::optional<qint32> FCeiling;
 };
 
 // A bump test passes when the settled reading lies within TolerancePercent of the applied

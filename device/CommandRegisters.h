@@ -40,6 +40,12 @@ inline quint8 GasRegister(int Kind) {
     return quint8(DevKind(Kind).Tags.BtCalb);
 }
 
+// While the output is fixed a write to register 2 drives it: where that is also the gas register,
+// zero and calibration are taken only with the output free.
+inline bool CommandNeedsOutputFree(int Kind) {
+    return HasOutputFixedBit(Kind) && GasRegister(Kind) == kCurrentSetRegister;
+}
+
 // A confirmed write to the status word, the gas concentration register or the output current
 // changes readings that the instrument reports only in a later read.
 inline bool RereadAfterWrite(int Kind, quint16 Register) {

@@ -38,3 +38,10 @@ QString ShownRowLabel(int Kind, int Row) {
     return Label.isEmpty() ? QString()
                            : QCoreApplication::translate("RowLabels", Label.toUtf8().constData());
 }
+
+std::optional<quint16> ThresholdWord(int Kind, const TRegImage& Image, int Row) {
+    if (RowLabels[Kind][Row].isEmpty())
+        return std::nullopt;
+    const TWriteTargets& Tags = DevKind(Kind).Tags;
+    return Image[Row == kThreshold1Row ? Tags.SBtWrLimit1 : Tags.SBtWrLimit2];
+}

@@ -8,17 +8,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-// The threshold's word, where the kind has that threshold.
-std::optional<quint16> Threshold(const TLineReading& Reading, int Row, int Register) {
-    if (RowLabels[Reading.Kind][Row].isEmpty())
-        return std::nullopt;
-    return Reading.Image[Register];
-}
-
-} // namespace
-
 TLineTexts LineTexts(const TLineReading& Reading) {
     const TValueTexts Rows = ValueTexts(Reading.Kind, Reading.Image);
     const auto Text = [&](int Row) {
@@ -36,14 +25,13 @@ TLineAlarm LineAlarm(const TLineReading& Reading) {
     const quint16 Gas = Reading.Image[GasRegister(Reading.Kind)];
     if (IsGasMark(Gas))
         return TLineAlarm::None;
-    const TWriteTargets& Tags = DevKind(Reading.Kind).Tags;
-    const auto Reached = [&](int Row, int Register) {
-        const std::optional<quint16> Word = Threshold(Reading, Row, Register);
+    const auto Reached = [&](int Row) {
+        const std::optional<quint16> Word = ThresholdWord(Reading.Kind, Reading.Image, Row);
         return Word && Gas >= *Word;
     };
-    if (Reached(kThreshold2Row, Tags.SBtWrLimit2))
+    if (Reached(kThreshold2Row))
         return TLineAlarm::Threshold2;
-    if (Reached(kThreshold1Row, Tags.SBtWrLimit1))
+    if (Reached(kThreshold1Row))
         return TLineAlarm::Threshold1;
     return TLineAlarm::None;
 }

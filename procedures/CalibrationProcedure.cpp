@@ -14,7 +14,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -108,6 +110,9 @@ void TCalibrationProcedure::Begin() {
             Thresholds << Text;
     }
     R.Thresholds = Thresholds.join(QStringLiteral("; "));
+    // A kind that reports no threshold 1 is cleared once the reading is below a tenth of the gas.
+    constexpr qint32 kClearFraction = 10;
+    FClearLevel = ThresholdWord(FKind, Image, kThreshold1Row).value_or(FSetup.Gas / kClearFraction);
     R.Engineer = FSetup.Engineer;
     R.Site = FSetup.Site;
     R.Tag = FSetup.Tag;
@@ -137,8 +142,10 @@ void TCalibrationProcedure::Next() {
     if (FPhase == TPhase::WaitGas && FStep == TStep::Zero) {
         Watch([this](qint32 Value) { ZeroStable(Value); });
     } else if (FPhase == TPhase::WaitGas) {
+        FGasApplied = true;
         Watch([this](qint32 Value) { SpanStable(Value); }, FSetup.Gas);
-    } else if (FPhase == TPhase::Confirm && FOnConfirm) {
+    } else if (FPhase == TPhase::Confirm && FOnConfirm &&
+               (!AsksControllerInhibit() || FControllerInhibited)) {
         std::exchange(FOnConfirm, nullptr)();
     } else if (FPhase == TPhase::LoopShown) {
         LoopShown();
@@ -160,6 +167,25 @@ void TCalibrationProcedure::Abort() {
                QStringLiteral("прервано на шаге «%1»").arg(kSteps.value(int(FStep))));
 }
 
+bool TCalibrationProcedure::AsksControllerInhibit() const {
+    return FPhase == TPhase::Confirm && FStatusFound && CommandNeedsOutputFree(FKind);
+}
+
+void TCalibrationProcedure::ConfirmControllerInhibited() {
+    if (!AsksControllerInhibit())
+        return;
+    FControllerInhibited = true;
+    FRecord.Inhibited = QStringLiteral("да; блокировка сигнализации на контроллере подтверждена");
+}
+
+void TCalibrationProcedure::ReleaseAnyway(const QString& Reason) {
+    if (FPhase != TPhase::ClearDown || Reason.trimmed().isEmpty())
+        return;
+    FRecord.Reason += (FRecord.Reason.isEmpty() ? QString() : QStringLiteral("; ")) +
+                      QStringLiteral("выход освобождён до снятия газа: %1").arg(Reason.trimmed());
+    Cleared();
+}
+
 bool TCalibrationProcedure::CanWithdraw() const {
     return !FCommanded && !FEnding && FPhase != TPhase::Writing && FPhase != TPhase::Done;
 }
@@ -172,8 +198,14 @@ void TCalibrationProcedure::Withdraw() {
 QString TCalibrationProcedure::ConfirmationText() const {
     const QString Command =
         FStep == TStep::Zero ? tr("«Уст. 0»") : tr("градуировки на %1 %об").arg(FRecord.Gas);
-    return tr("Отправить команду %1 прибору %2 № %3 (адрес %4)?")
-        .arg(Command, FRecord.Kind, FRecord.Serial, FRecord.Address);
+    const QString Question = tr("Отправить команду %1 прибору %2 № %3 (адрес %4)?")
+                                 .arg(Command, FRecord.Kind, FRecord.Serial, FRecord.Address);
+    if (!FStatusFound || !CommandNeedsOutputFree(FKind))
+        return Question;
+    return Question + QLatin1Char('\n') +
+           tr("Этот прибор принимает команду только при свободном токовом выходе: выход будет "
+              "освобождён, команда отправлена и выход зафиксирован снова, три записи подряд. На "
+              "это время заблокируйте сигнализацию на контроллере.");
 }
 
 const TRegImage& TCalibrationProcedure::Image() const {
@@ -195,7 +227,7 @@ void TCalibrationProcedure::Read(void (TCalibrationProcedure::*Ended)(const TBus
 // The readings of a watched step, at the procedure's own pace.
 void TCalibrationProcedure::Tick() {
     Pump();
-    if (FPhase == TPhase::Watching && !Busy()) {
+    if ((FPhase == TPhase::Watching || FPhase == TPhase::ClearDown) && !Busy()) {
         FReading = true;
         Read(&TCalibrationProcedure::ReadingEnded);
     }
@@ -235,6 +267,8 @@ void TCalibrationProcedure::Identified(const TBusOutcome& Outcome) {
 
 void TCalibrationProcedure::SendWrite() {
     FSent = TSent::Out;
+    if (FWrites.front().What == TWord::Fix && !(FWrites.front().Value & kOutputFixedBit))
+        FFreed = true;
     FInstrument.Write(FKind, FWrites.front().Register, FWrites.front().Value,
                       TBusPurpose::Procedure,
                       [Self = QPointer<TCalibrationProcedure>(this)](const TBusOutcome& Outcome) {
@@ -299,7 +333,7 @@ void TCalibrationProcedure::ReadBackEnded(const TBusOutcome& Outcome) {
 // A reading that fails is left out of the watch; the limit ends a step that gets none.
 void TCalibrationProcedure::ReadingEnded(const TBusOutcome& Outcome) {
     FReading = false;
-    if (FPhase == TPhase::Watching && Outcome.Accepted())
+    if ((FPhase == TPhase::Watching || FPhase == TPhase::ClearDown) && Outcome.Accepted())
         Shown();
     Pump();
 }
@@ -346,18 +380,21 @@ bool TCalibrationProcedure::ReadBackShows(const TWrite& Write) const {
 
 void TCalibrationProcedure::Written() {
     FReadBackFailures = 0;
+    if (FWrites.front().What == TWord::Fix && (FWrites.front().Value & kOutputFixedBit))
+        FFreed = false;
     FWrites.pop_front();
     if (FWrites.empty() && FAfterWrites)
         std::exchange(FAfterWrites, nullptr)();
 }
 
-// A write refused or not confirmed ends the procedure, the output put back. Once it is ending,
+// A write refused or not confirmed ends the procedure, the output fixed again where it was freed
+// for a command and then put back. Once it is ending,
 // a command still out when it ended is passed over for the put-back, and a put-back that fails
 // is noted in the record.
 void TCalibrationProcedure::WriteFailed(const QString& Why) {
     FReadBackFailures = 0;
     if (!FEnding) {
-        FWrites.clear();
+        FWrites.pop_front();
         FAfterWrites = nullptr;
         Finish(TVerdict::Failed, Why);
         return;
@@ -374,26 +411,34 @@ void TCalibrationProcedure::WriteFailed(const QString& Why) {
 
 void TCalibrationProcedure::Watch(std::function<void(qint32)> OnStable,
                                   std::optional<qint32> Target) {
-    FOnStable = std::move(OnStable);
-    FWatch = std::make_unique<TStabilityWatch>(FSetup.Rule);
+    auto Watch = std::make_unique<TStabilityWatch>(FSetup.Rule);
     if (Target)
-        FWatch->SetTarget(*Target, FSetup.Tolerance);
+        Watch->SetTarget(*Target, FSetup.Tolerance);
+    Observe(std::move(OnStable), std::move(Watch), TPhase::Watching);
+}
+
+void TCalibrationProcedure::Observe(std::function<void(qint32)> OnStable,
+                                    std::unique_ptr<TStabilityWatch> Watch, TPhase Phase) {
+    FOnStable = std::move(OnStable);
+    FWatch = std::move(Watch);
     FElapsed.start();
-    Enter(TPhase::Watching);
+    Enter(Phase);
 }
 
 void TCalibrationProcedure::Stable(qint32 Value) {
     std::exchange(FOnStable, nullptr)(Value);
 }
 
-// The command goes out with the output free, as the window's own buttons require, and the
-// output is fixed again at once.
+// Where a fixed output would take the command as a current to drive, the output is freed for it
+// and fixed again: the three writes go out one after another with nothing of the procedure's
+// between them. Elsewhere the output stays fixed.
 void TCalibrationProcedure::Write(quint16 Value, std::function<void()> Then) {
     FCommanded = true;
-    if (FStatusFound)
+    const bool Free = FStatusFound && CommandNeedsOutputFree(FKind);
+    if (Free)
         FWrites.push_back({kStatusRegister, quint16(*FStatusFound & ~kOutputFixedBit), TWord::Fix});
     FWrites.push_back({GasRegister(), Value, TWord::Command});
-    if (FStatusFound)
+    if (Free)
         FWrites.push_back({kStatusRegister, quint16(*FStatusFound | kOutputFixedBit), TWord::Fix});
     FAfterWrites = std::move(Then);
     Enter(TPhase::Writing);
@@ -489,15 +534,45 @@ void TCalibrationProcedure::Finish(TVerdict Verdict, const QString& Reason) {
     Release([this] { emit Finished(); });
 }
 
-// Nothing queued is sent any more but the output put back as it was found; the procedure is
-// over (Done) once that write has had its outcome. A write already sent keeps its place until
-// its outcome.
+// Nothing queued is sent any more but the fixing again of an output freed for a command when the
+// clear-down of gas comes first, and the output put back as it was found; the
+// procedure is over (Done) once that write has had its outcome. A write already sent keeps its
+// place until its outcome.
 void TCalibrationProcedure::Release(std::function<void()> Done) {
     FEnding = true;
-    FWrites.erase(FWrites.begin() + (FSent != TSent::None && !FWrites.empty() ? 1 : 0),
+    const bool Out = FSent != TSent::None && !FWrites.empty();
+    FWrites.erase(std::remove_if(FWrites.begin() + (Out ? 1 : 0), FWrites.end(),
+                                 [this](const TWrite& W) {
+                                     return !FFreed || !FGasApplied || W.What != TWord::Fix ||
+                                            !(W.Value & kOutputFixedBit);
+                                 }),
                   FWrites.end());
+    FAfterWrites = nullptr;
     FOnStable = nullptr;
     FOnConfirm = nullptr;
+    if (FStatusFound && FGasApplied)
+        ClearDown(std::move(Done));
+    else
+        PutBack(std::move(Done));
+}
+
+// The reading watched with no limit: released only by the gas gone, or by the engineer.
+void TCalibrationProcedure::ClearDown(std::function<void()> Done) {
+    FAfterClear = std::move(Done);
+    TStabilityRule Rule = FSetup.Rule;
+    Rule.LimitSeconds = std::numeric_limits<int>::max();
+    auto Watch = std::make_unique<TStabilityWatch>(Rule);
+    Watch->SetCeiling(FClearLevel);
+    Observe([this](qint32) { Cleared(); }, std::move(Watch), TPhase::ClearDown);
+}
+
+void TCalibrationProcedure::Cleared() {
+    FGasApplied = false;
+    FOnStable = nullptr;
+    PutBack(std::exchange(FAfterClear, nullptr));
+}
+
+void TCalibrationProcedure::PutBack(std::function<void()> Done) {
     auto End = [this, Done = std::move(Done)] {
         FTimer.stop();
         FStep = TStep::Done;
@@ -507,12 +582,22 @@ void TCalibrationProcedure::Release(std::function<void()> Done) {
     if (FStatusFound) {
         FWrites.push_back({kStatusRegister, *FStatusFound, TWord::PutBack});
         FStatusFound.reset();
-        FAfterWrites = std::move(End);
+        // Read once more, so that what is known of the instrument shows its output as put back.
+        FAfterWrites = [this, End = std::move(End)]() mutable {
+            FAfterClear = std::move(End);
+            FReading = true;
+            Read(&TCalibrationProcedure::PutBackRead);
+        };
         Enter(TPhase::Writing);
     } else {
         FAfterWrites = nullptr;
         End();
     }
+}
+
+void TCalibrationProcedure::PutBackRead(const TBusOutcome&) {
+    FReading = false;
+    std::exchange(FAfterClear, nullptr)();
 }
 
 // Whatever a phase queues goes out as soon as nothing of ours is out.

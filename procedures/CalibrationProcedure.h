@@ -43,15 +43,26 @@ struct TCalibrationSetup {
 // the gas and says so (Next); the procedure reads the instrument every PollMs until the reading
 // is stable within the tolerance of the gas applied, records it, and after the engineer's
 // confirmation (Next) sends the command. The output, fixed for the duration when asked, is put
-// back as found at the end, on an abort, on a failure and when the procedure is withdrawn. An
-// instrument whose serial number is not known yet is read first.
+// back as found at the end, on an abort, on a failure and when the procedure is withdrawn; once
+// span gas was applied, only after the reading has fallen below threshold 1 and settled there
+// (ClearDown), or the engineer has given a reason to release it before. An instrument whose
+// serial number is not known yet is read first.
 class TCalibrationProcedure : public QObject {
     Q_OBJECT
 public:
     enum class TStep { Zero, Span, Loop4, Loop20, Done };
     // Identifying: the instrument is read before anything else; LoopShown: the output is driven
-    // and the engineer reads the meter.
-    enum class TPhase { Identifying, Writing, WaitGas, Watching, Confirm, LoopShown, Done };
+    // and the engineer reads the meter; ClearDown: the gas is taken away, the output still fixed.
+    enum class TPhase {
+        Identifying,
+        Writing,
+        WaitGas,
+        Watching,
+        Confirm,
+        LoopShown,
+        ClearDown,
+        Done
+    };
 
     // PortName names the port in the record.
     TCalibrationProcedure(const TInstrumentHandle& Instrument, int Kind, const QString& PortName,
@@ -68,6 +79,14 @@ public:
     void Next();
     // What the meter shows in the loop check, in mA, before Next.
     void SetMeter(double Ma) { FMeter = Ma; }
+    // The command to confirm frees the output for its three writes: the engineer must first
+    // say that the plant's alarm is inhibited at the controller.
+    bool AsksControllerInhibit() const;
+    void ConfirmControllerInhibited();
+    // Clear-down: the output is put back now, the gas perhaps still on; Reason is recorded.
+    void ReleaseAnyway(const QString& Reason);
+    // The reading a clear-down waits to fall below, in gas register units.
+    qint32 ClearLevel() const { return FClearLevel; }
     // Before a command is confirmed: its step's reading is taken again.
     void Back();
     // Ends the procedure (Прервано), the output put back.
@@ -126,6 +145,8 @@ private:
     void Written();
     void WriteFailed(const QString& Why);
     void Watch(std::function<void(qint32)> OnStable, std::optional<qint32> Target = {});
+    void Observe(std::function<void(qint32)> OnStable, std::unique_ptr<TStabilityWatch> Watch,
+                 TPhase Phase);
     void Stable(qint32 Value);
     void Write(quint16 Value, std::function<void()> Then);
     void ZeroStable(qint32 Value);
@@ -136,6 +157,10 @@ private:
     void LoopShown();
     void Finish(TVerdict Verdict, const QString& Reason);
     void Release(std::function<void()> Done);
+    void ClearDown(std::function<void()> Done);
+    void Cleared();
+    void PutBack(std::function<void()> Done);
+    void PutBackRead(const TBusOutcome& Outcome);
     void Enter(TPhase Phase);
     quint8 GasRegister() const;
     bool FixesOutput() const;
@@ -158,9 +183,14 @@ private:
     std::function<void(qint32)> FOnStable;
     std::function<void()> FOnConfirm;
     double FMeter = 0;
-    bool FCommanded = false; // a command or the loop check has been queued
-    bool FPassed = false;    // the gas steps' judgement, before the loop check
-    bool FEnding = false;    // finished or withdrawn: only the put-back is left
+    bool FCommanded = false;  // a command or the loop check has been queued
+    bool FPassed = false;     // the gas steps' judgement, before the loop check
+    bool FEnding = false;     // finished or withdrawn: only the clear-down and put-back are left
+    bool FGasApplied = false; // span gas went on the sensor: a clear-down comes before release
+    bool FControllerInhibited = false;
+    bool FFreed = false; // freed for a command, its fixing again not yet confirmed
+    qint32 FClearLevel = 0;
+    std::function<void()> FAfterClear;
     QString FReason;
     QElapsedTimer FElapsed;
     QTimer FTimer;

@@ -905,9 +905,57 @@
         <source>запрос не отправлен</source>
         <translation>the request was not sent</translation>
     </message>
+    <message>
+        <source>Этот прибор принимает команду только при свободном токовом выходе: выход будет освобождён, команда отправлена и выход зафиксирован снова, три записи подряд. На это время заблокируйте сигнализацию на контроллере.</source>
+        <translation>This instrument takes the command only with its current output free: the output will be freed, the command sent and the output fixed again, three writes in a row. Inhibit the alarm at the controller for that time.</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationWindow</name>
+    <message>
+        <source>Сигнализация на контроллере заблокирована</source>
+        <translation>The alarm is inhibited at the controller</translation>
+    </message>
+    <message>
+        <source>Причина освобождения выхода до снятия газа</source>
+        <translation>Why the output is released before the gas is gone</translation>
+    </message>
+    <message>
+        <source>Освободить выход</source>
+        <translation>Release the output</translation>
+    </message>
+    <message>
+        <source>Снимите газ. Токовый выход будет освобождён, когда показание установится ниже порога 1 (%1 %об).</source>
+        <translation>Take the gas away. The current output will be released once the reading settles below threshold 1 (%1 %vol).</translation>
+    </message>
+    <message>
+        <source>стабильно, не ниже порога 1</source>
+        <translation>stable, not below threshold 1</translation>
+    </message>
+    <message>
+        <source>
+Ноль: до %1 %об, после %2 %об</source>
+        <translation>
+Zero: as found %1 %vol, as left %2 %vol</translation>
+    </message>
+    <message>
+        <source>
+ПГС %1 %об: показание %2 %об (%3), T90 %4 с</source>
+        <translation>
+Span gas %1 %vol: reading %2 %vol (%3), T90 %4 s</translation>
+    </message>
+    <message>
+        <source>
+ПГС %1 %об: до %2 %об (%3), после %4 %об (%5), T90 %6 с</source>
+        <translation>
+Span gas %1 %vol: as found %2 %vol (%3), as left %4 %vol (%5), T90 %6 s</translation>
+    </message>
+    <message>
+        <source>
+Токовый выход: 4 мА — %1 мА, 20 мА — %2 мА</source>
+        <translation>
+Current output: 4 mA — %1 mA, 20 mA — %2 mA</translation>
+    </message>
     <message>
         <source>Калибровка</source>
         <translation>Calibration</translation>

@@ -4,6 +4,7 @@
 #include "CalibrationCertificate.h"
 #include "CalibrationFigures.h"
 #include "CalibrationTable.h"
+#include "CertificateText.h"
 #include "DevKinds.h"
 #include "FolderOpener.h"
 #include "MForm.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -44,6 +47,27 @@ QDoubleSpinBox* NewFigure(double Max, double Value, int Decimals = 2) {
     Box->setRange(0, Max);
     Box->setValue(Value);
     return Box;
+}
+
+// What the engineer typed for the last procedure, offered for the next instrument until the
+// program ends: a run of instruments shares them.
+struct TSessionEntries {
+    QString Engineer;
+    QString Site;
+    double Gas = 0;
+    QString Cylinder;
+    QString Balance;
+    QDate Expiry;
+    QString Accuracy;
+};
+
+std::optional<TSessionEntries>& Session() {
+    static std::optional<TSessionEntries> Entries;
+    return Entries;
+}
+
+QString OrDash(const QString& Text) {
+    return Text.isEmpty() ? QStringLiteral("—") : Text;
 }
 
 QSpinBox* NewCount(int Min, int Max, int Value) {
@@ -151,6 +175,15 @@ QWidget* TCalibrationWindow::CreatePreparation() {
     Form->addRow(tr("Допуск, %"), Tolerance);
     Form->addRow(tr("Интервал проверок, сут"), Interval);
     Form->addRow(tr("Допуск токового выхода, мА"), LoopTolerance);
+    if (const std::optional<TSessionEntries>& Kept = Session()) {
+        Engineer->setText(Kept->Engineer);
+        Site->setText(Kept->Site);
+        Gas->setValue(Kept->Gas);
+        Cylinder->setText(Kept->Cylinder);
+        Balance->setText(Kept->Balance);
+        Expiry->setDate(Kept->Expiry);
+        Accuracy->setText(Kept->Accuracy);
+    }
     return Page;
 }
 
@@ -161,11 +194,26 @@ QWidget* TCalibrationWindow::CreateStep() {
     Meter = NewFigure(25, 0);
     Meter->setSuffix(tr(" мА"));
     Meter->setVisible(false);
+    ControllerInhibited = new QCheckBox(tr("Сигнализация на контроллере заблокирована"));
+    ControllerInhibited->setVisible(false);
+    connect(ControllerInhibited, &QCheckBox::toggled, this, &TCalibrationWindow::ShowStep);
+    ReleaseReason = new QLineEdit;
+    ReleaseReason->setPlaceholderText(tr("Причина освобождения выхода до снятия газа"));
+    ReleaseNow = new QPushButton(tr("Освободить выход"));
+    ReleaseNow->setAutoDefault(false);
+    connect(ReleaseReason, &QLineEdit::textChanged, this, &TCalibrationWindow::ShowStep);
+    connect(ReleaseNow, &QPushButton::clicked, this,
+            [this] { FProcedure->ReleaseAnyway(ReleaseReason->text()); });
+    auto* Release = new QHBoxLayout;
+    Release->addWidget(ReleaseReason);
+    Release->addWidget(ReleaseNow);
     auto* Page = new QWidget;
     auto* Layout = new QVBoxLayout(Page);
     Layout->addWidget(Prompt);
     Layout->addWidget(Live);
     Layout->addWidget(Meter);
+    Layout->addWidget(ControllerInhibited);
+    Layout->addLayout(Release);
     Layout->addStretch();
     return Page;
 }
@@ -232,6 +280,8 @@ void TCalibrationWindow::NextClicked() {
         // Each point of the loop check is read afresh, never offered the one before.
         const bool Loop = FProcedure->Phase() == TCalibrationProcedure::TPhase::LoopShown;
         FProcedure->SetMeter(Meter->value());
+        if (ControllerInhibited->isChecked())
+            FProcedure->ConfirmControllerInhibited();
         FProcedure->Next();
         if (Loop)
             Meter->setValue(0);
@@ -251,6 +301,8 @@ void TCalibrationWindow::NextClicked() {
         return;
     }
     Figures().Save();
+    Session() = TSessionEntries{Engineer->text(), Site->text(),   Gas->value(),    Cylinder->text(),
+                                Balance->text(),  Expiry->date(), Accuracy->text()};
     FProcedure =
         new TCalibrationProcedure(TInstrumentHandle(*FForm->Bus, FForm->PortDevice(), *Address),
                                   FForm->FDevKind, FForm->CBPortNum->currentText(), S, this);
@@ -265,6 +317,8 @@ void TCalibrationWindow::NextClicked() {
     });
     Pages->setCurrentIndex(kStepPage);
     Live->clear();
+    ControllerInhibited->setChecked(false);
+    ReleaseReason->clear();
     FProcedure->Start();
 }
 
@@ -294,6 +348,12 @@ void TCalibrationWindow::PrintClicked() {
         PrintCertificate(Printer, FResult, FNumber);
 }
 
+void TCalibrationWindow::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Escape && Running())
+        return Event->accept();
+    QDialog::keyPressEvent(Event);
+}
+
 // Closing the window while the procedure runs aborts it, so that the output is put back; the
 // result page stays.
 void TCalibrationWindow::reject() {
@@ -305,6 +365,8 @@ void TCalibrationWindow::reject() {
 
 void TCalibrationWindow::ShowStep() {
     using P = TCalibrationProcedure::TPhase;
+    if (!FProcedure)
+        return;
     const bool Zero = FProcedure->Step() == TCalibrationProcedure::TStep::Zero;
     const QString Gas = Zero ? tr("нулевой газ") : tr("ПГС %1 %об").arg(FProcedure->Record().Gas);
     switch (FProcedure->Phase()) {
@@ -329,20 +391,36 @@ void TCalibrationWindow::ShowStep() {
                "миллиамперметра и нажмите «Далее».")
                 .arg(FProcedure->Step() == TCalibrationProcedure::TStep::Loop4 ? 4 : 20));
         break;
+    case P::ClearDown:
+        Prompt->setText(tr("Снимите газ. Токовый выход будет освобождён, когда показание "
+                           "установится ниже порога 1 (%1 %об).")
+                            .arg(QLocale().toString(FProcedure->ClearLevel() / 100.0, 'f', 2)));
+        break;
     case P::Done:
         break;
     }
-    Next->setEnabled(FProcedure->Phase() == P::WaitGas || FProcedure->Phase() == P::Confirm ||
-                     FProcedure->Phase() == P::LoopShown);
+    const bool Asks = FProcedure->AsksControllerInhibit();
+    const bool Clearing = FProcedure->Phase() == P::ClearDown;
+    Next->setEnabled(
+        FProcedure->Phase() == P::WaitGas ||
+        (FProcedure->Phase() == P::Confirm && (!Asks || ControllerInhibited->isChecked())) ||
+        FProcedure->Phase() == P::LoopShown);
     Meter->setVisible(FProcedure->Phase() == P::LoopShown);
+    ControllerInhibited->setVisible(Asks);
+    ReleaseReason->setVisible(Clearing);
+    ReleaseNow->setVisible(Clearing);
+    ReleaseNow->setEnabled(Clearing && !ReleaseReason->text().trimmed().isEmpty());
+    // The clear-down ends by the gas gone or by a reason given, never by an abort.
+    Abort->setEnabled(!Clearing);
     Back->setEnabled(FProcedure->CanWithdraw() || FProcedure->Phase() == P::Confirm);
 }
 
 void TCalibrationWindow::ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds) {
-    const QString Mark = State == TStabilityWatch::TState::Stable ? tr("стабильно")
-                         : State == TStabilityWatch::TState::OffTarget
-                             ? tr("стабильно, вне допуска ПГС")
-                             : tr("нестабильно");
+    const bool Clearing = FProcedure->Phase() == TCalibrationProcedure::TPhase::ClearDown;
+    const QString Mark = State == TStabilityWatch::TState::Stable      ? tr("стабильно")
+                         : State != TStabilityWatch::TState::OffTarget ? tr("нестабильно")
+                         : Clearing ? tr("стабильно, не ниже порога 1")
+                                    : tr("стабильно, вне допуска ПГС");
     Live->setText(tr("%1 %об — %2, %3 с")
                       .arg(QLocale().toString(Value / 100.0, 'f', 2), Mark)
                       .arg(QLocale().toString(Seconds, 'f', 0)));
@@ -366,6 +444,7 @@ void TCalibrationWindow::Finished() {
     QString Text = QStringLiteral("%1: %2").arg(Record.Mode, Record.Verdict);
     if (!Record.Reason.isEmpty())
         Text += QStringLiteral(" (%1)").arg(Record.Reason);
+    Text += ResultFigures(Record);
     if (!Record.Due.isEmpty())
         Text += tr("\nСледующая проверка: %1").arg(Record.Due);
     if (!FCertificate.isEmpty())
@@ -379,6 +458,23 @@ void TCalibrationWindow::Finished() {
     Abort->setText(tr("Закрыть"));
     if (FClosingForm)
         QTimer::singleShot(0, FForm, &QWidget::close);
+}
+
+// The figures the verdict stands on, each on a line of its own.
+QString TCalibrationWindow::ResultFigures(const TCalibrationRecord& R) {
+    QString Text;
+    if (!R.ZeroFound.isEmpty())
+        Text += tr("\nНоль: до %1 %об, после %2 %об").arg(R.ZeroFound, OrDash(R.ZeroLeft));
+    if (!R.SpanFound.isEmpty() && R.SpanLeft.isEmpty())
+        Text += tr("\nПГС %1 %об: показание %2 %об (%3), T90 %4 с")
+                    .arg(R.Gas, R.SpanFound, OrDash(DeviationText(R.SpanFound, R.Gas)), R.T90);
+    else if (!R.SpanFound.isEmpty())
+        Text += tr("\nПГС %1 %об: до %2 %об (%3), после %4 %об (%5), T90 %6 с")
+                    .arg(R.Gas, R.SpanFound, OrDash(DeviationText(R.SpanFound, R.Gas)), R.SpanLeft,
+                         OrDash(DeviationText(R.SpanLeft, R.Gas)), R.T90);
+    if (!R.Loop4.isEmpty())
+        Text += tr("\nТоковый выход: 4 мА — %1 мА, 20 мА — %2 мА").arg(R.Loop4, OrDash(R.Loop20));
+    return Text;
 }
 
 bool TCalibrationWindow::Running() const {

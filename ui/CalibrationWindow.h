@@ -47,6 +47,11 @@ public:
     QLabel* Prompt;
     QLabel* Live;
     QDoubleSpinBox* Meter; // the loop check: what the engineer's meter shows
+    // Before a command that frees the output: the plant's alarm is inhibited at the controller.
+    QCheckBox* ControllerInhibited;
+    // Clear-down: the reason to release the output before the gas is gone, and the button.
+    QLineEdit* ReleaseReason;
+    QPushButton* ReleaseNow;
     QLabel* Result;
     QPushButton* Back;
     QPushButton* Next;
@@ -63,6 +68,8 @@ public:
     int PollMs = 1000;
 
     void reject() override;
+    // Esc leaves a running procedure alone: only Прервать aborts it.
+    void keyPressEvent(QKeyEvent* Event) override;
 
     // A procedure runs: it has started and not yet ended.
     bool Running() const;
@@ -89,6 +96,7 @@ private:
     void ShowReading(qint32 Value, TStabilityWatch::TState State, double Seconds);
     void Finished();
     TCalibrationSetup Setup() const;
+    static QString ResultFigures(const TCalibrationRecord& Record);
     TCalibrationFigures Figures() const;
 
     TMForm* FForm;

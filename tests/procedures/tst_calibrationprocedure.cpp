@@ -6,6 +6,7 @@
 #include "PortNames.h"
 #include "SimBus.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -25,6 +26,15 @@ constexpr int kX22 = 5;
 struct TWritten {
     int Register;
     int Value;
+};
+
+// Any request as it reached a line: when, and what the instrument's gas reading was then.
+struct TExchange {
+    int Function;
+    int Register;
+    int Value;
+    qint64 Ms;
+    int Gas;
 };
 
 // Writes in words, so that a mismatch shows them.
@@ -52,10 +62,15 @@ public:
             QObject::connect(
                 &Line, &SimBus::RequestReceived, &Line, [this, Com](const QByteArray& Frame) {
                     ++Requests[std::size_t(Com - 1)];
+                    if (Frame.size() == 8)
+                        Wire[std::size_t(Com - 1)].push_back({Frame[1], Word(Frame, 2),
+                                                              Word(Frame, 4), Clock.elapsed(),
+                                                              Device(Com).Register(kGasWord)});
                     if (Frame.size() == 8 && Frame[1] == 6)
                         Writes[std::size_t(Com - 1)].push_back({Word(Frame, 2), Word(Frame, 4)});
                 });
         }
+        Clock.start();
     }
     ~TTwoLines() {
         Procedure.reset();
@@ -66,6 +81,7 @@ public:
     SimDevice& Device(int Com) { return *Line(Com).Device(1); }
     const std::vector<TWritten>& WritesOn(int Com) const { return Writes[std::size_t(Com - 1)]; }
     int RequestsOn(int Com) const { return Requests[std::size_t(Com - 1)]; }
+    const std::vector<TExchange>& WireOf(int Com) const { return Wire[std::size_t(Com - 1)]; }
 
     // A bump test with 25,00 %об and a stable window of 1 s, the output fixed meanwhile.
     static TCalibrationSetup BumpTest() {
@@ -80,16 +96,27 @@ public:
     }
 
     // The procedure on the instrument at address 1 of COMn, started.
-    TCalibrationProcedure& Start(int Com) {
+    TCalibrationProcedure& Start(int Com, const TCalibrationSetup& Setup = BumpTest()) {
         const QString Device = Line(Com).SlavePath();
         Procedure = std::make_unique<TCalibrationProcedure>(
-            TInstrumentHandle(Bus, Device, 1), kMb4, QStringLiteral("COM%1").arg(Com), BumpTest());
+            TInstrumentHandle(Bus, Device, 1), kMb4, QStringLiteral("COM%1").arg(Com), Setup);
         Procedure->Start();
         return *Procedure;
     }
 
     bool WaitPhase(TPhase Phase, int Ms = 15000) {
         return QTest::qWaitFor([&] { return Procedure->Phase() == Phase; }, Ms);
+    }
+
+    // Waits for the end, COMn's gas taken away once the clear-down asks for that.
+    bool End(int Com) {
+        return QTest::qWaitFor(
+            [&] {
+                if (Procedure->Phase() == TPhase::ClearDown)
+                    Device(Com).ApplyGas(0);
+                return Procedure->Phase() == TPhase::Done;
+            },
+            15000);
     }
 
     // The fixing of the output and its put-back, as the instrument's status word was found.
@@ -108,7 +135,10 @@ private:
     }
 
     std::array<SimBus, 2> Lines;
+    static constexpr int kGasWord = 2; // the gas reading of an MB4
     std::array<std::vector<TWritten>, 2> Writes;
+    std::array<std::vector<TExchange>, 2> Wire;
+    QElapsedTimer Clock;
     std::array<int, 2> Requests{};
 };
 
@@ -121,6 +151,9 @@ private slots:
     void writesOnlyToItsOwnInstrument();
     void firstWriteOutcomes_data();
     void firstWriteOutcomes();
+    void outputHeldThroughCalibration();
+    void clearDownBeforeRelease_data();
+    void clearDownBeforeRelease();
 };
 
 void TstCalibrationProcedure::writesOnlyToItsOwnInstrument_data() {
@@ -152,7 +185,7 @@ void TstCalibrationProcedure::writesOnlyToItsOwnInstrument() {
         P.SetMeter(Driven / 100.0);
         P.Next();
     }
-    QVERIFY(L.WaitPhase(TPhase::Done));
+    QVERIFY(L.End(com));
     QCOMPARE(P.Record().Verdict, QStringLiteral("Годен"));
     QCOMPARE(P.Record().PortPath, L.Line(com).SlavePath());
     QCOMPARE(P.Record().Port, QStringLiteral("COM%1").arg(com));
@@ -244,6 +277,128 @@ void TstCalibrationProcedure::firstWriteOutcomes() {
              Shown(written ? L.FixedAndPutBack(Status) : std::vector<TWritten>()));
     QCOMPARE(L.Device(2).Register(kStatusRegister), Status);
     QCOMPARE(L.RequestsOn(1), 0);
+}
+
+// A calibration on an MB4, whose fixed output would take the zero and span as currents to drive:
+// on the wire, from the first write to the release, the status word keeps its fixed bit but for
+// a release, the command and the fixing again, one right after the other; the command waits for
+// the engineer's word that the controller's alarm is inhibited, and the release at the end for
+// the gas to be gone.
+void TstCalibrationProcedure::outputHeldThroughCalibration() {
+    constexpr int kThreshold1 = 1000;
+    constexpr qint64 kTripleMs = 500;
+    TTwoLines L(kMb4);
+    QVERIFY(L.Opened);
+    TCalibrationSetup Setup = TTwoLines::BumpTest();
+    Setup.Mode = TCalibrationMode::Calibration;
+    const quint16 Status = L.Device(1).Register(kStatusRegister);
+    TCalibrationProcedure& P = L.Start(1, Setup);
+    QVERIFY(L.WaitPhase(TPhase::WaitGas));
+    P.Next(); // zero gas is on
+    QVERIFY(L.WaitPhase(TPhase::Confirm));
+    QVERIFY(P.AsksControllerInhibit());
+    P.Next();
+    QTest::qWait(300);
+    QCOMPARE(P.Phase(), TPhase::Confirm);
+    QCOMPARE(L.WritesOn(1).size(), std::size_t(1));
+    P.ConfirmControllerInhibited();
+    P.Next();
+    QVERIFY(L.WaitPhase(TPhase::WaitGas));
+    L.Device(1).ApplyGas(2500);
+    P.Next();
+    QVERIFY(L.WaitPhase(TPhase::Confirm));
+    P.Next();
+    for (const double Ma : {4.0, 20.0}) {
+        QVERIFY(L.WaitPhase(TPhase::LoopShown));
+        P.SetMeter(Ma);
+        P.Next();
+    }
+    QVERIFY(L.WaitPhase(TPhase::ClearDown));
+    QTest::qWait(1500); // the gas still on
+    QCOMPARE(P.Phase(), TPhase::ClearDown);
+    QVERIFY(L.Device(1).OutputFixed());
+    QVERIFY(L.End(1));
+    QCOMPARE(P.Record().Verdict, QStringLiteral("Годен"));
+    QVERIFY2(P.Record().Inhibited.contains("контроллере"), qPrintable(P.Record().Inhibited));
+
+    const std::vector<TExchange>& Wire = L.WireOf(1);
+    const auto IsWrite = [](const TExchange& E) { return E.Function == 6; };
+    const auto First = std::find_if(Wire.begin(), Wire.end(), IsWrite);
+    const auto Last = std::find_if(Wire.rbegin(), Wire.rend(), IsWrite).base() - 1;
+    QVERIFY(First < Last);
+    QCOMPARE(Last->Register, int(kStatusRegister));
+    QCOMPARE(Last->Value, int(Status));
+    QVERIFY2(Last->Gas < kThreshold1, qPrintable(QString::number(Last->Gas)));
+    QStringList Commands;
+    for (auto It = First; It != Last; ++It) {
+        if (!IsWrite(*It) || It->Register != kStatusRegister || (It->Value & kOutputFixedBit))
+            continue;
+        QVERIFY2(Last - It >= 2, "a release with no command and fixing after it");
+        const TExchange& Command = *(It + 1);
+        const TExchange& Fixed = *(It + 2);
+        QVERIFY(IsWrite(Command) && Command.Register == kCurrentSetRegister);
+        QVERIFY(IsWrite(Fixed) && Fixed.Register == kStatusRegister &&
+                (Fixed.Value & kOutputFixedBit));
+        QVERIFY2(Fixed.Ms - It->Ms < kTripleMs, qPrintable(QString::number(Fixed.Ms - It->Ms)));
+        Commands << QString::number(Command.Value, 16);
+        It += 2;
+    }
+    QCOMPARE(Commands, QStringList({QString::number(kZeroCode, 16), QString::number(2500, 16)}));
+}
+
+void TstCalibrationProcedure::clearDownBeforeRelease_data() {
+    QTest::addColumn<int>("applied"); // the gas on the sensor
+    QTest::addColumn<bool>("abort"); // Прервать on the gas; else the bump test fails by itself
+    QTest::addColumn<QString>("reason"); // the engineer releases before the gas is gone
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("aborted on the gas") << 2500 << true << ""
+                                        << "Прервано";
+    QTest::newRow("bump test failed") << 1800 << false << ""
+                                      << "Не годен";
+    QTest::newRow("released with a reason") << 2500 << true << "баллон не закрывается"
+                                            << "Прервано";
+}
+
+// However a bump test ends with gas on the sensor, the output stays fixed until the reading has
+// fallen below threshold 1 and settled there, or the engineer gives a reason to release it.
+void TstCalibrationProcedure::clearDownBeforeRelease() {
+    QFETCH(int, applied);
+    QFETCH(bool, abort);
+    QFETCH(QString, reason);
+    QFETCH(QString, verdict);
+    constexpr int kThreshold1 = 1000;
+    TTwoLines L(kMb4);
+    QVERIFY(L.Opened);
+    TCalibrationSetup Setup = TTwoLines::BumpTest();
+    Setup.Rule.LimitSeconds = 3;
+    const quint16 Status = L.Device(1).Register(kStatusRegister);
+    TCalibrationProcedure& P = L.Start(1, Setup);
+    QVERIFY(L.WaitPhase(TPhase::WaitGas));
+    L.Device(1).ApplyGas(quint16(applied));
+    P.Next();
+    QVERIFY(L.WaitPhase(TPhase::Watching));
+    QTRY_VERIFY(L.Device(1).Register(GasRegister(kMb4)) > 1500);
+    if (abort)
+        P.Abort();
+    QVERIFY(L.WaitPhase(TPhase::ClearDown));
+    P.Abort();
+    P.ReleaseAnyway(QStringLiteral("  "));
+    QTest::qWait(1500);
+    QCOMPARE(P.Phase(), TPhase::ClearDown);
+    QVERIFY(L.Device(1).OutputFixed());
+    if (reason.isEmpty()) {
+        QVERIFY(L.End(1));
+    } else {
+        P.ReleaseAnyway(reason);
+        QVERIFY(L.WaitPhase(TPhase::Done));
+    }
+    QCOMPARE(P.Record().Verdict, verdict);
+    QCOMPARE(Shown(L.WritesOn(1)), Shown(L.FixedAndPutBack(Status)));
+    QVERIFY(!L.Device(1).OutputFixed());
+    const int GasAtRelease = L.WireOf(1).back().Gas;
+    QVERIFY2(reason.isEmpty() ? GasAtRelease < kThreshold1 : GasAtRelease >= kThreshold1,
+             qPrintable(QString::number(GasAtRelease)));
+    QVERIFY2(P.Record().Reason.contains(reason), qPrintable(P.Record().Reason));
 }
 
 QTEST_GUILESS_MAIN(TstCalibrationProcedure)

@@ -84,11 +84,22 @@ public:
             return false;
         Device().ApplyGas(2500);
         Window->Next->click();
-        return CheckLoop(At4, 20) && WaitPhase(TPhase::Done);
+        return CheckLoop(At4, 20) && End();
     }
 
     bool WaitPhase(TPhase Phase, int Ms = 15000) {
         return QTest::qWaitFor([&] { return Window->Procedure()->Phase() == Phase; }, Ms);
+    }
+
+    // Waits for the procedure's end, taking the gas away once its clear-down asks for that.
+    bool End(int Ms = 15000) {
+        return QTest::qWaitFor(
+            [&] {
+                if (Window->Procedure()->Phase() == TPhase::ClearDown)
+                    Device().ApplyGas(0);
+                return Window->Procedure()->Phase() == TPhase::Done;
+            },
+            Ms);
     }
 
     // A calibration that passes, zero and span with 25,00 %об, through the loop check.
@@ -99,6 +110,7 @@ public:
         Window->Next->click(); // zero gas is on
         if (!WaitPhase(TPhase::Confirm))
             return false;
+        Window->ControllerInhibited->setChecked(true);
         Window->Next->click();
         if (!WaitPhase(TPhase::WaitGas))
             return false;
@@ -107,7 +119,7 @@ public:
         if (!WaitPhase(TPhase::Confirm))
             return false;
         Window->Next->click();
-        return CheckLoop(4, 20) && WaitPhase(TPhase::Done);
+        return CheckLoop(4, 20) && End();
     }
 
     // The loop check: the output driven to 4, then 20 mA, and what the meter shows entered.
@@ -247,8 +259,16 @@ void TestCalibration::fullCalibration() {
     B.Window->Next->click(); // zero gas is on
     QVERIFY(B.WaitPhase(TPhase::Confirm));
     QVERIFY2(B.Window->Prompt->text().contains("«Уст. 0»") &&
-                 B.Window->Prompt->text().contains("26300001"),
+                 B.Window->Prompt->text().contains("26300001") &&
+                 B.Window->Prompt->text().contains("три записи подряд"),
              qPrintable(B.Window->Prompt->text()));
+    // The output is freed for the command on this kind: not without the controller's inhibit.
+    QVERIFY(!B.Window->ControllerInhibited->isHidden());
+    QVERIFY(!B.Window->Next->isEnabled());
+    B.Window->Procedure()->Next();
+    QCOMPARE(B.Window->Procedure()->Phase(), TPhase::Confirm);
+    B.Window->ControllerInhibited->setChecked(true);
+    QVERIFY(B.Window->Next->isEnabled());
     B.Window->Next->click();
     QVERIFY(B.WaitPhase(TPhase::WaitGas));
     QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Span);
@@ -257,7 +277,7 @@ void TestCalibration::fullCalibration() {
     QVERIFY(B.WaitPhase(TPhase::Confirm));
     B.Window->Next->click();
     QVERIFY(B.CheckLoop(4.02, 19.95));
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
 
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
     QCOMPARE(B.Writes(), B.CalibrationWrites(Status));
@@ -278,6 +298,14 @@ void TestCalibration::fullCalibration() {
     QCOMPARE(R.Due, QDate::currentDate().addDays(180).toString(Qt::ISODate));
     QCOMPARE(R.Loop4, QStringLiteral("4,02"));
     QCOMPARE(R.Loop20, QStringLiteral("19,95"));
+    QVERIFY2(R.Inhibited.startsWith("да") && R.Inhibited.contains("контроллере"),
+             qPrintable(R.Inhibited));
+    // The result page gives the figures besides the verdict.
+    const QString Result = B.Window->Result->text();
+    for (const QString& Shown :
+         {R.ZeroFound, R.ZeroLeft, R.SpanFound, R.SpanLeft, QStringLiteral("после"),
+          QStringLiteral("19,95"), QStringLiteral(" %)")})
+        QVERIFY2(Result.contains(Shown), qPrintable(Shown + "\n" + Result));
 
     QCOMPARE(R.Certificate, B.Window->CertificatePath());
     QVERIFY2(
@@ -325,7 +353,7 @@ void TestCalibration::bumpTest() {
     const bool GasPassed = IsBumpPassed(applied, 2500, 10);
     if (GasPassed)
         QVERIFY(B.CheckLoop(at4, 20));
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
     QCOMPARE(B.Writes(), GasPassed
                              ? B.ExpectedWrites({{kStatus, Status | kFixed},
@@ -377,7 +405,7 @@ void TestCalibration::concentrationJudgedByTheInstrument() {
         QVERIFY(B.WaitPhase(TPhase::WaitGas));
         QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Zero);
         B.Window->Abort->click();
-        QVERIFY(B.WaitPhase(TPhase::Done));
+        QVERIFY(B.End());
         return;
     }
     QTRY_VERIFY(!B.Window->Procedure());
@@ -404,13 +432,30 @@ void TestCalibration::abortPutsTheOutputBack() {
     B.Device().ApplyGas(2500);
     B.Window->Next->click();
     QVERIFY(B.WaitPhase(TPhase::Watching));
+    QTest::qWait(1000); // the gas reaches the sensor
+    B.Window->show();
+    QTest::keyClick(B.Window, Qt::Key_Escape);
+    QCOMPARE(B.Window->Procedure()->Phase(), TPhase::Watching);
+    QVERIFY(B.Window->isVisible());
     if (close) {
-        B.Window->show();
         B.Window->close();
     } else
         B.Window->Abort->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    // The gas is still on: the output stays fixed, and Прервать cannot end the wait.
+    QVERIFY(B.WaitPhase(TPhase::ClearDown));
+    QVERIFY(!B.Window->Abort->isEnabled());
+    QTest::qWait(1500);
+    QCOMPARE(B.Window->Procedure()->Phase(), TPhase::ClearDown);
+    QVERIFY(B.Window->isVisible());
+    QVERIFY(B.Device().OutputFixed());
+    int GasAtRelease = -1;
+    QObject::connect(&B.Bus, &SimBus::RequestReceived, &B.Bus, [&](const QByteArray& Frame) {
+        if (B.IsWrite(Frame, kStatus, B.Device().Register(kStatus) & ~kFixed))
+            GasAtRelease = B.Device().Register(kGas);
+    });
+    QVERIFY(B.End());
     QVERIFY(!B.Device().OutputFixed());
+    QVERIFY2(GasAtRelease >= 0 && GasAtRelease < 1000, qPrintable(QString::number(GasAtRelease)));
     const quint16 Status = B.Device().Register(kStatus);
     QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
     const TCalibrationRecord R = B.Register().value(0);
@@ -427,7 +472,7 @@ void TestCalibration::stabilityTimeOut() {
     B.Device().SetT90(3000);
     B.Device().ApplyGas(2500);
     B.Window->Next->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     QVERIFY(!B.Device().OutputFixed());
     const TCalibrationRecord R = B.Register().value(0);
     QCOMPARE(R.Verdict, QStringLiteral("Не годен"));
@@ -480,9 +525,16 @@ void TestCalibration::figuresKeptAcrossProcedures() {
     B.Window->LoopTolerance->setValue(0.2);
     QVERIFY(B.Start());
     B.Window->Abort->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
 
     B.NewWindow();
+    // The session's entries are offered for the next instrument too.
+    QCOMPARE(B.Window->Engineer->text(), QStringLiteral("Иванов И. И."));
+    QCOMPARE(B.Window->Site->text(), QStringLiteral("Котельная 2"));
+    QCOMPARE(B.Window->Cylinder->text(), QStringLiteral("Б-4711"));
+    QCOMPARE(B.Window->Accuracy->text(), QStringLiteral("±2 %"));
+    QCOMPARE(B.Window->Expiry->date(), QDate::currentDate().addYears(1));
+    QVERIFY(B.Window->Tag->text().isEmpty());
     QCOMPARE(B.Window->Band->value(), 0.05);
     QCOMPARE(B.Window->Window->value(), 1);
     QCOMPARE(B.Window->Limit->value(), 30);
@@ -553,12 +605,13 @@ void TestCalibration::backReturnsToPreparation() {
     B.Window->Next->click(); // zero gas is on
     QVERIFY(B.WaitPhase(TPhase::Confirm));
     QVERIFY(B.Window->Back->isEnabled());
+    B.Window->ControllerInhibited->setChecked(true);
     B.Window->Next->click();
     QVERIFY(B.WaitPhase(TPhase::WaitGas));
     QCOMPARE(B.Window->Procedure()->Step(), TCalibrationProcedure::TStep::Span);
     QVERIFY(!B.Window->Back->isEnabled());
     B.Window->Abort->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     QCOMPARE(B.Register().size(), 1);
 }
 
@@ -579,7 +632,7 @@ void TestCalibration::serialFromTheInstruments() {
     QVERIFY(B.StartUnread());
     QCOMPARE(B.Reads().size() > ReadsBefore, !readBefore);
     B.Window->Abort->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     const quint16 Status = B.Device().Register(kStatus);
     QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
     QCOMPARE(B.Register().value(0).Serial, QStringLiteral("26300001"));
@@ -638,7 +691,7 @@ void TestCalibration::spanTakenOnlyOnTheGas() {
             B.Window->Next->click();
         }
     }
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     const TCalibrationRecord R = B.Register().value(0);
     QCOMPARE(R.Verdict, verdict);
     QVERIFY2(reason.isEmpty() ? R.Reason.isEmpty() : R.Reason.contains(reason),
@@ -701,7 +754,7 @@ void TestCalibration::acknowledgedStepsGoOn() {
         B.Window->Mode->setCurrentIndex(1);
         QVERIFY(B.Read());
         B.Window->Next->click();
-        QVERIFY(B.Window->Procedure() && B.WaitPhase(TPhase::Done));
+        QVERIFY(B.Window->Procedure() && B.End());
     } else {
         QVERIFY(B.Calibrate());
     }
@@ -785,11 +838,11 @@ void TestCalibration::procedureKeepsItsInstrument() {
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
     if (abort) {
         B.Window->Abort->click();
-        QVERIFY(B.WaitPhase(TPhase::Done));
+        QVERIFY(B.End());
         QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed}, {kStatus, Status}}));
     } else {
         B.Device().ApplyGas(2500);
-        QVERIFY(B.CheckLoop(4, 20) && B.WaitPhase(TPhase::Done));
+        QVERIFY(B.CheckLoop(4, 20) && B.End());
         QCOMPARE(B.Writes(), B.ExpectedWrites({{kStatus, Status | kFixed},
                                                {kCurrentSetRegister, 0},
                                                {kCurrentSetRegister, kRange},
@@ -810,7 +863,7 @@ void TestCalibration::certificatesNeverShared() {
     TCalibrationBench B;
     QVERIFY(B.Start());
     B.Window->Abort->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
 
     B.NewWindow();
     QVERIFY(B.Start());
@@ -824,7 +877,7 @@ void TestCalibration::certificatesNeverShared() {
     Other.close();
     B.Device().ApplyGas(2500);
     B.Window->Next->click();
-    QVERIFY(B.CheckLoop(4, 20) && B.WaitPhase(TPhase::Done));
+    QVERIFY(B.CheckLoop(4, 20) && B.End());
 
     const QList<TCalibrationRecord> Register = B.Register();
     QCOMPARE(Register.size(), 2);
@@ -910,8 +963,9 @@ void TestCalibration::zeroWriteEnds() {
     });
     B.Window->Next->click(); // zero gas is on
     QVERIFY(B.WaitPhase(TPhase::Confirm));
+    B.Window->ControllerInhibited->setChecked(true);
     B.Window->Next->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     QVERIFY(!B.Device().OutputFixed());
     QCOMPARE(
         B.Writes(),
@@ -948,7 +1002,7 @@ void TestCalibration::enterNeverAborts() {
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     QCOMPARE(B.Register().value(0).Verdict, QStringLiteral("Годен"));
     QVERIFY(B.Window->isVisible());
 }
@@ -960,7 +1014,7 @@ void TestCalibration::abortKeepsTheEarlierPass() {
     B.NewWindow();
     QVERIFY(B.StartUnread());
     B.Window->Abort->click();
-    QVERIFY(B.WaitPhase(TPhase::Done));
+    QVERIFY(B.End());
     const QList<TCalibrationRecord> Register = B.Register();
     QCOMPARE(Register.size(), 2);
     QCOMPARE(Register[1].Verdict, QStringLiteral("Прервано"));
