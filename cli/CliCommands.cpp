@@ -251,10 +251,10 @@ int RunCli(const TCliOptions& Options, QTextStream& Out, QTextStream& Err,
                                             .arg(Options.Command));
     if (const int Code = Session.OpenLine(); Code != kExitDone)
         return Code;
-    TCliOutput Output(Options.Format, Out);
     if (Options.Command == QLatin1String("read") || Options.Command == QLatin1String("poll") ||
         Options.Command == QLatin1String("scan")) {
         Session.CatchSignals();
+        TCliOutput Output(Options.Format, Out);
         if (Options.Command == QLatin1String("scan"))
             return Scan(Session, Output);
         return Options.Command == QLatin1String("read") ? Read(Session, Output)
