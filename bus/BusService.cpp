@@ -137,5 +137,7 @@ void TBusService::Settle(const TKey& Key, TAsking& Asking) {
         Instrument.Image.StoreReply(kFirstRegister, Asking.Widest.data(),
                                     qsizetype(Asking.Widest.size()));
         Instrument.Serial = SerialText(*Instrument.Kind, Instrument.Image);
+        NoteRead({Key.first, Key.second, *Instrument.Kind}, kFirstRegister,
+                 quint16(Asking.Widest.size() / 2));
     }
 }

@@ -73,9 +73,16 @@ public:
     // Delivers an outcome that never reached a queue, by the event loop, as queues deliver theirs.
     void Deliver(TBusDone Done, const TBusOutcome& Outcome);
 
+    // An accepted read of Count words from register First was kept in the instrument's record
+    // under From's kind: by the bus, or by a front-end on its own master.
+    void NoteRead(const TBusTarget& From, quint16 First, quint16 Count) {
+        emit ReadKept(From, First, Count);
+    }
+
 signals:
     // A queue was made: observers of the line connect to it.
     void QueueMade(TPortQueue* Queue);
+    void ReadKept(const TBusTarget& From, quint16 First, quint16 Count);
 
 private:
     using TKey = std::pair<QString, quint8>;

@@ -149,6 +149,7 @@ void TInstrumentHandle::Kept(int Kind, quint16 First, const TBusOutcome& Outcome
     Instrument.Image.SetOwner(FAddress, Kind);
     Instrument.Image.StoreReply(First, Outcome.Data.data(), qsizetype(Outcome.Data.size()));
     Instrument.Serial = SerialText(Kind, Instrument.Image);
+    FBus->NoteRead({FDevice, FAddress, Kind}, First, quint16(Outcome.Data.size() / 2));
 }
 
 TBusWriteNote TInstrumentHandle::NoteOf(int Kind, quint8 Register, quint16 Value,

@@ -5,8 +5,13 @@
 #include "WrittenValue.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 
 #include <functional>
+#include <iterator>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +28,11 @@ enum TJournalColumn {
     jcWritten,
     jcBefore,
     jcOutcome,
+    jcReadBack,
+    jcReadBackSame,
+    jcEngineer,
+    jcSystemUser,
+    jcHost,
     jcCount
 };
 
@@ -38,7 +48,17 @@ const char* const kHeader[] = {QT_TRANSLATE_NOOP("JournalHeader", "Время"),
                                QT_TRANSLATE_NOOP("JournalHeader", "Слово"),
                                QT_TRANSLATE_NOOP("JournalHeader", "Записано"),
                                QT_TRANSLATE_NOOP("JournalHeader", "Было"),
-                               QT_TRANSLATE_NOOP("JournalHeader", "Результат")};
+                               QT_TRANSLATE_NOOP("JournalHeader", "Результат"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Прочитано после"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Сверка"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Инженер"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Пользователь"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Компьютер")};
+static_assert(std::size(kHeader) == jcCount);
+
+// The check of a read-back as the record says it.
+const char kSame[] = "совпадает";
+const char kDiffers[] = "отличается";
 
 QStringList HeaderOf(const std::function<QString(const char*)>& Text) {
     QStringList Header;
@@ -59,9 +79,26 @@ QStringList ShownJournalHeader() {
 }
 
 QStringList JournalFields(const TJournalRecord& R) {
-    return {R.Time, R.Port,    R.PortPath, QString::number(R.Address),
-            R.Kind, R.Serial,  R.Command,  QString::number(R.Register),
-            R.Word, R.Written, R.Before,   R.Finished ? R.Outcome : UnknownOutcome()};
+    const QString Check = !R.ReadBack || !R.ReadBackSame
+                              ? QString()
+                              : QString::fromUtf8(*R.ReadBackSame ? kSame : kDiffers);
+    return {R.Time,
+            R.Port,
+            R.PortPath,
+            QString::number(R.Address),
+            R.Kind,
+            R.Serial,
+            R.Command,
+            QString::number(R.Register),
+            R.Word,
+            R.Written,
+            R.Before,
+            R.Finished ? R.Outcome : UnknownOutcome(),
+            R.ReadBack.value_or(QString()),
+            Check,
+            R.Author.Engineer,
+            R.Author.SystemUser,
+            R.Author.Host};
 }
 
 TJournalRecord JournalRecordOf(const QStringList& Fields) {
@@ -82,7 +119,24 @@ TJournalRecord JournalRecordOf(const QStringList& Fields) {
     R.Before = F[jcBefore];
     R.Finished = true;
     R.Outcome = F[jcOutcome];
+    if (!F[jcReadBack].isEmpty())
+        R.ReadBack = F[jcReadBack];
+    if (R.ReadBack && (F[jcReadBackSame] == QString::fromUtf8(kSame) ||
+                       F[jcReadBackSame] == QString::fromUtf8(kDiffers)))
+        R.ReadBackSame = F[jcReadBackSame] == QString::fromUtf8(kSame);
+    R.Author = {F[jcEngineer], F[jcSystemUser], F[jcHost]};
     return R;
+}
+
+bool IsReadBackDifferent(const TJournalRecord& R) {
+    return R.ReadBack && R.ReadBackSame == false;
+}
+
+TRecordAuthor SessionAuthor(const QString& Engineer) {
+    const passwd* Account = getpwuid(geteuid());
+    return {Engineer,
+            Account ? QString::fromLocal8Bit(Account->pw_name) : qEnvironmentVariable("USER"),
+            QSysInfo::machineHostName()};
 }
 
 QString UnknownOutcome() {

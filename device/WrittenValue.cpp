@@ -58,3 +58,11 @@ QString WriteCommandName(int Kind, quint16 Reg, quint16 Word, const TRegImage& I
         return QStringLiteral("Регистр %1").arg(Reg);
     return RowLabels[Kind][Row].toString();
 }
+
+std::optional<bool> ReadBackMatches(int Kind, quint16 Reg, quint16 Written, quint16 Read) {
+    if (Reg == kServiceRegister || Reg == GasRegister(Kind))
+        return std::nullopt;
+    if (HasOutputFixedBit(Kind) && Reg == kStatusRegister)
+        return (Written & kOutputFixedBit) == (Read & kOutputFixedBit);
+    return Written == Read;
+}

@@ -8,12 +8,17 @@
 
 namespace {
 
-QStringList ReadEitherWay(const QString& Text, qsizetype& At, qsizetype Columns) {
+// A record of the earlier program's columns or of this one's export.
+bool IsJournalRecord(const QStringList& Fields) {
+    return Fields.size() == kOldJournalColumns || Fields.size() == JournalHeader().size();
+}
+
+QStringList ReadEitherWay(const QString& Text, qsizetype& At) {
     qsizetype End = At;
     const QStringList Semicolons = ReadCsvRecord(Text, End, u';');
     qsizetype CommaEnd = At;
     const QStringList Commas = ReadCsvRecord(Text, CommaEnd, u',');
-    if (Semicolons.size() != Columns && Commas.size() == Columns) {
+    if (!IsJournalRecord(Semicolons) && IsJournalRecord(Commas)) {
         At = CommaEnd;
         return Commas;
     }
@@ -28,8 +33,9 @@ QList<TJournalRecord> ParseOldJournal(const QString& Text) {
     QList<TJournalRecord> Records;
     qsizetype At = 0;
     while (At < Text.size()) {
-        const QStringList Fields = ReadEitherWay(Text, At, Header.size());
-        if (Fields != Header && Fields != QStringList{QString()})
+        const QStringList Fields = ReadEitherWay(Text, At);
+        if (Fields != Header && Fields != Header.mid(0, kOldJournalColumns) &&
+            Fields != QStringList{QString()})
             Records << JournalRecordOf(Fields);
     }
     return Records;

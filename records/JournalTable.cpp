@@ -8,8 +8,11 @@
 
 namespace {
 
+// Those of the first version of the table, then those a later step added.
 constexpr char kColumns[] = "time, port, port_path, address, kind, serial, command, reg, word, "
                             "written, previous, outcome";
+constexpr char kAuthorColumns[] = "engineer, os_user, host";
+constexpr char kReadBackColumns[] = "readback, readback_same";
 
 // A time that does not read as ISO 8601 (an old file edited by hand) is kept as text and
 // left out of searches by date.
@@ -38,7 +41,44 @@ TJournalRecord RecordAt(const QSqlQuery& Query) {
     R.Before = Query.value(10).toString();
     R.Finished = !Query.value(11).isNull();
     R.Outcome = Query.value(11).toString();
+    R.Author = {Query.value(12).toString(), Query.value(13).toString(), Query.value(14).toString()};
+    if (!Query.value(15).isNull())
+        R.ReadBack = Query.value(15).toString();
+    if (!Query.value(16).isNull())
+        R.ReadBackSame = Query.value(16).toBool();
     return R;
+}
+
+QString SelectedColumns() {
+    return QStringLiteral("%1, %2, %3")
+        .arg(QLatin1String(kColumns), QLatin1String(kAuthorColumns),
+             QLatin1String(kReadBackColumns));
+}
+
+QVariantList FirstValues(const TJournalRecord& R) {
+    return {UtcMs(R.Time),
+            Text(R.Time),
+            Text(R.Port),
+            Text(R.PortPath),
+            R.Address,
+            Text(R.Kind),
+            Text(R.Serial),
+            Text(R.Command),
+            R.Register,
+            Text(R.Word),
+            Text(R.Written),
+            Text(R.Before),
+            R.Finished ? Text(R.Outcome) : QVariant()};
+}
+
+bool InsertValues(QSqlQuery& Query, const QString& Columns, const QVariantList& Values) {
+    QStringList Marks;
+    Marks.fill(QStringLiteral("?"), Values.size());
+    Query.prepare(QStringLiteral("INSERT INTO journal (utc_ms, %1) VALUES (%2)")
+                      .arg(Columns, Marks.join(u',')));
+    for (const QVariant& Value : Values)
+        Query.addBindValue(Value);
+    return Query.exec();
 }
 
 // The WHERE clause of Filter and the values it binds, in order.
@@ -68,32 +108,20 @@ QString Conditions(const TJournalFilter& Filter, QVariantList& Values) {
 } // namespace
 
 bool TJournalTable::Insert(QSqlQuery& Query, const TJournalRecord& R) {
-    Query.prepare(QStringLiteral("INSERT INTO journal (utc_ms, %1) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(QLatin1String(kColumns)));
-    const QVariantList Values{UtcMs(R.Time),
-                              Text(R.Time),
-                              Text(R.Port),
-                              Text(R.PortPath),
-                              R.Address,
-                              Text(R.Kind),
-                              Text(R.Serial),
-                              Text(R.Command),
-                              R.Register,
-                              Text(R.Word),
-                              Text(R.Written),
-                              Text(R.Before),
-                              R.Finished ? Text(R.Outcome) : QVariant()};
-    for (const QVariant& Value : Values)
-        Query.addBindValue(Value);
-    return Query.exec();
+    return InsertValues(Query, QLatin1String(kColumns), FirstValues(R));
 }
 
+// The read-back comes later, with a link of its own.
 std::optional<qint64> TJournalTable::Add(const TJournalRecord& Record, QString* Error) {
     qint64 Id = 0;
+    const TRecordAuthor& By = Record.Author;
     const bool Added = FDb.Write(
         [&](QSqlQuery& Query) {
-            if (!Insert(Query, Record))
+            if (!InsertValues(Query,
+                              QStringLiteral("%1, %2").arg(QLatin1String(kColumns),
+                                                           QLatin1String(kAuthorColumns)),
+                              FirstValues(Record)
+                                  << Text(By.Engineer) << Text(By.SystemUser) << Text(By.Host)))
                 return false;
             Id = Query.lastInsertId().toLongLong();
             return RecordChain::Append(Query, RecordChain::kJournal, Id) &&
@@ -116,6 +144,20 @@ bool TJournalTable::Finish(qint64 Id, const QString& Outcome, QString* Error) {
         Error, TRecordsDb::TSync::Committed);
 }
 
+bool TJournalTable::SetReadBack(qint64 Id, const QString& Text, std::optional<bool> Same,
+                                QString* Error) {
+    return FDb.Write(
+        [&](QSqlQuery& Query) {
+            Query.prepare(
+                QStringLiteral("UPDATE journal SET readback = ?, readback_same = ? WHERE id = ?"));
+            Query.addBindValue(Text.isNull() ? QStringLiteral("") : Text);
+            Query.addBindValue(Same ? QVariant(int(*Same)) : QVariant());
+            Query.addBindValue(Id);
+            return Query.exec() && RecordChain::Append(Query, RecordChain::kReadBack, Id);
+        },
+        Error, TRecordsDb::TSync::Committed);
+}
+
 std::optional<QList<TJournalRecord>> TJournalTable::Select(const TJournalFilter& Filter,
                                                            QString* Error) {
     if (!FDb.Open(Error))
@@ -127,7 +169,7 @@ std::optional<QList<TJournalRecord>> TJournalTable::Select(const TJournalFilter&
         Filter.Newest > 0 ? QStringLiteral(" DESC LIMIT %1").arg(Filter.Newest) : QString();
     Query.prepare(QStringLiteral("SELECT %1 FROM (SELECT id, %1 FROM journal%2 ORDER BY id%3) "
                                  "ORDER BY id")
-                      .arg(QLatin1String(kColumns), Conditions(Filter, Values), Last));
+                      .arg(SelectedColumns(), Conditions(Filter, Values), Last));
     for (const QVariant& Value : Values)
         Query.addBindValue(Value);
     if (!Query.exec()) {

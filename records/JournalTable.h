@@ -34,6 +34,10 @@ public:
     std::optional<qint64> Add(const TJournalRecord& Record, QString* Error);
     // Gives the open record Id its outcome. Committed, not waited for on the disk.
     bool Finish(qint64 Id, const QString& Outcome, QString* Error);
+    // Gives record Id the read that followed its write, once: Text as the table shows the
+    // register, Same whether it shows what was written (nothing where that means nothing).
+    // Committed, not waited for on the disk.
+    bool SetReadBack(qint64 Id, const QString& Text, std::optional<bool> Same, QString* Error);
     // The records Filter takes, oldest first.
     std::optional<QList<TJournalRecord>> Select(const TJournalFilter& Filter, QString* Error);
     // The commands and the outcomes on record, each once, for choosing a filter.
@@ -41,7 +45,7 @@ public:
     std::optional<QStringList> Outcomes(QString* Error);
 
     // Inserts Record within the caller's transaction, outside the chain of records (an import
-    // that the chain takes in later).
+    // that the chain takes in later), in the columns of the table's first version.
     static bool Insert(QSqlQuery& Query, const TJournalRecord& Record);
 
 private:

@@ -22,13 +22,22 @@ struct TLink {
     QString Hash;
 };
 
+// The journal's columns that are filled after the record is written, each with a link of its
+// own: the outcome, and the read that followed the write.
+bool IsLateColumn(const QString& Name) {
+    return Name == QLatin1String("outcome") || Name == QLatin1String("readback") ||
+           Name == QLatin1String("readback_same");
+}
+
 // The statement that reads the fields a link of Kind covers: a journal record's without its
-// outcome, which comes later with a link of its own.
+// late columns.
 QString FieldsStatement(const QString& Kind) {
     if (Kind == QLatin1String(kJournal))
         return QStringLiteral("SELECT * FROM journal WHERE id = ?");
     if (Kind == QLatin1String(kOutcome))
         return QStringLiteral("SELECT id, outcome FROM journal WHERE id = ?");
+    if (Kind == QLatin1String(kReadBack))
+        return QStringLiteral("SELECT id, readback, readback_same FROM journal WHERE id = ?");
     if (Kind == QLatin1String(kCalibration))
         return QStringLiteral("SELECT * FROM calibrations WHERE id = ?");
     return QString();
@@ -40,7 +49,7 @@ QByteArray Serialised(const QSqlRecord& Row, bool Journal) {
     std::map<QString, QByteArray> Fields;
     for (int I = 0; I < Row.count(); ++I) {
         const QVariant Value = Row.value(I);
-        if (Value.isNull() || (Journal && Row.fieldName(I) == QLatin1String("outcome")))
+        if (Value.isNull() || (Journal && IsLateColumn(Row.fieldName(I))))
             continue;
         const bool Integer =
             Value.typeId() == QMetaType::LongLong || Value.typeId() == QMetaType::Int;
@@ -52,8 +61,8 @@ QByteArray Serialised(const QSqlRecord& Row, bool Journal) {
     return Text;
 }
 
-// The fields of the record Link points to, or nothing when it is gone (an outcome link's
-// record without its outcome).
+// The fields of the record Link points to, or nothing when it is gone (an outcome or read-back
+// link's record without its outcome or read-back).
 std::optional<QByteArray> FieldsOf(QSqlQuery& Query, const QString& Kind, qint64 Ref) {
     const QString Statement = FieldsStatement(Kind);
     if (Statement.isEmpty())
@@ -64,7 +73,7 @@ std::optional<QByteArray> FieldsOf(QSqlQuery& Query, const QString& Kind, qint64
         return std::nullopt;
     const QSqlRecord Row = Query.record();
     Query.finish();
-    if (Kind == QLatin1String(kOutcome) && Row.isNull(1))
+    if ((Kind == QLatin1String(kOutcome) || Kind == QLatin1String(kReadBack)) && Row.isNull(1))
         return std::nullopt;
     return Serialised(Row, Kind == QLatin1String(kJournal));
 }
@@ -107,15 +116,13 @@ bool Refuse(QSqlQuery& Query, const QString& Name, const QString& When, const ch
                           .arg(Name, When, QLatin1String(Why)));
 }
 
-// The journal's columns but the outcome, as the table stands now.
-std::optional<QStringList> FixedJournalColumns(QSqlQuery& Query) {
+// The journal's columns as the table stands now.
+std::optional<QStringList> JournalColumns(QSqlQuery& Query) {
     if (!Query.exec(QStringLiteral("SELECT name FROM pragma_table_info('journal')")))
         return std::nullopt;
     QStringList Names;
-    while (Query.next()) {
-        if (Query.value(0).toString() != QLatin1String("outcome"))
-            Names << Query.value(0).toString();
-    }
+    while (Query.next())
+        Names << Query.value(0).toString();
     Query.finish();
     return Names;
 }
@@ -194,16 +201,29 @@ bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref) {
 }
 
 bool Guard(QSqlQuery& Query) {
-    const std::optional<QStringList> Fixed = FixedJournalColumns(Query);
+    const std::optional<QStringList> Columns = JournalColumns(Query);
+    if (!Columns)
+        return false;
+    QStringList Fixed;
+    for (const QString& Name : *Columns) {
+        if (!IsLateColumn(Name))
+            Fixed << Name;
+    }
     const char* Kept = "records are never deleted";
     const char* Final = "a finished record is never changed";
-    return Fixed && Refuse(Query, "journal_kept", "BEFORE DELETE ON journal", Kept) &&
+    // The read-back's columns come with a later step than the chain's.
+    const bool ReadBack = Columns->contains(QStringLiteral("readback"));
+    return Refuse(Query, "journal_kept", "BEFORE DELETE ON journal", Kept) &&
            Refuse(Query, "journal_fixed",
-                  QStringLiteral("BEFORE UPDATE OF %1 ON journal").arg(Fixed->join(u',')), Final) &&
+                  QStringLiteral("BEFORE UPDATE OF %1 ON journal").arg(Fixed.join(u',')), Final) &&
            Refuse(Query, "journal_finished",
                   "BEFORE UPDATE OF outcome ON journal "
                   "WHEN OLD.outcome IS NOT NULL OR NEW.outcome IS NULL",
                   Final) &&
+           (!ReadBack || Refuse(Query, "journal_read_back",
+                                "BEFORE UPDATE OF readback, readback_same ON journal "
+                                "WHEN OLD.readback IS NOT NULL OR NEW.readback IS NULL",
+                                Final)) &&
            Refuse(Query, "calibrations_kept", "BEFORE DELETE ON calibrations", Kept) &&
            Refuse(Query, "calibrations_fixed", "BEFORE UPDATE ON calibrations", Final) &&
            Refuse(Query, "chain_kept", "BEFORE DELETE ON chain", Kept) &&
@@ -248,7 +268,8 @@ std::optional<TVerdict> Verify(TRecordsDb& Db, QString* Error) {
         Previous = Link;
     }
     const std::pair<const char*, const char*> Covered[] = {{kJournal, ""},
-                                                           {kOutcome, "outcome IS NOT NULL AND"}};
+                                                           {kOutcome, "outcome IS NOT NULL AND"},
+                                                           {kReadBack, "readback IS NOT NULL AND"}};
     for (const auto& [Kind, Condition] : Covered) {
         if (!Verdict && !Failed)
             Verdict = Outside(Query, Links, "journal", Kind, Condition, &Failed);

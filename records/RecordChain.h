@@ -13,8 +13,9 @@ class TRecordsDb;
 // holds the write lock, so two programs writing at once still make one chain.
 namespace RecordChain {
 
-inline constexpr char kJournal[] = "journal"; // a journal record without its outcome
-inline constexpr char kOutcome[] = "outcome"; // the outcome a journal record was given
+inline constexpr char kJournal[] = "journal";   // a journal record without its outcome
+inline constexpr char kOutcome[] = "outcome";   // the outcome a journal record was given
+inline constexpr char kReadBack[] = "readback"; // the read that followed a journal record's write
 inline constexpr char kCalibration[] = "calibration";
 inline constexpr char kStart[] = "start"; // the records before it were chained later
 
@@ -26,7 +27,8 @@ bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref);
 bool CreateChain(QSqlQuery& Query, const QString& Folder);
 
 // (Re)creates the triggers from the tables as they stand: a later step that adds a column to
-// the journal runs it again, so that the new column is kept too.
+// the journal runs it again, so that the new column is kept too. A journal record's outcome and
+// read-back may each be given once, when still empty.
 bool Guard(QSqlQuery& Query);
 
 struct TVerdict {

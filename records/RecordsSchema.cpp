@@ -46,10 +46,24 @@ bool CreateCalibrations(QSqlQuery& Query, const QString&) {
            Query.exec(QStringLiteral("CREATE INDEX calibrations_serial ON calibrations (serial)"));
 }
 
+// Who made each journal record (the engineer named, the system user, the computer), and what
+// the instrument's register read after the write. Empty in the records before: the chain's
+// hashes leave NULL fields out, so theirs still hold. The triggers are made again to keep
+// the new columns.
+bool AddAuthorAndReadBack(QSqlQuery& Query, const QString&) {
+    for (const char* Column :
+         {"engineer TEXT", "os_user TEXT", "host TEXT", "readback TEXT", "readback_same INTEGER"}) {
+        if (!Query.exec(
+                QStringLiteral("ALTER TABLE journal ADD COLUMN %1").arg(QLatin1String(Column))))
+            return false;
+    }
+    return RecordChain::Guard(Query);
+}
+
 } // namespace
 
 const std::vector<TMigration>& Migrations() {
     static const std::vector<TMigration> Steps{CreateJournal, IndexJournal, CreateCalibrations,
-                                               RecordChain::CreateChain};
+                                               RecordChain::CreateChain, AddAuthorAndReadBack};
     return Steps;
 }

@@ -590,6 +590,26 @@
         <source>Результат</source>
         <translation>Result</translation>
     </message>
+    <message>
+        <source>Прочитано после</source>
+        <translation>Read back</translation>
+    </message>
+    <message>
+        <source>Сверка</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Инженер</source>
+        <translation>Engineer</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>System user</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
 </context>
 <context>
     <name>LineList</name>
@@ -2087,6 +2107,19 @@ To be written:
     <message>
         <source>%1 исключение %2</source>
         <translation>%1 exception %2</translation>
+    </message>
+</context>
+<context>
+    <name>SessionEngineer</name>
+    <message>
+        <source>Инженер</source>
+        <translation>Engineer</translation>
+    </message>
+    <message>
+        <source>Фамилия и инициалы инженера, выполняющего работы.
+Журнал записывает их с каждой командой этого сеанса.</source>
+        <translation>Name of the engineer doing the work.
+The journal records it with every command of this session.</translation>
     </message>
 </context>
 </TS>

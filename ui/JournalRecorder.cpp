@@ -54,7 +54,10 @@ void TJournalRecorder::Begin(quint8 Address, quint8 Register, quint16 Word) {
                                    Instrument ? Instrument->Serial : QString(), Register, Word,
                                    FForm->ImageOf(Address));
     R.Before = Row < 0 ? QString() : FForm->ShownText(Address, Row);
+    R.Author = Author();
     FOpen = R;
+    FOpenTarget = {FForm->PortDevice(), Address, Kind};
+    FOpenWord = Word;
     QString Error;
     FOpenId = FTable.Add(R, &Error);
     ShowWritten(FOpenId.has_value(), Error);
@@ -86,9 +89,21 @@ void TJournalRecorder::Finish() {
     FOpen.reset();
     FOpenId.reset();
     QString Error;
-    ShowWritten(Id ? FTable.Finish(*Id, Record.Outcome, &Error)
-                   : FTable.Add(Record, &Error).has_value(),
-                Error);
+    const std::optional<qint64> Kept =
+        Id ? (FTable.Finish(*Id, Record.Outcome, &Error) ? Id : std::nullopt)
+           : FTable.Add(Record, &Error);
+    // A record whose outcome could not be kept could not be given its read-back either.
+    if (Kept)
+        FBusJournal->AwaitReadBack(*Kept, FOpenTarget, quint8(Record.Register), FOpenWord);
+    ShowWritten(Kept.has_value(), Error);
+}
+
+void TJournalRecorder::SetAuthor(const TRecordAuthor& Author) {
+    FBusJournal->SetAuthor(Author);
+}
+
+const TRecordAuthor& TJournalRecorder::Author() const {
+    return FBusJournal->Author();
 }
 
 void TJournalRecorder::ShowWritten(bool Done, const QString& Error) {

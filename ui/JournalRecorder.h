@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusRequest.h"
 #include "JournalRecord.h"
 #include "JournalTable.h"
 #include "RecordsDb.h"
@@ -19,7 +20,8 @@ class TMForm;
 // record that cannot be written leaves the window's commands working and says so at the right
 // of the status bar. The writes of the window's bus (procedures, dialogs, the release of an
 // output) are journalled by the bus's own journal in the same table, and are not sent without
-// their record.
+// their record. Every record names its author, and is given the first read of its register
+// after its outcome.
 class TJournalRecorder : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,9 @@ public:
     ~TJournalRecorder() override;
 
     QString Path() const { return FDb.Path(); }
+    // The author of this session's records, the window's and the bus's.
+    void SetAuthor(const TRecordAuthor& Author);
+    const TRecordAuthor& Author() const;
     QLabel* FailureLabel() const { return FFailure; }
 
 signals:
@@ -47,6 +52,8 @@ private:
     TBusJournal* FBusJournal;
     std::optional<TJournalRecord> FOpen;
     std::optional<qint64> FOpenId; // FOpen as committed, when it could be
+    TBusTarget FOpenTarget;        // the instrument FOpen writes to, and its word
+    quint16 FOpenWord = 0;
     // The status bar goes before this recorder when the window is deleted, and with it the
     // label.
     QPointer<QLabel> FFailure;

@@ -27,6 +27,8 @@ namespace {
 const char* const kAny = QT_TRANSLATE_NOOP("TJournalView", "Все");
 // More rows would make the table slow to fill at every record; a filter finds older ones.
 constexpr int kMaxShown = 5000;
+// A record whose read-back shows another value than the one written.
+const QColor kDifferent(255, 224, 178);
 
 template <typename T> T* Named(T* Widget, const char* Name) {
     Widget->setObjectName(QLatin1String(Name));
@@ -158,6 +160,8 @@ void TJournalView::ShowRecords() {
             auto* Item = new QTableWidgetItem(Fields[Column]);
             if (!FShown[Row].Finished)
                 Item->setForeground(Qt::red);
+            if (IsReadBackDifferent(FShown[Row]))
+                Item->setBackground(kDifferent);
             Table->setItem(Row, Column, Item);
         }
     }

@@ -16,7 +16,7 @@ class QTableWidget;
 
 // "Журнал": the service journal's records, newest first, filtered by serial number, address,
 // command, outcome and dates, at most the last 5000 of them; a record whose outcome never came
-// is marked. Copy puts the
+// is marked, and so is one whose read-back differs from what was written. Copy puts the
 // selected rows (all shown when none is) on the clipboard, tab-separated; export writes the
 // rows shown to a CSV file.
 class TJournalView : public QWidget {

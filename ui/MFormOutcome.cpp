@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "BusService.h"
 #include "CommandRegisters.h"
 #include "ErrText.h"
 #include "ExceptionAdvice.h"
@@ -68,6 +69,8 @@ void TMForm::MBResponseReady(QObject*) {
     ShowValues();
     if (MB->FunctionCode == kReadFunction) {
         Instruments.At(FSentTo.Device, Slave).Serial = Grid->Cells(1, kSerialRow);
+        Bus->NoteRead({FSentTo.Device, Slave, FSentTo.Kind}, MB->Offset,
+                      quint16(MB->FReadData.size() / 2));
         emit ReadShown(Slave);
     }
     EndOutcome();

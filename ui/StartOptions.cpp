@@ -26,11 +26,14 @@ const QCommandLineOption kLangOption(QStringLiteral("lang"), QString(), QStringL
 const QCommandLineOption kResetOption(QStringLiteral("reset-settings"));
 const QCommandLineOption kSerialOption(QStringLiteral("serial"), QString(), QStringLiteral("N"));
 const QCommandLineOption kSinceOption(QStringLiteral("since"), QString(), QStringLiteral("DATE"));
+const QCommandLineOption kOperatorOption(QStringLiteral("operator"), QString(),
+                                         QStringLiteral("NAME"));
 constexpr int kMinScanTimeout = 20;
 constexpr int kMaxScanTimeout = 1000;
 
 const char kHelp[] = R"(Usage: orvik-util [--port COMn=PATH]... [--echo COMn]... [--scan-timeout MS]
-                  [--reset-settings] [--lang en|ru] [--list-ports | --help | --version]
+                  [--reset-settings] [--lang en|ru] [--operator NAME]
+                  [--list-ports | --help | --version]
        orvik-util --export-journal FILE [--serial N] [--since DATE]
        orvik-util --verify-records
 ORVIK service utility: a Modbus RTU master for ORVIK gas detectors.
@@ -54,6 +57,8 @@ Without options the main window starts.
   --reset-settings   Forget the settings remembered from earlier runs (port,
                      speed, parity, kind, address, scan time-out, the places of
                      the windows and the views open) and start with the defaults.
+  --operator NAME    The engineer's name the service journal records for this
+                     session, instead of asking it when the window starts.
   --lang LANG        The window's language: en (English) or ru (Russian).
                      Without it the window is English where the system's
                      locale is English and Russian otherwise. The journal and
@@ -132,7 +137,7 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
     QCommandLineParser Parser;
     Parser.addOptions({kPortOption, kEchoOption, kListPortsOption, kHelpOption, kVersionOption,
                        kScanTimeoutOption, kResetOption, kExportOption, kSerialOption, kSinceOption,
-                       kLangOption, kVerifyOption});
+                       kLangOption, kVerifyOption, kOperatorOption});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -164,6 +169,13 @@ std::optional<TStartOptions> ReadStartOptions(const QStringList& Args, QString* 
     }
     if (!ReadExportOptions(Parser, Options, Error) || !ReadLanguage(Parser, Options, Error))
         return std::nullopt;
+    if (Parser.isSet(kOperatorOption)) {
+        Options.Engineer = Parser.value(kOperatorOption).trimmed();
+        if (Options.Engineer->isEmpty()) {
+            *Error = QStringLiteral("--operator takes a NAME.");
+            return std::nullopt;
+        }
+    }
     Options.Help = Parser.isSet(kHelpOption);
     Options.Version = Parser.isSet(kVersionOption);
     Options.ListPorts = Parser.isSet(kListPortsOption);

@@ -20,7 +20,8 @@ struct TStartOptions {
     std::optional<QLocale::Language> Language; // --lang; else the system's locale decides
     QString ExportJournal; // write the journal to this CSV file instead of starting
     TJournalFilter ExportFilter;
-    bool VerifyRecords = false; // check the records' chain of hashes instead of starting
+    bool VerifyRecords = false;      // check the records' chain of hashes instead of starting
+    std::optional<QString> Engineer; // --operator: the session's engineer, not asked then
 };
 
 // Reads the command line (Args[0] is the program) and sets the port mappings given with

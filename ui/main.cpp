@@ -2,12 +2,14 @@
 #include "DlgForm.h"
 #include "FormRecords.h"
 #include "JournalExport.h"
+#include "JournalRecorder.h"
 #include "MForm.h"
 #include "OrvikApp.h"
 #include "OrvikVersion.h"
 #include "QuitOnSignal.h"
 #include "RecordChain.h"
 #include "RecordsDb.h"
+#include "SessionEngineer.h"
 #include "StartOptions.h"
 #include "WindowSettings.h"
 
@@ -74,6 +76,7 @@ int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
         MForm->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(MForm, &QObject::destroyed, &App, &QCoreApplication::quit);
         MForm->show();
+        Records->Journal->SetAuthor(SessionAuthor(SessionEngineer(MForm, Options.Engineer)));
         return App.exec();
     } catch (const std::exception& E) {
         TOrvikApp::ShowException(&E);

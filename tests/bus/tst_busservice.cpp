@@ -257,18 +257,28 @@ void TstBusService::journalNamesTheWritesOwnTarget() {
     QVERIFY2(Db.Open(&Error), qPrintable(Error));
     TJournalTable Table(Db);
     TBusJournal Journal(L.Bus, Table);
+    const TRecordAuthor Author{QStringLiteral("Иванов И.И."), QStringLiteral("ivanov"),
+                               QStringLiteral("laptop")};
+    Journal.SetAuthor(Author);
+    const auto ReadOn = [&](const QString& Device, int Kind) {
+        return L.Run([&](TBusDone D) { L.On(Device).Read(Kind, TBusPurpose::Operator, D); })
+            .Accepted();
+    };
     constexpr quint8 kX22Threshold1 = 6;
     const TBusOutcome OnB = L.Run([&](TBusDone D) {
         L.On(L.DeviceB()).Write(kX22, kX22Threshold1, 0, TBusPurpose::Operator, D);
     });
     QVERIFY(OnB.Accepted());
-    QVERIFY(L.Run([&](TBusDone D) {
-                 L.On(L.DeviceA()).Read(kMb4, TBusPurpose::Operator, D);
-             }).Accepted());
+    // Another instrument's read is no read-back of this write.
+    QVERIFY(ReadOn(L.DeviceA(), kMb4));
+    QVERIFY(!Table.Select({}, &Error).value().at(0).ReadBack);
     L.A.SetFault(1, {SimFault::Exception, 3});
     QVERIFY(L.Run([&](TBusDone D) {
                  L.On(L.DeviceA()).Write(kMb4, kThreshold1, 0, TBusPurpose::Operator, D);
              }).Code == ModbusError::IllegalValue);
+    L.A.SetFault(1, {});
+    QVERIFY(ReadOn(L.DeviceA(), kMb4));
+    QVERIFY(ReadOn(L.DeviceB(), kX22));
     const auto Records = Table.Select({}, &Error);
     QVERIFY2(Records, qPrintable(Error));
     QCOMPARE(Records->size(), 2);
@@ -285,6 +295,17 @@ void TstBusService::journalNamesTheWritesOwnTarget() {
     QCOMPARE(Second.Kind, QStringLiteral("ОРВИК-X-X1 MB4"));
     QVERIFY(Second.Finished);
     QCOMPARE(Second.Outcome, QStringLiteral("Ошибка 03"));
+    // Each is read back by the next read of its own instrument: the refused write's register
+    // still holds what it held before.
+    for (const TJournalRecord& R : *Records) {
+        QCOMPARE(R.Author.Engineer, Author.Engineer);
+        QCOMPARE(R.Author.SystemUser, Author.SystemUser);
+        QCOMPARE(R.Author.Host, Author.Host);
+    }
+    QCOMPARE(First.ReadBack, First.Written);
+    QCOMPARE(First.ReadBackSame, true);
+    QCOMPARE(Second.ReadBack, Second.Before);
+    QCOMPARE(Second.ReadBackSame, false);
 }
 
 // An echoing line not yet known to echo: a write is never its first exchange, so that the copy

@@ -36,6 +36,7 @@ TJournalRecord Record(const QString& Serial, int Address, const QString& Command
     R.Before = QStringLiteral("0,50");
     R.Finished = true;
     R.Outcome = QStringLiteral("Ok");
+    R.Author = {QStringLiteral("Иванов И.И."), QStringLiteral("ivanov"), QStringLiteral("laptop")};
     return R;
 }
 
@@ -108,7 +109,7 @@ void TestJournalDb::settingsOfTheFile() {
     QCOMPARE(Pragma(Db, "foreign_keys"), QStringLiteral("1"));
     QCOMPARE(Pragma(Db, "synchronous"), QStringLiteral("2")); // FULL
     QCOMPARE(Pragma(Db, "busy_timeout"), QStringLiteral("10000"));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("4"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("5"));
 }
 
 void TestJournalDb::filtersPickRecords_data() {
@@ -178,9 +179,17 @@ void TestJournalDb::exportReadsBack() {
     Records[2].Finished = false;
     Records[2].Written = QStringLiteral("=1+1");
     Records[2].Before = QStringLiteral("-0,05");
+    Records[0].ReadBack = QStringLiteral("12,34");
+    Records[0].ReadBackSame = true;
+    Records[1].ReadBack = QStringLiteral("0,49");
+    Records[2].Author.Engineer.clear();
     QString Error;
-    for (const TJournalRecord& R : Records)
-        QVERIFY2(Table.Add(R, &Error), qPrintable(Error));
+    for (const TJournalRecord& R : Records) {
+        const std::optional<qint64> Id = Table.Add(R, &Error);
+        QVERIFY2(Id, qPrintable(Error));
+        QVERIFY2(!R.ReadBack || Table.SetReadBack(*Id, *R.ReadBack, R.ReadBackSame, &Error),
+                 qPrintable(Error));
+    }
     const QString Path = Dir->filePath(QStringLiteral("export.csv"));
     QVERIFY2(ExportJournal(Db, {}, Path, CsvSeparator(), &Error), qPrintable(Error));
 
@@ -192,6 +201,10 @@ void TestJournalDb::exportReadsBack() {
     QCOMPARE(Rows.value(0), JournalHeader());
     QCOMPARE(Rows.mid(1), FieldsOf(Records));
     QCOMPARE(Rows[3][11], QStringLiteral("Результат неизвестен"));
+    QCOMPARE(Rows[1].mid(12),
+             (QStringList{"12,34", "совпадает", "Иванов И.И.", "ivanov", "laptop"}));
+    QCOMPARE(Rows[2].mid(12, 2), (QStringList{"0,49", ""}));
+    QCOMPARE(Rows[3].mid(12, 3), (QStringList{"", "", ""}));
     QVERIFY2(Text.contains(QStringLiteral("%1'=1+1%1").arg(CsvSeparator())), qPrintable(Text));
     QCOMPARE(FieldsOf(ParseOldJournal(Text)), FieldsOf(Records));
     QLocale::setDefault(QLocale::c());
@@ -255,7 +268,7 @@ void TestJournalDb::migratedFromVersion1() {
     TRecordsDb Db(DbPath());
     QString Error;
     QVERIFY2(Db.Open(&Error), qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("4"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("5"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Serial, QStringLiteral("26300001"));
@@ -300,7 +313,7 @@ void TestJournalDb::killedBetweenSendAndOutcome() {
     QCOMPARE(Records[0].Command, QStringLiteral("Уст. 0"));
     QCOMPARE(Records[0].Serial, QStringLiteral("26300001"));
     QVERIFY(!Records[0].Finished);
-    QCOMPARE(JournalFields(Records[0]).last(), QStringLiteral("Результат неизвестен"));
+    QCOMPARE(JournalFields(Records[0])[11], QStringLiteral("Результат неизвестен"));
 }
 
 // Out of room part-way: the record that did not fit is not there at all, the file is sound,
@@ -377,6 +390,10 @@ void TestJournalDb::openWaitsForAnotherWriter() {
         QSqlQuery Q = Older.Query();
         QVERIFY(Q.exec("DROP TABLE calibrations"));
         QVERIFY(Q.exec("DROP TABLE chain"));
+        QVERIFY(Q.exec("DROP TRIGGER journal_fixed"));
+        QVERIFY(Q.exec("DROP TRIGGER journal_read_back"));
+        for (const char* Column : {"engineer", "os_user", "host", "readback", "readback_same"})
+            QVERIFY(Q.exec(QStringLiteral("ALTER TABLE journal DROP COLUMN %1").arg(Column)));
         QVERIFY(Q.exec("PRAGMA user_version = 2"));
     }
     std::promise<void> Holding;
@@ -403,7 +420,7 @@ void TestJournalDb::openWaitsForAnotherWriter() {
     const bool Opened = Db.Open(&Error);
     Other.join();
     QVERIFY2(Opened, qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("4"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("5"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Command, QStringLiteral("other"));

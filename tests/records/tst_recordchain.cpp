@@ -2,6 +2,7 @@
 #include "JournalTable.h"
 #include "RecordChain.h"
 #include "RecordsDb.h"
+#include "RecordsSchema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +26,7 @@ TJournalRecord Journal(const QString& Serial, bool Finished) {
     R.Before = QStringLiteral("20");
     R.Finished = Finished;
     R.Outcome = Finished ? QStringLiteral("Ok") : QString();
+    R.Author = {QStringLiteral("Петров П.П."), QStringLiteral("petrov"), QStringLiteral("ws-7")};
     return R;
 }
 
@@ -54,10 +56,16 @@ bool Raw(const QString& Path, const QStringList& Statements, QString* Error) {
     return Done;
 }
 
-const QStringList kDropTriggers{"DROP TRIGGER journal_kept",       "DROP TRIGGER journal_fixed",
-                                "DROP TRIGGER journal_finished",   "DROP TRIGGER calibrations_kept",
-                                "DROP TRIGGER calibrations_fixed", "DROP TRIGGER chain_kept",
-                                "DROP TRIGGER chain_fixed"};
+const QStringList kDropTriggers{"DROP TRIGGER journal_kept",      "DROP TRIGGER journal_fixed",
+                                "DROP TRIGGER journal_finished",  "DROP TRIGGER journal_read_back",
+                                "DROP TRIGGER calibrations_kept", "DROP TRIGGER calibrations_fixed",
+                                "DROP TRIGGER chain_kept",        "DROP TRIGGER chain_fixed"};
+
+// The columns the step after the chain's added.
+const QStringList kDropAuthorAndReadBack{
+    "ALTER TABLE journal DROP COLUMN engineer", "ALTER TABLE journal DROP COLUMN os_user",
+    "ALTER TABLE journal DROP COLUMN host", "ALTER TABLE journal DROP COLUMN readback",
+    "ALTER TABLE journal DROP COLUMN readback_same"};
 
 } // namespace
 
@@ -72,6 +80,7 @@ private slots:
     void databaseRefusesChanges_data();
     void databaseRefusesChanges();
     void olderDatabaseChained();
+    void chainHoldsAcrossAuthorStep();
 
 private:
     QString DbPath() const { return Dir->filePath(QStringLiteral("records.sqlite")); }
@@ -81,7 +90,8 @@ private:
 };
 
 // Links: 1 start, 2 journal 1, 3 its outcome, 4 journal 2, 5 calibration 1, 6 outcome of
-// journal 2, 7 journal 3, 8 its outcome, 9 calibration 2, 10 journal 4 (open).
+// journal 2, 7 journal 3, 8 its outcome, 9 calibration 2, 10 journal 4 (open), 11 read-back of
+// journal 3.
 void TestRecordChain::init() {
     Dir = std::make_unique<QTemporaryDir>();
     QVERIFY(Dir->isValid());
@@ -97,6 +107,7 @@ void TestRecordChain::init() {
     QVERIFY2(Journals.Add(Journal("3", true), &Error), qPrintable(Error));
     QVERIFY2(Calibrations.Add(Calibration("2"), &Error), qPrintable(Error));
     QVERIFY2(Journals.Add(Journal("4", false), &Error), qPrintable(Error));
+    QVERIFY2(Journals.SetReadBack(3, QStringLiteral("25"), false, &Error), qPrintable(Error));
 }
 
 RecordChain::TVerdict TestRecordChain::Verified(const QString& Path) {
@@ -111,7 +122,7 @@ RecordChain::TVerdict TestRecordChain::Verified(const QString& Path) {
 void TestRecordChain::intactAfterWrites() {
     RecordChain::TVerdict Verdict = Verified(DbPath());
     QVERIFY2(Verdict.Intact, qPrintable(RecordChain::VerdictText(Verdict)));
-    QCOMPARE(Verdict.Number, 10);
+    QCOMPARE(Verdict.Number, 11);
     QCOMPARE(Verdict.Hash.size(), 64);
     {
         // The open record is finished, which is a link of its own.
@@ -121,7 +132,7 @@ void TestRecordChain::intactAfterWrites() {
     }
     const RecordChain::TVerdict After = Verified(DbPath());
     QVERIFY2(After.Intact, qPrintable(RecordChain::VerdictText(After)));
-    QCOMPARE(After.Number, 11);
+    QCOMPARE(After.Number, 12);
     QVERIFY(After.Hash != Verdict.Hash);
 }
 
@@ -134,7 +145,7 @@ void TestRecordChain::tamperingFound_data() {
     QTest::newRow("outcome edited")
         << QStringList{"UPDATE journal SET outcome = 'Таймаут' WHERE id = 1"} << 3;
     QTest::newRow("open record given an outcome")
-        << QStringList{"UPDATE journal SET outcome = 'Ok' WHERE id = 4"} << 11;
+        << QStringList{"UPDATE journal SET outcome = 'Ok' WHERE id = 4"} << 12;
     QTest::newRow("outcome taken away")
         << QStringList{"UPDATE journal SET outcome = NULL WHERE id = 3"} << 8;
     QTest::newRow("text made NULL")
@@ -155,7 +166,7 @@ void TestRecordChain::tamperingFound_data() {
     QTest::newRow("calibration inserted")
         << QStringList{"CREATE TEMP TABLE c AS SELECT * FROM calibrations WHERE id = 1",
                        "UPDATE c SET id = 7", "INSERT INTO calibrations SELECT * FROM c"}
-        << 11;
+        << 12;
     QTest::newRow("records swapped")
         << QStringList{"UPDATE journal SET id = -id WHERE id IN (1, 3)",
                        "UPDATE journal SET id = 3 WHERE id = -1",
@@ -164,6 +175,22 @@ void TestRecordChain::tamperingFound_data() {
     QTest::newRow("links swapped")
         << QStringList{"UPDATE chain SET ref = 3 - ref WHERE kind = 'calibration'"} << 5;
     QTest::newRow("link moved") << QStringList{"UPDATE chain SET seq = 100 WHERE seq = 7"} << 7;
+    for (const char* Column : {"engineer", "os_user", "host"}) {
+        QTest::addRow("%s edited", Column)
+            << QStringList{QStringLiteral("UPDATE journal SET %1 = 'Сидоров' WHERE id = 2")
+                               .arg(QLatin1String(Column))}
+            << 4;
+        QTest::addRow("%s taken away", Column)
+            << QStringList{QStringLiteral("UPDATE journal SET %1 = NULL WHERE id = 3")
+                               .arg(QLatin1String(Column))}
+            << 7;
+    }
+    QTest::newRow("read-back edited")
+        << QStringList{"UPDATE journal SET readback = '20' WHERE id = 3"} << 11;
+    QTest::newRow("read-back's mark turned")
+        << QStringList{"UPDATE journal SET readback_same = 1 WHERE id = 3"} << 11;
+    QTest::newRow("read-back made up")
+        << QStringList{"UPDATE journal SET readback = '20', readback_same = 1 WHERE id = 1"} << 11;
 }
 
 void TestRecordChain::tamperingFound() {
@@ -191,6 +218,10 @@ void TestRecordChain::databaseRefusesChanges_data() {
     QTest::newRow("open edited while finished")
         << "UPDATE journal SET previous = '1', outcome = 'Ok' WHERE id = 4";
     QTest::newRow("open outcome NULL") << "UPDATE journal SET outcome = NULL WHERE id = 4";
+    QTest::newRow("engineer edited") << "UPDATE journal SET engineer = 'x' WHERE id = 4";
+    QTest::newRow("host edited") << "UPDATE journal SET host = 'x' WHERE id = 1";
+    QTest::newRow("read-back edited") << "UPDATE journal SET readback = 'x' WHERE id = 3";
+    QTest::newRow("read-back's mark set") << "UPDATE journal SET readback_same = 1 WHERE id = 1";
     QTest::newRow("calibration delete") << "DELETE FROM calibrations WHERE id = 2";
     QTest::newRow("calibration edited") << "UPDATE calibrations SET serial = 'x'";
     QTest::newRow("link delete") << "DELETE FROM chain WHERE seq = 10";
@@ -210,7 +241,8 @@ void TestRecordChain::databaseRefusesChanges() {
 void TestRecordChain::olderDatabaseChained() {
     QString Error;
     QVERIFY2(Raw(DbPath(),
-                 kDropTriggers + QStringList{"DROP TABLE chain", "PRAGMA user_version = 3"},
+                 kDropTriggers + kDropAuthorAndReadBack +
+                     QStringList{"DROP TABLE chain", "PRAGMA user_version = 3"},
                  &Error),
              qPrintable(Error));
     {
@@ -230,6 +262,65 @@ void TestRecordChain::olderDatabaseChained() {
     QVERIFY2(Verdict.Intact, qPrintable(RecordChain::VerdictText(Verdict)));
     QCOMPARE(Verdict.Number, 11);
     QVERIFY(!Raw(DbPath(), {"DELETE FROM journal WHERE id = 1"}, &Error));
+}
+
+// A database of the version before the records named their author, made by that version's
+// steps and chained as it chained: after the step its chain verifies, its records have no
+// author and no read-back, and those after it are chained with theirs.
+void TestRecordChain::chainHoldsAcrossAuthorStep() {
+    const QString Path = Dir->filePath(QStringLiteral("version4.sqlite"));
+    {
+        QSqlDatabase Old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "v4");
+        Old.setDatabaseName(Path);
+        QVERIFY(Old.open());
+        QSqlQuery Q(Old);
+        QVERIFY(Q.exec("BEGIN"));
+        for (int Step = 0; Step < 4; ++Step)
+            QVERIFY(Migrations()[std::size_t(Step)](Q, Dir->path()));
+        for (const bool Finished : {true, false}) {
+            QVERIFY(TJournalTable::Insert(Q, Journal("1", Finished)));
+            const qint64 Id = Q.lastInsertId().toLongLong();
+            QVERIFY(RecordChain::Append(Q, RecordChain::kJournal, Id));
+            QVERIFY(!Finished || RecordChain::Append(Q, RecordChain::kOutcome, Id));
+        }
+        QVERIFY(Q.exec("PRAGMA user_version = 4"));
+        QVERIFY(Q.exec("COMMIT"));
+    }
+    QSqlDatabase::removeDatabase("v4");
+    const RecordChain::TVerdict Before = Verified(Path);
+    QVERIFY2(Before.Intact, qPrintable(RecordChain::VerdictText(Before)));
+    QCOMPARE(Before.Number, 4);
+    {
+        TRecordsDb Db(Path);
+        TJournalTable Table(Db);
+        QString Error;
+        QVERIFY2(Table.Finish(2, QStringLiteral("Ok"), &Error), qPrintable(Error));
+        QVERIFY2(Table.SetReadBack(2, QStringLiteral("20"), true, &Error), qPrintable(Error));
+        const std::optional<qint64> New = Table.Add(Journal("2", true), &Error);
+        QVERIFY2(New, qPrintable(Error));
+        QVERIFY2(Table.SetReadBack(*New, QStringLiteral("0BBB"), std::nullopt, &Error),
+                 qPrintable(Error));
+        const QList<TJournalRecord> Records = Table.Select({}, &Error).value();
+        QCOMPARE(Records.size(), 3);
+        QCOMPARE(Records[0].Author.SystemUser, QString());
+        QVERIFY(!Records[0].ReadBack);
+        QCOMPARE(Records[1].ReadBack, QStringLiteral("20"));
+        QCOMPARE(Records[1].ReadBackSame, true);
+        QCOMPARE(Records[2].Author.Engineer, QStringLiteral("Петров П.П."));
+        QCOMPARE(Records[2].Author.SystemUser, QStringLiteral("petrov"));
+        QCOMPARE(Records[2].Author.Host, QStringLiteral("ws-7"));
+        QCOMPARE(Records[2].ReadBack, QStringLiteral("0BBB"));
+        QVERIFY(!Records[2].ReadBackSame);
+    }
+    const RecordChain::TVerdict After = Verified(Path);
+    QVERIFY2(After.Intact, qPrintable(RecordChain::VerdictText(After)));
+    QCOMPARE(After.Number, 9);
+    // A record from before the step given an author afterwards breaks its link.
+    QString Error;
+    QVERIFY2(Raw(Path, kDropTriggers + QStringList{"UPDATE journal SET engineer = '' WHERE id = 1"},
+                 &Error),
+             qPrintable(Error));
+    QCOMPARE(Verified(Path).Number, 2);
 }
 
 QTEST_GUILESS_MAIN(TestRecordChain)

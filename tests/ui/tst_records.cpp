@@ -139,6 +139,11 @@ void TestRecords::journalRecordsEveryWrite_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written"); // empty: the hex of the word on the line
     QTest::addColumn<QString>("outcome");
+    // What the next read gives the record once the line is sound again: "written" or "before"
+    // (the table's text), "some" (the register holds a reading, not the command's word) or
+    // "none"; and the mark, "=?" where it follows whether the text before was the one written.
+    QTest::addColumn<QString>("readBack");
+    QTest::addColumn<QString>("check");
 
     struct TCommand {
         const char* Command;
@@ -146,48 +151,65 @@ void TestRecords::journalRecordsEveryWrite_data() {
         int Reg;
         const char* Name;
         const char* Written;
+        const char* ReadBack;       // when carried out
+        const char* Check;          // when carried out
+        const char* FailedReadBack; // when not
+        const char* FailedCheck;
     };
+    const char* Same = "совпадает";
+    const char* Differs = "отличается";
     const TCommand Commands[] = {
-        {"limit1", false, 8, "Порог №1, %об", "12,34"},
-        {"limit2", false, 9, "Порог №2, %об", "15,00"},
-        {"magnet", false, 7, "Газ магн. град-ки, %об", "30,00"},
-        {"current", true, 10, "Ток, мА", "4,00"},
-        {"calibration", false, 2, "Градуировка", "1,00"},
-        {"zero", false, 2, "Уст. 0", "BBBB"},
-        {"reset", false, 2, "Сброс", "FFFF"},
-        {"fix", false, 1, "Фиксировать", ""},
-        {"release", true, 1, "Фиксировать (снять)", ""},
-        {"4mA", true, 2, "4мА", "0,00"},
-        {"20mA", true, 2, "20мА", "50,00"},
-        {"service", false, 99, "Переключить", "9E2B"},
+        {"limit1", false, 8, "Порог №1, %об", "12,34", "written", Same, "before", "=?"},
+        {"limit2", false, 9, "Порог №2, %об", "15,00", "written", Same, "before", "=?"},
+        {"magnet", false, 7, "Газ магн. град-ки, %об", "30,00", "written", Same, "before", "=?"},
+        {"current", true, 10, "Ток, мА", "4,00", "written", Same, "before", "=?"},
+        {"calibration", false, 2, "Градуировка", "1,00", "some", "", "some", ""},
+        {"zero", false, 2, "Уст. 0", "BBBB", "some", "", "some", ""},
+        {"reset", false, 2, "Сброс", "FFFF", "some", "", "some", ""},
+        {"fix", false, 1, "Фиксировать", "", "some", Same, "some", Differs},
+        {"release", true, 1, "Фиксировать (снять)", "", "some", Same, "some", Differs},
+        {"4mA", true, 2, "4мА", "0,00", "some", "", "some", ""},
+        {"20mA", true, 2, "20мА", "50,00", "some", "", "some", ""},
+        {"service", false, 99, "Переключить", "9E2B", "none", "", "none", ""},
     };
     for (const TCommand& C : Commands) {
         const QString Ok = C.Reg == 99 ? "Переключен на служебный протокол" : "Ok";
-        for (const auto& [Failure, Outcome] :
-             {std::pair<QString, QString>{"", Ok}, {"silence", "Нет связи"}})
-            QTest::addRow("%s %s", C.Command, Failure.isEmpty() ? "confirmed" : "failed")
-                << C.Command << C.Fixed << Failure << C.Reg << C.Name << C.Written << Outcome;
+        QTest::addRow("%s confirmed", C.Command) << C.Command << C.Fixed << "" << C.Reg << C.Name
+                                                 << C.Written << Ok << C.ReadBack << C.Check;
+        QTest::addRow("%s failed", C.Command)
+            << C.Command << C.Fixed << "silence" << C.Reg << C.Name << C.Written << "Нет связи"
+            << C.FailedReadBack << C.FailedCheck;
     }
     QTest::newRow("zero refused") << "zero" << false << "exception" << 2 << "Уст. 0"
                                   << "BBBB"
-                                  << "Ошибка 02 (неверное значение)";
+                                  << "Ошибка 02 (неверное значение)"
+                                  << "some"
+                                  << "";
     QTest::newRow("zero bad crc") << "zero" << false << "crc" << 2 << "Уст. 0"
                                   << "BBBB"
-                                  << "Ошибка 09 (CRC)";
+                                  << "Ошибка 09 (CRC)"
+                                  << "some"
+                                  << "";
     QTest::newRow("fix acknowledged only") << "fix" << false << "ack" << 1 << "Фиксировать"
                                            << ""
-                                           << "Ошибка 05; Нет связи";
+                                           << "Ошибка 05; Нет связи"
+                                           << "some" << Same;
     QTest::newRow("fix acknowledged, then confirmed")
         << "fix" << false << "ack reply" << 1 << "Фиксировать"
         << ""
-        << "Ошибка 05; Ok";
+        << "Ошибка 05; Ok"
+        << "some" << Same;
     QTest::newRow("zero without port") << "zero" << false << "port" << 2 << "Уст. 0"
                                        << "BBBB"
-                                       << "Не могу открыть порт!";
+                                       << "Не могу открыть порт!"
+                                       << "some"
+                                       << "";
 }
 
 // One record per command, with the instrument's serial number from the read before, the
-// value as the table would show it and the table's text before the write.
+// value as the table would show it, the table's text before the write and the session's
+// author. No read has followed the outcome yet: the read-back is empty until the next read
+// gives it.
 void TestRecords::journalRecordsEveryWrite() {
     QFETCH(QString, command);
     QFETCH(bool, fixed);
@@ -196,9 +218,13 @@ void TestRecords::journalRecordsEveryWrite() {
     QFETCH(QString, name);
     QFETCH(QString, written);
     QFETCH(QString, outcome);
+    QFETCH(QString, readBack);
+    QFETCH(QString, check);
 
     TRecordsOnSimBus F(3);
     QVERIFY(F.Opened);
+    const TRecordAuthor Author = SessionAuthor(QStringLiteral("Иванов И.И."));
+    F.Records->Journal->SetAuthor(Author);
     if (fixed)
         F.Device().SetRegister(1, F.Device().Register(1) | SimDevice::kOutputFixed);
     QVERIFY(F.Read());
@@ -212,18 +238,37 @@ void TestRecords::journalRecordsEveryWrite() {
     if (failure != "port")
         QVERIFY(F.WaitWrites(1));
     QVERIFY(F.WaitOutcome());
+    F.Form->TimerOnes->stop();
 
     QCOMPARE(F.Writes().size(), size_t(failure == "port" ? 0 : 1));
     const int Word = failure == "port" ? 0xBBBB : F.Writes().back().Value;
     if (written.isEmpty())
         written = Hex(quint16(Word));
-    const QList<QStringList> Rows = F.Journal();
+    QList<QStringList> Rows = F.Journal();
     QCOMPARE(Rows.size(), 2);
     QCOMPARE(Rows[0], JournalHeader());
     QVERIFY2(IsRecentLocalTime(Rows[1][0], Start), qPrintable(Rows[1][0]));
-    QCOMPARE(Rows[1].mid(1), (QStringList{"COM1", PortPath(1), "1", "ОРВИК-X-X1 MB4",
-                                          QString::number(kSerial1), name, QString::number(reg),
-                                          "0x" + Hex(quint16(Word)), written, Before, outcome}));
+    QCOMPARE(Rows[1].mid(1),
+             (QStringList{"COM1", PortPath(1), "1", "ОРВИК-X-X1 MB4", QString::number(kSerial1),
+                          name, QString::number(reg), "0x" + Hex(quint16(Word)), written, Before,
+                          outcome, "", "", Author.Engineer, Author.SystemUser, Author.Host}));
+    QVERIFY(!Author.SystemUser.isEmpty() && !Author.Host.isEmpty());
+
+    F.Bus.SetFault(1, {});
+    F.LetGo();
+    F.Read();
+    Rows = F.Journal();
+    if (readBack == "written")
+        QCOMPARE(Rows[1][12], written);
+    else if (readBack == "before")
+        QCOMPARE(Rows[1][12], Before);
+    else if (readBack == "some")
+        QVERIFY(!Rows[1][12].isEmpty());
+    else
+        QCOMPARE(Rows[1][12], QString());
+    if (check == "=?")
+        check = Before == written ? "совпадает" : "отличается";
+    QCOMPARE(Rows[1][13], check);
 }
 
 // When the write reaches the line its record is committed already, without an outcome, as
@@ -304,9 +349,9 @@ void TestRecords::oldJournalImportedOnce() {
     TRecordsOnSimBus F(3, PutOld);
     const QList<QStringList> Imported{
         {"2026-01-05T10:00:00+03:00", "COM1", "/dev/ttyUSB0", "1", "K", "26300001", "Сброс", "2",
-         "0xFFFF", "FFFF", "0,50", "Ok"},
+         "0xFFFF", "FFFF", "0,50", "Ok", "", "", "", "", ""},
         {"2026-01-06T11:00:00+00:00", "COM2", "/dev/ttyS0", "2", "K", "", "Limit", "8", "0x04D2",
-         "12,34", "a\"b\r\nc", "Ошибка 05; Ok"}};
+         "12,34", "a\"b\r\nc", "Ошибка 05; Ok", "", "", "", "", ""}};
     QCOMPARE(F.Journal().mid(1), Imported);
 
     // Address 7 has not answered yet: its serial number is not known.
@@ -383,6 +428,7 @@ void TestRecords::journalViewFiltersCopiesExports() {
             R.Finished = !R.Outcome.isEmpty();
             QVERIFY2(Table.Add(R, &Error), qPrintable(Error));
         }
+        QVERIFY2(Table.SetReadBack(2, QStringLiteral("FFFE"), false, &Error), qPrintable(Error));
     }
     F.Records->Menu->ActJournal->trigger();
     TJournalView* View = F.Records->JournalView;
@@ -397,6 +443,11 @@ void TestRecords::journalViewFiltersCopiesExports() {
     QCOMPARE(View->Table->item(0, 11)->text(), QStringLiteral("Результат неизвестен"));
     QCOMPARE(View->Table->item(0, 11)->foreground().color(), QColor(Qt::red));
     QCOMPARE(View->Table->item(1, 11)->foreground().color() == QColor(Qt::red), false);
+    // The read-back that differs from what was written marks its row.
+    QCOMPARE(View->Table->item(1, 12)->text(), QStringLiteral("FFFE"));
+    QCOMPARE(View->Table->item(1, 13)->text(), QStringLiteral("отличается"));
+    QVERIFY(View->Table->item(1, 0)->background() != View->Table->item(2, 0)->background());
+    QCOMPARE(View->Table->item(2, 12)->text(), QString());
 
     View->Serial->setText("26300001");
     QCOMPARE(Shown(), (QStringList{"2026-01-03", "2026-01-01"}));

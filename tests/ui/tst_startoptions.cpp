@@ -5,6 +5,7 @@
 #include "PortEcho.h"
 #include "PortNames.h"
 #include "RecordsDb.h"
+#include "SessionEngineer.h"
 #include "StartOptions.h"
 
 #include <QFile>
@@ -34,6 +35,7 @@ private slots:
     void scanTimeout();
     void language_data();
     void language();
+    void sessionEngineer();
     void listPortsProcess();
     void badCommandLineProcess_data();
     void badCommandLineProcess();
@@ -360,6 +362,35 @@ void TstStartOptions::sessionSignalClosesWindow() {
                           QSettings::IniFormat);
     QCOMPARE(Saved.value(QStringLiteral("window/port")).toString(), QStringLiteral("COM1"));
     QCOMPARE(Saved.value(QStringLiteral("window/device")).toString(), QStringLiteral("/dev/null"));
+}
+
+// --operator names the session's engineer without a question; without it the name this user
+// gave last is offered, and whatever is given is offered next time; a cancelled question
+// leaves the session unnamed and the remembered name as it was.
+void TstStartOptions::sessionEngineer() {
+    QTemporaryDir Config;
+    qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
+    QString Error;
+    QCOMPARE(ReadStartOptions({"orvik-util", "--operator", " Иванов И.И. "}, &Error)->Engineer,
+             QStringLiteral("Иванов И.И."));
+    QVERIFY(!ReadStartOptions({"orvik-util", "--operator", " "}, &Error));
+    QCOMPARE(Error, QStringLiteral("--operator takes a NAME."));
+    QVERIFY(!ReadStartOptions({"orvik-util"}, &Error)->Engineer);
+
+    QStringList Offered;
+    std::optional<QString> Answer;
+    SessionEngineerQuestion::Hook = [&](const QString& Name) {
+        Offered << Name;
+        return Answer;
+    };
+    QCOMPARE(SessionEngineer(nullptr, QStringLiteral("Иванов И.И.")),
+             QStringLiteral("Иванов И.И."));
+    Answer = QStringLiteral("Петров П.П.");
+    QCOMPARE(SessionEngineer(nullptr, std::nullopt), QStringLiteral("Петров П.П."));
+    Answer.reset();
+    QCOMPARE(SessionEngineer(nullptr, std::nullopt), QString());
+    QCOMPARE(Offered, (QStringList{"Иванов И.И.", "Петров П.П."}));
+    SessionEngineerQuestion::Hook = nullptr;
 }
 
 QTEST_GUILESS_MAIN(TstStartOptions)
