@@ -933,28 +933,36 @@ QTEST_MAIN(TestCalibration)
 #include "tst_calibration.moc"
 
 void TestCalibration::zeroWriteEnds_data() {
+    QTest::addColumn<int>("command"); // the zero or the span's concentration
     QTest::addColumn<bool>("abort"); // "Прервать" while the command is out; else it is refused
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("aborted while written") << true << "Прервано"
-                                           << "Ноль";
-    QTest::newRow("refused by the instrument") << false << "Не годен"
-                                               << "не принял";
+    QTest::newRow("zero aborted while written") << int(kZeroCode) << true << "Прервано"
+                                                << "Ноль";
+    QTest::newRow("zero refused by the instrument") << int(kZeroCode) << false << "Не годен"
+                                                    << "не принял";
+    QTest::newRow("span aborted while written") << 2500 << true << "Прервано"
+                                                << "ПГС";
+    QTest::newRow("span refused by the instrument") << 2500 << false << "Не годен"
+                                                    << "не принял";
 }
 
-// The zero command out, then aborted or refused: nothing more is sent but the output put back
-// as found, and the record says why.
+// The zero or span command out, then aborted or refused: nothing more is sent but the output put
+// back as found, and the record says why. With span gas on, the output freed for the command is
+// fixed again and stays so until the gas is gone.
 void TestCalibration::zeroWriteEnds() {
+    QFETCH(int, command);
     QFETCH(bool, abort);
     QFETCH(QString, verdict);
     QFETCH(QString, reason);
+    const bool Span = command != kZeroCode;
     TCalibrationBench B;
     B.Window->Mode->setCurrentIndex(1);
     QVERIFY(B.Start());
     const quint16 Status = B.Device().Register(kStatus) & ~kFixed;
-    // The fault meets the zero command alone: the next request clears it before it is served.
+    // The fault meets the command alone: the next request clears it before it is served.
     QObject::connect(&B.Bus, &SimBus::RequestReceived, &B.Bus, [&](const QByteArray& Frame) {
-        if (!B.IsWrite(Frame, kGas, kZeroCode))
+        if (!B.IsWrite(Frame, kGas, command))
             B.Bus.SetFault(1, {});
         else if (abort)
             B.Window->Abort->click();
@@ -965,12 +973,29 @@ void TestCalibration::zeroWriteEnds() {
     QVERIFY(B.WaitPhase(TPhase::Confirm));
     B.Window->ControllerInhibited->setChecked(true);
     B.Window->Next->click();
+    if (Span) {
+        QVERIFY(B.WaitPhase(TPhase::WaitGas));
+        B.Device().ApplyGas(2500);
+        B.Window->Next->click();
+        QVERIFY(B.WaitPhase(TPhase::Confirm));
+        B.Window->Next->click();
+        QVERIFY(B.WaitPhase(TPhase::ClearDown));
+        QTest::qWait(1000);
+        QVERIFY(B.Device().OutputFixed());
+    }
     QVERIFY(B.End());
     QVERIFY(!B.Device().OutputFixed());
-    QCOMPARE(
-        B.Writes(),
-        B.ExpectedWrites(
-            {{kStatus, Status | kFixed}, {kStatus, Status}, {kGas, kZeroCode}, {kStatus, Status}}));
+    const std::vector<TSeenWrite> Zero = B.ExpectedWrites(
+        {{kStatus, Status | kFixed}, {kStatus, Status}, {kGas, kZeroCode}, {kStatus, Status}});
+    QCOMPARE(B.Writes(), Span ? B.ExpectedWrites({{kStatus, Status | kFixed},
+                                                  {kStatus, Status},
+                                                  {kGas, kZeroCode},
+                                                  {kStatus, Status | kFixed},
+                                                  {kStatus, Status},
+                                                  {kGas, 2500},
+                                                  {kStatus, Status | kFixed},
+                                                  {kStatus, Status}})
+                              : Zero);
     const TCalibrationRecord R = B.Register().value(0);
     QCOMPARE(R.Verdict, verdict);
     QVERIFY2(R.Reason.contains(reason), qPrintable(R.Reason));
