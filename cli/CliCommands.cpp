@@ -39,10 +39,12 @@ int Ports(QTextStream& Out, TCliFormat Format) {
 
 // The journal's columns, for programs by name; the table keeps the journal's own headers.
 const QStringList kJournalKeys = {
-    QStringLiteral("time"),    QStringLiteral("port"),     QStringLiteral("device"),
-    QStringLiteral("address"), QStringLiteral("kind"),     QStringLiteral("serial"),
-    QStringLiteral("command"), QStringLiteral("register"), QStringLiteral("word"),
-    QStringLiteral("written"), QStringLiteral("before"),   QStringLiteral("outcome")};
+    QStringLiteral("time"),      QStringLiteral("port"),     QStringLiteral("device"),
+    QStringLiteral("address"),   QStringLiteral("kind"),     QStringLiteral("serial"),
+    QStringLiteral("command"),   QStringLiteral("register"), QStringLiteral("word"),
+    QStringLiteral("written"),   QStringLiteral("before"),   QStringLiteral("outcome"),
+    QStringLiteral("read_back"), QStringLiteral("check"),    QStringLiteral("engineer"),
+    QStringLiteral("user"),      QStringLiteral("host")};
 
 int Journal(const TCliOptions& Options, QTextStream& Out, QTextStream& Err) {
     TRecordsDb Db(TRecordsDb::DefaultPath());

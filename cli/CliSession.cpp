@@ -3,6 +3,7 @@
 #include "BusJournal.h"
 #include "DevKinds.h"
 #include "ErrText.h"
+#include "JournalRecord.h"
 #include "JournalTable.h"
 #include "ModbusErrors.h"
 #include "PortNames.h"
@@ -40,6 +41,7 @@ int TCliSession::OpenJournal() {
         return Fail(kExitFailed, QStringLiteral("the records cannot be opened: %1").arg(Error));
     FTable = std::make_unique<TJournalTable>(*FDb);
     FJournal = std::make_unique<TBusJournal>(FBus, *FTable);
+    FJournal->SetAuthor(SessionAuthor(FOptions.Operator.trimmed()));
     QObject::connect(FJournal.get(), &TBusJournal::Recorded,
                      [this](bool Written, const QString& Error) {
                          if (!Written)

@@ -249,11 +249,11 @@ void TstCli::scanFindsKinds() {
     QVERIFY(!Second.value("serial").toString().isEmpty());
 }
 
-// A write's record names its target and is finished with the outcome.
+// A write's record names its target and the engineer, and is finished with the outcome.
 void TstCli::writeJournalled() {
     TCliLine L;
     QVERIFY(L.Opened);
-    QCOMPARE(L.Run({"set", "1", "threshold1", "7.5"}).Code, 0);
+    QCOMPARE(L.Run({"set", "1", "threshold1", "7.5", "--operator", "Иванов"}).Code, 0);
     TRecordsDb Db(TRecordsDb::DefaultPath());
     QString Error;
     TJournalFilter Newest;
@@ -267,6 +267,7 @@ void TstCli::writeJournalled() {
     QCOMPARE(R.Word, QStringLiteral("0x02EE"));
     QVERIFY(R.Finished);
     QCOMPARE(R.Outcome, QStringLiteral("Ok"));
+    QCOMPARE(R.Author.Engineer, QStringLiteral("Иванов"));
     const TRun Journal = L.Run({"journal", "--csv"});
     QCOMPARE(Journal.Code, 0);
     QVERIFY2(Journal.Out.contains(QStringLiteral("0x02EE")), qPrintable(Journal.Out));
