@@ -1,3 +1,4 @@
+#include "BeforeAuthorStep.h"
 #include "CalibrationTable.h"
 #include "CsvFile.h"
 #include "CsvFormat.h"
@@ -85,6 +86,8 @@ void TestCalibrationDb::addedToAnOlderFile() {
         QSqlQuery Q = Db.Query();
         QVERIFY(Q.exec("DROP TABLE calibrations"));
         QVERIFY(Q.exec("DROP TABLE chain"));
+        for (const QString& Statement : kBeforeAuthorStep)
+            QVERIFY2(Q.exec(Statement), qPrintable(Statement));
         QVERIFY(Q.exec("PRAGMA user_version = 2"));
     }
     TRecordsDb Db(Path);

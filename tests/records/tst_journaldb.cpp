@@ -1,3 +1,4 @@
+#include "BeforeAuthorStep.h"
 #include "CsvFile.h"
 #include "CsvFormat.h"
 #include "JournalExport.h"
@@ -390,10 +391,8 @@ void TestJournalDb::openWaitsForAnotherWriter() {
         QSqlQuery Q = Older.Query();
         QVERIFY(Q.exec("DROP TABLE calibrations"));
         QVERIFY(Q.exec("DROP TABLE chain"));
-        QVERIFY(Q.exec("DROP TRIGGER journal_fixed"));
-        QVERIFY(Q.exec("DROP TRIGGER journal_read_back"));
-        for (const char* Column : {"engineer", "os_user", "host", "readback", "readback_same"})
-            QVERIFY(Q.exec(QStringLiteral("ALTER TABLE journal DROP COLUMN %1").arg(Column)));
+        for (const QString& Statement : kBeforeAuthorStep)
+            QVERIFY2(Q.exec(Statement), qPrintable(Statement));
         QVERIFY(Q.exec("PRAGMA user_version = 2"));
     }
     std::promise<void> Holding;

@@ -1,3 +1,4 @@
+#include "BeforeAuthorStep.h"
 #include "CalibrationTable.h"
 #include "JournalTable.h"
 #include "RecordChain.h"
@@ -60,12 +61,6 @@ const QStringList kDropTriggers{"DROP TRIGGER journal_kept",      "DROP TRIGGER 
                                 "DROP TRIGGER journal_finished",  "DROP TRIGGER journal_read_back",
                                 "DROP TRIGGER calibrations_kept", "DROP TRIGGER calibrations_fixed",
                                 "DROP TRIGGER chain_kept",        "DROP TRIGGER chain_fixed"};
-
-// The columns the step after the chain's added.
-const QStringList kDropAuthorAndReadBack{
-    "ALTER TABLE journal DROP COLUMN engineer", "ALTER TABLE journal DROP COLUMN os_user",
-    "ALTER TABLE journal DROP COLUMN host", "ALTER TABLE journal DROP COLUMN readback",
-    "ALTER TABLE journal DROP COLUMN readback_same"};
 
 } // namespace
 
@@ -241,7 +236,7 @@ void TestRecordChain::databaseRefusesChanges() {
 void TestRecordChain::olderDatabaseChained() {
     QString Error;
     QVERIFY2(Raw(DbPath(),
-                 kDropTriggers + kDropAuthorAndReadBack +
+                 kDropTriggers + kBeforeAuthorStep +
                      QStringList{"DROP TABLE chain", "PRAGMA user_version = 3"},
                  &Error),
              qPrintable(Error));
