@@ -178,7 +178,7 @@ void TestEchoLine::lateRefusalBeforeEchoFound() {
     const QList<QStringList> Rows = F.Journal();
     QCOMPARE(Rows.size(), 2);
     QCOMPARE(Rows[1][6], QStringLiteral("Переключить"));
-    QVERIFY2(Rows[1].last().startsWith(QStringLiteral("Ошибка 03")), qPrintable(Rows[1].last()));
+    QVERIFY2(Rows[1][11].startsWith(QStringLiteral("Ошибка 03")), qPrintable(Rows[1][11]));
 }
 
 // Answers, exceptions and silence on a line without echo never mark it echoing.

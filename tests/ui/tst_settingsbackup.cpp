@@ -139,7 +139,10 @@ void TestSettingsBackup::restoredOntoReplacement() {
                                                      : QStringLiteral("Порог №2, %об")),
                  qPrintable(Record.join(u'|')));
         QVERIFY(Record.contains(QStringLiteral("26300001")));
-        QCOMPARE(Record.last(), QStringLiteral("Ok"));
+        QCOMPARE(Record[11], QStringLiteral("Ok"));
+        // The restore's own read-back of each write is the record's.
+        QCOMPARE(Record[12], Record[9]);
+        QCOMPARE(Record[13], QStringLiteral("совпадает"));
     }
 }
 
