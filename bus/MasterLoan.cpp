@@ -5,7 +5,8 @@
 #include "PortQueue.h"
 
 TMasterLoan::TMasterLoan(const TLentMaster& Lent)
-    : FLent(Lent), FOwnerReady(Lent.Master->OnResponseReady), FOwnerError(Lent.Master->OnError) {
+    : FLent(Lent), FMasterAlive(Lent.Master), FOwnerReady(Lent.Master->OnResponseReady),
+      FOwnerError(Lent.Master->OnError) {
     FLent.Master->OnResponseReady = [this](QObject* Sender) { Raise(true, Sender, QString()); };
     FLent.Master->OnError = [this](QObject* Sender, const QString& Message) {
         Raise(false, Sender, Message);
@@ -13,7 +14,7 @@ TMasterLoan::TMasterLoan(const TLentMaster& Lent)
 }
 
 TMasterLoan::~TMasterLoan() {
-    if (FLent.Master) {
+    if (FMasterAlive) {
         FLent.Master->OnResponseReady = FOwnerReady;
         FLent.Master->OnError = FOwnerError;
     }

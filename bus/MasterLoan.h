@@ -2,6 +2,7 @@
 
 #include "LineSweepPlan.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -51,6 +52,8 @@ private:
     void Raise(bool Accepted, QObject* Sender, const QString& Message);
 
     TLentMaster FLent;
+    // The owner's window may delete its master before the bus that borrows it.
+    QPointer<QObject> FMasterAlive;
     std::function<void(QObject*)> FOwnerReady;
     std::function<void(QObject*, const QString&)> FOwnerError;
     TPortQueue* FUser = nullptr;
