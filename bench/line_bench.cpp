@@ -120,7 +120,8 @@ void OurTurn(TMForm& Form, TLineView& Line, int Rounds, TTurns& Turns) {
                               (Port->Exchanges() - Exchanges));
     QObject::disconnect(Counting);
     Line.Polling->Stop();
-    RunUntil([&] { return !Form.MB->FBusy; });
+    // The port is let go once the queue has stood empty a while: libmodbus's turn needs it.
+    RunUntil([&] { return !Form.MB->FBusy && !Form.MB->Connected(); });
 }
 
 // libmodbus in a thread of its own, while this one's event loop waits as in our turn.
@@ -243,7 +244,8 @@ int main(int argc, char** argv) {
         return true;
     });
     Line->Polling->Stop();
-    RunUntil([&] { return !Form.MB->FBusy; });
+    // The port is let go once the queue has stood empty a while: libmodbus's turn needs it.
+    RunUntil([&] { return !Form.MB->FBusy && !Form.MB->Connected(); });
 
     TTurns Turns;
     for (int Turn = 0; Turn < kTurns; ++Turn) {
