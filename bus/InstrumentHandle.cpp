@@ -116,6 +116,11 @@ void TInstrumentHandle::Write(int Kind, quint8 Register, quint16 Value, TBusPurp
 // instrument said is never sent. An instrument whose windows told no kind takes the caller's.
 void TInstrumentHandle::Checked(int Kind, TBusPurpose Purpose, TBusDone Done,
                                 std::function<void(TBusDone)> Send) const {
+    // Known to be of that kind: into the queue now, where whoever submitted it can still
+    // withdraw it; its outcome comes later anyway.
+    const TInstrument* Instrument = Known();
+    if (Instrument && Instrument->KindAsked && Instrument->Kind == Kind)
+        return Send(std::move(Done));
     const TInstrumentHandle Self = *this;
     FBus->WithKind(FDevice, FAddress, Kind, IsUrgent(Purpose),
                    [Self, Kind, Done = std::move(Done),
