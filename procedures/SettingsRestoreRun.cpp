@@ -1,8 +1,7 @@
 #include "SettingsRestoreRun.h"
 
-#include "DevKinds.h"
-#include "ErrText.h"
 #include "Instruments.h"
+#include "OutcomeWords.h"
 #include "RowLabels.h"
 #include "WrittenValue.h"
 
@@ -59,7 +58,7 @@ void TSettingsRestoreRun::Step() {
                     tr("Запись остановлена на «%1»: %2.")
                         .arg(ShownRowLabel(Self->FBackup.Kind,
                                            RowOfRegister(Self->FBackup.Kind, Register)),
-                             Self->Cause(Outcome)));
+                             ShownFailure(Outcome)));
             Self->FWritten.push_back(Register);
             Self->FUnread = Register;
             Self->Step();
@@ -74,7 +73,7 @@ void TSettingsRestoreRun::ReadBack() {
         if (!Outcome.Accepted())
             return Self->Stop(
                 Self->FWritten.empty()
-                    ? tr("Ничего не записано: прибор не прочитан — %1.").arg(Self->Cause(Outcome))
+                    ? tr("Ничего не записано: прибор не прочитан — %1.").arg(ShownFailure(Outcome))
                     : tr("Прибор не прочитан после записи: проверьте связь и "
                          "восстановите настройки ещё раз."));
         // The handle keeps the words read in the instrument's record.
@@ -89,25 +88,6 @@ void TSettingsRestoreRun::Stop(const QString& Why) {
     FRunning = false;
     FStopped = Why;
     emit Finished(Why);
-}
-
-QString TSettingsRestoreRun::Cause(const TBusOutcome& Outcome) const {
-    switch (Outcome.Refusal) {
-    case TBusRefusal::None:
-    case TBusRefusal::KindUntold:
-        break;
-    case TBusRefusal::KindMismatch:
-        return tr("прибор по этому адресу — %1").arg(ShownKindName(Outcome.InstrumentKind));
-    case TBusRefusal::RuleBroken:
-        return tr("вне допустимых значений");
-    case TBusRefusal::JournalFailed:
-        return tr("журнал не записан");
-    case TBusRefusal::Cancelled:
-        return tr("команда отменена");
-    case TBusRefusal::Overdue:
-        return tr("порт занят, команда не дождалась очереди");
-    }
-    return ShownErrText(Outcome.Code).trimmed();
 }
 
 TSettingState TSettingsRestoreRun::StateOf(quint8 Register) const {

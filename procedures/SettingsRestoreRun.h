@@ -55,7 +55,6 @@ private:
     void Step();
     void ReadBack();
     void Stop(const QString& Why);
-    QString Cause(const TBusOutcome& Outcome) const;
 
     TInstrumentHandle FInstrument;
     TSettingsBackup FBackup;

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>AlarmMarks</name>
+    <message>
+        <source>ПОРОГ 2</source>
+        <translation>THRESHOLD 2</translation>
+    </message>
+    <message>
+        <source>ПОРОГ 1</source>
+        <translation>THRESHOLD 1</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationCertificate</name>
     <message>
         <source>б-н</source>
@@ -641,14 +652,6 @@
         <translation>no answer</translation>
     </message>
     <message>
-        <source>ПОРОГ 2</source>
-        <translation>THRESHOLD 2</translation>
-    </message>
-    <message>
-        <source>ПОРОГ 1</source>
-        <translation>THRESHOLD 1</translation>
-    </message>
-    <message>
         <source>норма</source>
         <translation>normal</translation>
     </message>
@@ -665,6 +668,26 @@
     <message>
         <source>Переключен на служебный протокол</source>
         <translation>Switched to the service protocol</translation>
+    </message>
+    <message>
+        <source>прибор по этому адресу — %1</source>
+        <translation>the instrument at this address is %1</translation>
+    </message>
+    <message>
+        <source>вне допустимых значений</source>
+        <translation>outside the valid values</translation>
+    </message>
+    <message>
+        <source>журнал не записан</source>
+        <translation>the journal was not written</translation>
+    </message>
+    <message>
+        <source>команда отменена</source>
+        <translation>the command was cancelled</translation>
+    </message>
+    <message>
+        <source>порт занят, команда не дождалась очереди</source>
+        <translation>the port is busy, the command did not get its turn</translation>
     </message>
 </context>
 <context>
@@ -1208,10 +1231,6 @@ Error: %1</translation>
     <message>
         <source>Не задано: команда не подтверждена.</source>
         <translation>Not set: the command was not confirmed.</translation>
-    </message>
-    <message>
-        <source>Не задано: в главном окне выбран другой прибор.</source>
-        <translation>Not set: another instrument is selected in the main window.</translation>
     </message>
     <message>
         <source>Допустимо: </source>
@@ -1869,26 +1888,6 @@ To be written:
     <message>
         <source>не записано: вне допустимых значений</source>
         <translation>not written: outside the valid values</translation>
-    </message>
-    <message>
-        <source>прибор по этому адресу — %1</source>
-        <translation>the instrument at this address is %1</translation>
-    </message>
-    <message>
-        <source>вне допустимых значений</source>
-        <translation>outside the valid values</translation>
-    </message>
-    <message>
-        <source>журнал не записан</source>
-        <translation>the journal was not written</translation>
-    </message>
-    <message>
-        <source>команда отменена</source>
-        <translation>the command was cancelled</translation>
-    </message>
-    <message>
-        <source>порт занят, команда не дождалась очереди</source>
-        <translation>the port is busy, the command did not get its turn</translation>
     </message>
 </context>
 <context>

@@ -130,8 +130,6 @@ void TDlgForm::OKBtnClick() {
         RefuseEntry(tr("Вне допустимых значений."));
     else if (Result == rrDeclined)
         RefuseEntry(tr("Не задано: команда не подтверждена."));
-    else if (Result == rrElsewhere)
-        RefuseEntry(tr("Не задано: в главном окне выбран другой прибор."));
     else if (Result != rrBusy)
         accept();
 }

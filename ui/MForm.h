@@ -199,6 +199,7 @@ private:
     void OpenValueDialog(int Row, const QObject* Button);
     // The value dialog's write, to the instrument it was opened for.
     int WriteEntry(const TEntryTo& To, quint8 Register, qint32 Value);
+    void WriteThroughBus(const TEntryTo& To, quint8 Register, quint16 Word);
     TEntryTarget DescribeEntry(const TEntryTo& To, int Register) const;
     void WriteGasCommand(quint16 Code);
     void SendServiceSwitch();
@@ -209,7 +210,9 @@ public:
     QString InstrumentText() const;
     QString InstrumentText(const QString& Device, const QString& Address, int Kind,
                            const QString& Serial) const;
-    bool Confirmed(TCommand Command, const QString& Value = QString());
+    // Names Instrument, or the one a command pressed now goes to when it is empty.
+    bool Confirmed(TCommand Command, const QString& Value = QString(),
+                   const QString& Instrument = QString());
     // Asks before leaving instruments with their output fixed (MFormRelease.cpp): true to go
     // on, each released or left as it is; false when the operator stays or a release failed.
     // The instrument at Address on the port and under the kind selected, before a change:
@@ -224,6 +227,8 @@ private:
     void TurnTo(int Item, quint8 Address, std::optional<int> Kind);
     // The port list's item that stands for Device; -1 when none does.
     int PortItemOf(const QString& Device) const;
+    // That item's name ("COM2"); the device itself when no item stands for it.
+    QString PortNameOf(const QString& Device) const;
     void CBAddrChange();
     QString FAddrText;       // the address field's text, as last taken
     bool FSelecting = false; // the selection changes from code: nothing is asked

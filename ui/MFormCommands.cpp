@@ -1,17 +1,22 @@
 #include "MForm.h"
 
+#include "BusService.h"
 #include "CommandRegisters.h"
 #include "DevKinds.h"
 #include "DlgForm.h"
 #include "EntryRules.h"
 #include "Guarded.h"
+#include "InstrumentHandle.h"
+#include "OutcomeWords.h"
 #include "Requests.h"
+#include "StatusBar.h"
 #include "StringGrid.h"
 #include "Tag.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -54,19 +59,43 @@ std::unique_ptr<TDlgForm> TMForm::CreateDlgForm() {
     return Dlg;
 }
 
-// Only while the window is still on the instrument the dialog was opened for: its port,
-// address and kind. A typed value is never one of the commands that its register also takes.
+// To the instrument the dialog was opened for: where the window still stands on it, as any of
+// the window's writes; elsewhere through the bus, on its own port. A typed value is never one of
+// the commands that its register also takes.
 int TMForm::WriteEntry(const TEntryTo& To, quint8 Register, qint32 Value) {
-    if (To.Device != ChosenDevice() || To.Address != TargetAddress(0) || To.Kind != FDevKind)
-        return rrElsewhere;
     if (!IsEntryAccepted(To.Kind, Register, Value, ImageOf(To.Device, To.Address, To.Kind)))
         return rrRejected;
-    if (Register == GasRegister(To.Kind) && !Confirmed(TCommand::Calibrate, DlgForm->MEdit->text()))
+    const QString Instrument = DescribeEntry(To, Register).Instrument;
+    const QString Typed = DlgForm->MEdit->text();
+    if (Register == GasRegister(To.Kind) && !Confirmed(TCommand::Calibrate, Typed, Instrument))
         return rrDeclined;
     if (IsLoopFaultCurrent(To.Kind, Register, Value) &&
-        !Confirmed(TCommand::LoopFault, DlgForm->MEdit->text()))
+        !Confirmed(TCommand::LoopFault, Typed, Instrument))
         return rrDeclined;
-    return WriteRegister(To.Address, Register, Value);
+    if (To.Address == 0 ||
+        (To.Device == ChosenDevice() && To.Address == TargetAddress(0) && To.Kind == FDevKind))
+        return WriteRegister(To.Address, Register, Value);
+    WriteThroughBus(To, Register, quint16(Value));
+    return rrSent;
+}
+
+// The outcome names the instrument, as the window stands on another; the read that follows
+// gives the journal its read-back and the dialog the instrument's new words.
+void TMForm::WriteThroughBus(const TEntryTo& To, quint8 Register, quint16 Word) {
+    const TInstrumentHandle Instrument(*Bus, To.Device, To.Address);
+    const QString Name = QStringLiteral("%1 №%2").arg(PortNameOf(To.Device)).arg(To.Address);
+    const QPointer<TMForm> Alive(this);
+    Instrument.Write(To.Kind, Register, Word, TBusPurpose::Operator,
+                     [this, Alive, Instrument, To, Register, Name](const TBusOutcome& Outcome) {
+                         if (!Alive)
+                             return;
+                         StBar->SetPanelText(3, Name + QStringLiteral(": ") +
+                                                    (Outcome.Accepted()
+                                                         ? ShownOutcomeWords(Register, 0)
+                                                         : ShownFailure(Outcome)));
+                         if (Outcome.Accepted())
+                             Instrument.Read(To.Kind, TBusPurpose::Operator, [](auto&) {});
+                     });
 }
 
 // The instrument as it was when the dialog opened, and the range its own words allow.

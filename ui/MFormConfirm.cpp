@@ -34,13 +34,18 @@ int TMForm::PortItemOf(const QString& Device) const {
     return -1;
 }
 
-bool TMForm::Confirmed(TCommand Command, const QString& Value) {
+QString TMForm::PortNameOf(const QString& Device) const {
+    const int Item = PortItemOf(Device);
+    return Item < 0 ? Device : CBPortNum->itemText(Item);
+}
+
+bool TMForm::Confirmed(TCommand Command, const QString& Value, const QString& Instrument) {
     const TCommandWarning Warning = CommandWarning(Command, Value);
     TMsgBoxQuestion Question;
     Question.Parent = this;
     Question.Title = Warning.Title;
-    Question.Text = InstrumentText() + QStringLiteral("\n\n") + Warning.Does +
-                    QStringLiteral("\n") + Warning.Undo;
+    Question.Text = (Instrument.isEmpty() ? InstrumentText() : Instrument) +
+                    QStringLiteral("\n\n") + Warning.Does + QStringLiteral("\n") + Warning.Undo;
     Question.Buttons = {Warning.Go, tr("Отмена")};
     return MsgBox::Ask(Question) == 0;
 }

@@ -10,7 +10,6 @@ enum TRequestResult : int {
     rrPortFailed = 3,     // the port did not open
     rrBusy = 4,           // an exchange is outstanding; nothing loaded, sent or counted
     rrDeclined = 5,       // the operator did not confirm the command; nothing was sent
-    rrElsewhere = 6,      // the window turned from the instrument meant; nothing was sent
 };
 
 // The two Modbus functions the window sends.

@@ -345,7 +345,8 @@ void TstInstruments::sameAddressOnTwoPorts() {
 }
 
 // The magnetic-gas dialog opened on the MB2 at 1 names it and writes only there: with the window
-// turned to the X-22 at 5 meanwhile, OK writes nothing and says why; turned back, it writes to 1.
+// turned to the X-22 at 5 meanwhile, OK writes to 1 through the bus and says so; the X-22 is
+// left alone.
 void TstInstruments::valueDialogWritesOnlyWhereOpened() {
     TWindowOnSimBus F(1);
     F.AddDevice(5, 5);
@@ -362,20 +363,13 @@ void TstInstruments::valueDialogWritesOnlyWhereOpened() {
     QVERIFY(F.Read());
     F.Dlg->MEdit->setText(QStringLiteral("30"));
     F.Dlg->OKBtn->click();
-    QVERIFY(F.WaitIdle());
-    QVERIFY(F.Writes().empty());
-    QVERIFY(F.Dlg->isVisible());
-    QCOMPARE(F.Dlg->LabelReason->text(),
-             QStringLiteral("Не задано: в главном окне выбран другой прибор."));
-    QVERIFY(F.Dlg->LabelTarget->text().contains(QStringLiteral("Адрес: 1\n")));
-
-    F.Form->CBAddr->setEditText(QStringLiteral("1"));
-    F.Form->CBDev->setCurrentIndex(1);
-    F.Form->CBDevChange(F.Form->CBDev);
-    F.Dlg->OKBtn->click();
     QVERIFY(F.WaitWrites(1));
+    QVERIFY(QTest::qWaitFor([&] { return F.Panel(3) == QStringLiteral("COM1 №1: Ok"); }, 2000));
     QCOMPARE(F.Writes(), (std::vector<TSeenWrite>{{1, Register, 3000}}));
     QVERIFY(!F.Dlg->isVisible());
+    // The window still shows the X-22, whose words the write did not touch.
+    QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("5"));
+    QVERIFY(F.Form->ImageOf(5).BelongsTo(5, 5));
 }
 
 QTEST_MAIN(TstInstruments)
