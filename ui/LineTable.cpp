@@ -1,5 +1,6 @@
 #include "LineTable.h"
 
+#include "AlarmMarks.h"
 #include "CalibrationRules.h"
 #include "DevKinds.h"
 #include "Instruments.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-const QColor kThreshold1Colour(255, 225, 120);
-const QColor kThreshold2Colour(255, 140, 140);
 const QColor kSilentColour(Qt::gray);
 // Readings are announced at most four times a second.
 constexpr int kAnnounceMs = 250;
@@ -30,15 +29,8 @@ QString StateText(const TLineRow& Row) {
         return QCoreApplication::translate("LineTable", "нет ответа");
     if (!Row.Last)
         return QString();
-    switch (LineAlarm(*Row.Last)) {
-    case TLineAlarm::Threshold2:
-        return QCoreApplication::translate("LineTable", "ПОРОГ 2");
-    case TLineAlarm::Threshold1:
-        return QCoreApplication::translate("LineTable", "ПОРОГ 1");
-    case TLineAlarm::None:
-        break;
-    }
-    return QCoreApplication::translate("LineTable", "норма");
+    const QString Alarm = AlarmWord(LineAlarm(*Row.Last));
+    return Alarm.isEmpty() ? QCoreApplication::translate("LineTable", "норма") : Alarm;
 }
 
 } // namespace
@@ -229,13 +221,6 @@ QVariant TLineTable::Colour(const TLineRow& Row, int Role) const {
         return Role == Qt::ForegroundRole ? QBrush(kSilentColour) : QVariant();
     if (Role != Qt::BackgroundRole || !Row.Last)
         return {};
-    switch (LineAlarm(*Row.Last)) {
-    case TLineAlarm::Threshold2:
-        return QBrush(kThreshold2Colour);
-    case TLineAlarm::Threshold1:
-        return QBrush(kThreshold1Colour);
-    case TLineAlarm::None:
-        break;
-    }
-    return {};
+    const QColor Alarm = AlarmColour(LineAlarm(*Row.Last));
+    return Alarm.isValid() ? QVariant(QBrush(Alarm)) : QVariant();
 }

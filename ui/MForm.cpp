@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "AlarmMarks.h"
 #include "CalibrationWindow.h"
 #include "DevKinds.h"
 #include "Guarded.h"
@@ -140,6 +141,7 @@ void TMForm::CBDevChange(QObject*) {
     ApplyKind();
     for (int Row = 0; Row < kRowCount; ++Row)
         Grid->SetCells(1, Row, QString());
+    Grid->SetCellMark(1, kGasRow, QString(), QColor());
     FShown = {};
     ShowAge();
     ApplyKindControls();
@@ -159,5 +161,8 @@ void TMForm::ShowValues() {
     for (int Row = 0; Row < kRowCount; ++Row)
         if (Texts[Row])
             Grid->SetCells(1, Row, *Texts[Row]);
+    // The line view's decision, on the words the table shows.
+    const TLineAlarm Alarm = LineAlarm({FDevKind, RegImage, {}});
+    Grid->SetCellMark(1, kGasRow, AlarmWord(Alarm), AlarmColour(Alarm));
     ShowAge();
 }

@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "AlarmMarks.h"
 #include "ArrowsPicture.h"
 #include "FoundItemDelegate.h"
 #include "PortChoices.h"
@@ -144,7 +145,10 @@ void TMForm::CreateGrid() {
         for (int Row = 0; Row < kRowCount; ++Row)
             Labels << ShownRowLabel(Kind, Row);
     Grid->SetColWidth(0, kLabelColWidth, Labels);
-    Grid->SetColWidth(1, kValueColWidth, kWidestValues);
+    // A gas reading with its alarm beside it.
+    Grid->SetColWidth(
+        1, kValueColWidth,
+        kWidestValues + QStringList{QStringLiteral("655,40 ") + AlarmWord(TLineAlarm::Threshold2)});
 }
 
 void TMForm::CreateValueButtons() {

@@ -2,10 +2,35 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace {
 // Room the item delegate keeps beside the text, on both sides together, plus a grid line.
 constexpr int kCellPadding = 10;
+
+// Draws a cell as usual, then its mark at its right, in the cell's text colour.
+class TMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        const QString Mark = Index.data(TStringGrid::MarkRole).toString();
+        if (Mark.isEmpty())
+            return;
+        QStyleOptionViewItem Cell = Option;
+        initStyleOption(&Cell, Index);
+        Painter->save();
+        Painter->setFont(Cell.font);
+        Painter->setPen(Cell.palette.color(QPalette::Text));
+        Painter->drawText(Cell.rect.adjusted(0, 0, -kCellPadding / 2, 0),
+                          Qt::AlignRight | Qt::AlignVCenter, Mark);
+        Painter->restore();
+    }
+};
+
 } // namespace
 
 TStringGrid::TStringGrid(int ColCount, int RowCount, int RowHeight, QWidget* Parent)
@@ -24,6 +49,7 @@ TStringGrid::TStringGrid(int ColCount, int RowCount, int RowHeight, QWidget* Par
     setWordWrap(false);
     // Tab leaves the grid for the next control instead of moving between cells.
     setTabKeyNavigation(false);
+    setItemDelegate(new TMarkDelegate(this));
     for (int Row = 0; Row < RowCount; ++Row) {
         for (int Col = 0; Col < ColCount; ++Col) {
             auto* Item = new QTableWidgetItem;
@@ -48,6 +74,21 @@ QString TStringGrid::Cells(int Col, int Row) const {
 
 void TStringGrid::SetCells(int Col, int Row, const QString& Text) {
     item(Row, Col)->setText(Text);
+}
+
+void TStringGrid::SetCellMark(int Col, int Row, const QString& Word, const QColor& Background) {
+    QTableWidgetItem* Cell = item(Row, Col);
+    Cell->setData(MarkRole, Word);
+    Cell->setBackground(Word.isEmpty() ? QBrush() : QBrush(Background));
+}
+
+QString TStringGrid::CellMark(int Col, int Row) const {
+    return item(Row, Col)->data(MarkRole).toString();
+}
+
+QColor TStringGrid::CellBackground(int Col, int Row) const {
+    const QBrush Background = item(Row, Col)->background();
+    return Background.style() == Qt::NoBrush ? QColor() : Background.color();
 }
 
 void TStringGrid::SetColGreyed(int Col, bool Greyed) {

@@ -16,6 +16,13 @@ public:
     QString Cells(int Col, int Row) const;
     void SetCells(int Col, int Row, const QString& Text);
 
+    // A word drawn at the right of a cell, on a background of its own: an alarm beside the
+    // value, which Cells leaves out. An empty word takes the mark away.
+    void SetCellMark(int Col, int Row, const QString& Word, const QColor& Background);
+    QString CellMark(int Col, int Row) const;
+    QColor CellBackground(int Col, int Row) const;
+    static constexpr int MarkRole = Qt::UserRole;
+
     // Draws the column's text in the disabled colour, for values that are no longer current.
     void SetColGreyed(int Col, bool Greyed);
     bool ColGreyed(int Col) const;

@@ -1,5 +1,7 @@
 #include "WindowOnSimBus.h"
 
+#include "AlarmMarks.h"
+#include "CommandRegisters.h"
 #include "ErrText.h"
 #include "PortInfo.h"
 #include "Requests.h"
@@ -9,6 +11,8 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QScopeGuard>
+
+Q_DECLARE_METATYPE(TLineAlarm)
 
 namespace {
 
@@ -29,6 +33,8 @@ private slots:
     void writeSendsLow16Bits();
     void readOutcome_data();
     void readOutcome();
+    void alarmMarks_data();
+    void alarmMarks();
     void writeEchoAndReread_data();
     void writeEchoAndReread();
     void serviceSwitchNotRedrawn();
@@ -205,6 +211,49 @@ void TestRequests::readOutcome() {
         QCOMPARE(F.Form->Grid->Cells(1, Row), codes.isEmpty() ? *Texts[Row] : QString());
     for (int Reg = 1; Reg <= 13; ++Reg)
         QCOMPARE(RegImage[Reg], codes.isEmpty() ? F.Bus.Device(5)->Register(Reg) : 0);
+}
+
+void TestRequests::alarmMarks_data() {
+    QTest::addColumn<int>("gas");
+    QTest::addColumn<TLineAlarm>("alarm");
+    QTest::addColumn<QString>("mark");
+
+    QTest::newRow("below both") << 999 << TLineAlarm::None << QString();
+    QTest::newRow("at threshold 1") << 1000 << TLineAlarm::Threshold1 << "ПОРОГ 1";
+    QTest::newRow("at threshold 2") << 2000 << TLineAlarm::Threshold2 << "ПОРОГ 2";
+    QTest::newRow("25,00 over 20,00") << 2500 << TLineAlarm::Threshold2 << "ПОРОГ 2";
+}
+
+// A gas reading at or above a threshold is marked beside its value, in the line view's colour
+// and word, while the value's text stays as the readings log takes it; a change of kind and a
+// later reading below both take the mark away.
+void TestRequests::alarmMarks() {
+    QFETCH(int, gas);
+    QFETCH(TLineAlarm, alarm);
+    QFETCH(QString, mark);
+
+    TWindowOnSimBus F(3);
+    const TWriteTargets& Tags = DevKind(3).Tags;
+    F.Device().SetRegister(Tags.SBtWrLimit1, 1000);
+    F.Device().SetRegister(Tags.SBtWrLimit2, 2000);
+    F.Device().SetRegister(GasRegister(3), quint16(gas));
+    TStringGrid& Grid = *F.Form->Grid;
+
+    QVERIFY(F.Read());
+    QCOMPARE(Grid.Cells(1, kGasRow), *ValueTexts(3, RegImage)[kGasRow]);
+    QCOMPARE(Grid.CellMark(1, kGasRow), mark);
+    QCOMPARE(Grid.CellBackground(1, kGasRow), AlarmColour(alarm));
+    for (int Row = 0; Row < kRowCount; ++Row)
+        if (Row != kGasRow)
+            QCOMPARE(Grid.CellMark(1, Row), QString());
+
+    F.Form->CBDevChange(F.Form->CBDev);
+    QCOMPARE(Grid.CellMark(1, kGasRow), QString());
+    F.Device().SetRegister(Tags.SBtWrLimit1, quint16(gas + 1));
+    F.Device().SetRegister(Tags.SBtWrLimit2, quint16(gas + 2));
+    QVERIFY(F.Read());
+    QCOMPARE(Grid.CellMark(1, kGasRow), QString());
+    QVERIFY(!Grid.CellBackground(1, kGasRow).isValid());
 }
 
 void TestRequests::writeEchoAndReread_data() {
