@@ -125,8 +125,10 @@ void TMForm::StopScan() {
     FScanning = false;
     TimerAuto->stop();
     SBtFind->setText(tr("Найти"));
-    // Panel 2 keeps the scan's count until the next failure rewrites it.
+    // The scan's silent addresses are no failures of the line: the count starts again, and
+    // panel 2 says so.
     FErrCount = 0;
+    ShowCounters();
     StBar->SetPanelText(3, tr("Найдено приборов: %1").arg(FFoundCount));
     EnableOutsideScan(true);
     if (FFoundCount == 0) {

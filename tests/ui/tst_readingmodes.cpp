@@ -166,9 +166,12 @@ void TestReadingModes::scan() {
         QCOMPARE(RegImage[5], F.Bus.Device(answering.back())->Register(5));
     }
 
-    // The failed probes are not counted further: panel 2 keeps its count until the next failure.
+    // The failed probes are not counted further: panel 2 shows the count set back, the other
+    // panels keep theirs, and the next failure counts from there.
     QCOMPARE(F.Form->FErrCount, 0);
-    QCOMPARE(F.Panel(2), QStringLiteral("Err: 1"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 0"));
+    QCOMPARE(F.Panel(0), QStringLiteral("Tx: %1").arg(F.Form->FTxCount));
+    QCOMPARE(F.Panel(1), QStringLiteral("Rx: %1").arg(answering.size()));
     F.Form->CBAddr->setEditText(QStringLiteral("1"));
     F.Form->SBtReadClick(F.Form->SBtRead);
     QVERIFY(F.WaitOutcome());
@@ -230,7 +233,7 @@ void TestReadingModes::stopWaitsForAcknowledgedProbe() {
     QVERIFY(!F.Form->FScanning);
     QVERIFY(!F.Form->MB->FBusy);
     QCOMPARE(F.Form->FErrCount, 0);
-    QCOMPARE(F.Panel(2), QStringLiteral("Err: 2"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 0"));
     QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 1"));
 }
 

@@ -73,7 +73,7 @@ void TstScanReplies::quickScanFindsTheInstruments() {
     QCOMPARE(F.Form->FRxCount, 4);
     QCOMPARE(F.Form->FTxCount, 26);
     QCOMPARE(F.Panel(3), QStringLiteral("Найдено приборов: 4"));
-    QCOMPARE(F.Panel(2), QStringLiteral("Err: 22"));
+    QCOMPARE(F.Panel(2), QStringLiteral("Err: 0"));
     QVERIFY(F.Form->BoxAuto->isEnabled());
 }
 
