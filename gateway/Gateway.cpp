@@ -1,0 +1,130 @@
+#include "Gateway.h"
+
+#include "LinePort.h"
+#include "PortNames.h"
+
+#include <QTextStream>
+#include <QTimer>
+
+#include <set>
+
+TGateway::TGateway(const TGatewaySettings& Settings, QTextStream& Log, QObject* Parent)
+    : QObject(Parent), FSettings(Settings), FLog(Log) {
+    for (const TGatewayList& List : Settings.Lists)
+        for (const TLineEntry& Entry : List.Entries)
+            FModel.Add(Entry.Port, PortPath(Entry.Port), Entry.Address);
+    FTold.resize(FModel.Rows().size());
+    connect(&FModel, &TLineModel::RowChanged, this, &TGateway::RowChanged);
+    connect(&FLink, &TMqttLink::Up, this, &TGateway::Up);
+    connect(&FLink, &TMqttLink::Down, this, &TGateway::Down);
+    connect(&FLink, &TMqttLink::Closed, this, &TGateway::Stopped);
+    connect(&FLink, &TMqttLink::Received, this, &TGateway::Command);
+}
+
+TGateway::~TGateway() = default;
+
+bool TGateway::Start(QString* Error) {
+    const TMqttEndpoint& Broker = FSettings.Broker;
+    if (!FLink.Open(Broker, GatewayJson::Presence(FSettings.Site, false), Error))
+        return false;
+    Say(QStringLiteral("site %1: %2 instruments, broker %3:%4")
+            .arg(FSettings.Site)
+            .arg(FModel.Rows().size())
+            .arg(Broker.Host)
+            .arg(Broker.Port));
+    FPolling.Start();
+    PacePorts();
+    return true;
+}
+
+void TGateway::Stop() {
+    if (FStopping)
+        return;
+    FStopping = true;
+    FPolling.Stop();
+    if (FLink.Connected())
+        FLink.Publish(GatewayJson::Presence(FSettings.Site, false));
+    FLink.Close();
+    QTimer::singleShot(kStopWaitMs, this, &TGateway::Stopped);
+}
+
+// A port's round ends its turn; the next begins a poll period later.
+void TGateway::PacePorts() {
+    std::set<QString> Devices;
+    for (const TLineRow& Row : FModel.Rows())
+        Devices.insert(Row.Device);
+    for (const QString& Device : Devices) {
+        TLinePort* Port = FPolling.Port(Device);
+        connect(Port, &TLinePort::RoundEnded, this, [this, Port] {
+            Port->Stop();
+            if (!FStopping)
+                QTimer::singleShot(FSettings.PollPeriodMs, Port, &TLinePort::Start);
+        });
+    }
+}
+
+// Runs as the poll that changed the row ends: its state when that changed, its reading, and
+// an alarm raised or cleared.
+void TGateway::RowChanged(int Index) {
+    const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
+    TTold& Told = FTold[std::size_t(Index)];
+    const bool Failed = Row.Failures != Told.Failures;
+    Told.Failures = Row.Failures;
+    const TMqttMessage State = GatewayJson::State(FSettings.Site, Row);
+    if (State.Payload != Told.State) {
+        Told.State = State.Payload;
+        Publish(State, true);
+    }
+    if (!Failed && Row.Last)
+        Publish(GatewayJson::Reading(FSettings.Site, Row), false);
+    const TGatewayAlarm Alarm = RowAlarm(Row);
+    if (Alarm != Told.Alarm) {
+        Told.Alarm = Alarm;
+        const QDateTime At = Failed || !Row.Last ? QDateTime::currentDateTimeUtc() : Row.Last->At;
+        Publish(GatewayJson::Alarm(FSettings.Site, Row, Alarm, At), true);
+    }
+}
+
+// Readings are of the moment and go only while the broker is there.
+void TGateway::Publish(const TMqttMessage& Message, bool Keep) {
+    if (FLink.Publish(Message) || !Keep)
+        return;
+    if (!FOutbox.Hold(Message))
+        Say(QStringLiteral("too much waits for the broker: the oldest message held is dropped"));
+}
+
+// The gateway's presence first, then every state the broker may have lost with a restart,
+// then what waited, in order; only then anything new.
+void TGateway::Up() {
+    Say(QStringLiteral("connected to %1:%2").arg(FSettings.Broker.Host).arg(FSettings.Broker.Port));
+    FWasUp = true;
+    FLink.Publish(GatewayJson::Presence(FSettings.Site, true));
+    for (std::size_t Index = 0; Index < FTold.size(); ++Index) {
+        const TMqttMessage State = GatewayJson::State(FSettings.Site, FModel.Rows()[Index]);
+        if (!FTold[Index].State.isEmpty() && !FOutbox.Holds(State.Topic))
+            FLink.Publish(State);
+    }
+    for (const TMqttMessage& Held : FOutbox.Take())
+        FLink.Publish(Held);
+    for (const QString& Filter : GatewayJson::CommandFilters(FSettings.Site))
+        FLink.Subscribe(Filter);
+}
+
+void TGateway::Down(const QString& Why) {
+    Say(QStringLiteral("%1 %2:%3: %4; trying again")
+            .arg(FWasUp ? QStringLiteral("lost the broker") : QStringLiteral("no broker at"))
+            .arg(FSettings.Broker.Host)
+            .arg(FSettings.Broker.Port)
+            .arg(Why));
+    FWasUp = false;
+}
+
+void TGateway::Command(const QString& Topic) {
+    Say(QStringLiteral("a command on %1 is ignored: the gateway writes nothing to instruments")
+            .arg(Topic));
+}
+
+void TGateway::Say(const QString& What) {
+    FLog << "orvik-gateway: " << What << '\n';
+    FLog.flush();
+}
