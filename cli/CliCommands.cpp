@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "BusScan.h"
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "DevKinds.h"
@@ -208,28 +209,51 @@ int Poll(TCliSession& Session, TCliOutput& Output) {
     return Worst;
 }
 
-// Each address answering the read every kind has is asked its kind.
+const QString& ParityWord(TComPortParity Parity) {
+    static const QString None = QStringLiteral("none"), Odd = QStringLiteral("odd"),
+                         Even = QStringLiteral("even");
+    return Parity == ptNONE ? None : Parity == ptODD ? Odd : Even;
+}
+
+// Each address answering the read every kind has is asked its kind; with --all-speeds at each
+// line setting of the sweep in turn, each with its own time-out, until one answers.
 int Scan(TCliSession& Session, TCliOutput& Output) {
-    Output.Columns({QStringLiteral("address"), QStringLiteral("kind"), QStringLiteral("serial")},
-                   {QStringLiteral("ADDR"), QStringLiteral("KIND"), QStringLiteral("SERIAL")});
-    const int Timeout = Session.Options().TimeoutMs;
-    for (int Address = kMinSlaveAddress; Address <= kMaxSlaveAddress && !Session.Stopping();
-         ++Address) {
-        const TBusOutcome Probe = Session.Run([&](TBusDone Done) {
-            Session.Handle(quint8(Address)).ReadCommon(TBusPurpose::Probe, Done, Timeout);
-        });
-        if (Probe.Code == ModbusError::PortClosed)
-            return Session.CodeOf(Probe, quint8(Address));
-        if (!Probe.Accepted())
-            continue;
-        if (!Session.AskKind(quint8(Address)).Accepted())
-            continue;
-        const TInstrument* Found = Session.Known(quint8(Address));
-        Output.Row({Address,
-                    Found && Found->Kind ? ShownKindName(*Found->Kind) : QStringLiteral("unknown"),
-                    Found ? Found->Serial : QString()});
+    const TCliOptions& Options = Session.Options();
+    QStringList Keys = {QStringLiteral("address"), QStringLiteral("kind"),
+                        QStringLiteral("serial")};
+    QStringList Titles = {QStringLiteral("ADDR"), QStringLiteral("KIND"), QStringLiteral("SERIAL")};
+    if (Options.AllSpeeds) {
+        Keys = QStringList{QStringLiteral("speed"), QStringLiteral("parity")} + Keys;
+        Titles = QStringList{QStringLiteral("SPEED"), QStringLiteral("PARITY")} + Titles;
     }
-    return kExitDone;
+    Output.Columns(Keys, Titles);
+    std::vector<TSweepStep> Plan =
+        Options.AllSpeeds ? LineSweepPlan() : std::vector<TSweepStep>{{Options.Line, 0}};
+    for (TSweepStep& Step : Plan)
+        if (!Options.AllSpeeds || Options.TimeoutGiven)
+            Step.TimeoutMs = quint16(Options.TimeoutMs);
+    TBusScan Scan(Session.Bus(), Session.Device(), Plan);
+    Scan.Guess = Options.Kind.value_or(kStartDevKind);
+    QObject::connect(&Scan, &TBusScan::Found, [&](std::size_t Index) {
+        const TScanFind& Find = Scan.Finds()[Index];
+        QVariantList Row = {Find.Address,
+                            Find.Kind >= 0 ? ShownKindName(Find.Kind) : QStringLiteral("unknown"),
+                            Find.Serial};
+        if (Options.AllSpeeds)
+            Row = QVariantList{BaudRateTable[Find.Line.Speed], ParityWord(Find.Line.Parity)} + Row;
+        Output.Row(Row);
+    });
+    Session.WhenStopped([&Scan] { Scan.Stop(); });
+    const TBusOutcome Ended = Session.Run([&](TBusDone Done) {
+        QObject::connect(&Scan, &TBusScan::Finished, [Done](bool, quint8 Code) {
+            TBusOutcome Outcome;
+            Outcome.Code = Code;
+            Done(Outcome);
+        });
+        Scan.Start();
+    });
+    Session.WhenStopped(nullptr);
+    return Ended.Accepted() ? kExitDone : Session.CodeOf(Ended, 0);
 }
 
 } // namespace

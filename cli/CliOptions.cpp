@@ -23,6 +23,7 @@ const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kCsv(QStringLiteral("csv"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
 const QCommandLineOption kOperator(QStringLiteral("operator"), QString(), QStringLiteral("NAME"));
+const QCommandLineOption kAllSpeeds(QStringLiteral("all-speeds"));
 const QCommandLineOption kCount(QStringLiteral("count"), QString(), QStringLiteral("N"));
 const QCommandLineOption kInterval(QStringLiteral("interval"), QString(), QStringLiteral("S"));
 const QCommandLineOption kSerial(QStringLiteral("serial"), QString(), QStringLiteral("N"));
@@ -51,6 +52,9 @@ check and journal, without a display.
 Commands:
   ports                        COM1..COM10 and the device each stands for
   scan                         the instruments answering at addresses 1..247
+                               (--all-speeds: at every speed and parity, the
+                               most used first, until any answers; each with
+                               a time-out for its speed unless --timeout)
   read ADDR...                 the values of each instrument, once
   poll ADDR...                 the same, every --interval seconds
   set ADDR WHAT VALUE          WHAT: threshold1, threshold2, calgas, current
@@ -193,6 +197,12 @@ bool ReadCommon(const QCommandLineParser& Parser, TCliOptions& Options, QString*
 
 // The options that belong to one command only.
 bool ReadCommandOptions(const QCommandLineParser& Parser, TCliOptions& Options, QString* Error) {
+    Options.AllSpeeds = Parser.isSet(kAllSpeeds);
+    if (Options.AllSpeeds && Options.Command != QLatin1String("scan"))
+        return Fail(Error, QStringLiteral("--all-speeds goes with scan."));
+    if (Options.AllSpeeds && (Parser.isSet(kSpeed) || Parser.isSet(kParity)))
+        return Fail(Error, QStringLiteral("--all-speeds tries every speed and parity: give "
+                                          "neither --speed nor --parity."));
     const bool Poll = Options.Command == QLatin1String("poll");
     if ((Parser.isSet(kCount) || Parser.isSet(kInterval)) && !Poll)
         return Fail(Error, QStringLiteral("--count and --interval go with poll."));
@@ -244,7 +254,7 @@ std::optional<int> KindNamed(const QString& Text) {
 std::optional<TCliOptions> ReadCliOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
     Parser.addOptions({kPort, kEcho, kCom, kSpeed, kParity, kKind, kTimeout, kJson, kCsv, kYes,
-                       kOperator, kCount, kInterval, kSerial, kSince, kHelp, kVersion});
+                       kOperator, kAllSpeeds, kCount, kInterval, kSerial, kSince, kHelp, kVersion});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;

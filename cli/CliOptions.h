@@ -25,6 +25,7 @@ struct TCliOptions {
     TCliFormat Format = TCliFormat::Table;
     bool Yes = false;
     QString Operator;
+    bool AllSpeeds = false;   // scan: at every line setting until any instrument answers
     std::optional<int> Count; // poll: rounds; none polls until stopped
     int IntervalMs = 1000;
     TJournalFilter Filter;

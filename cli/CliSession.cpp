@@ -167,6 +167,8 @@ void TCliSession::Stop() {
     FStopping = true;
     if (FWaiting)
         FWaiting->quit();
+    if (FWhenStopped)
+        FWhenStopped();
 }
 
 bool TCliSession::Wait(int Ms) {

@@ -42,6 +42,7 @@ public:
     int OpenJournal();
 
     const QString& Device() const { return FDevice; }
+    TBusService& Bus() { return FBus; }
     QString PortName() const;
     TInstrumentHandle Handle(quint8 Address) { return TInstrumentHandle(FBus, FDevice, Address); }
     const TInstrument* Known(quint8 Address) const { return FInstruments.Find(FDevice, Address); }
@@ -68,6 +69,8 @@ public:
     void CatchSignals();
     void Stop();
     bool Stopping() const { return FStopping; }
+    // Then runs at the stop, for a command that waits on more than one exchange; nullptr: none.
+    void WhenStopped(std::function<void()> Then) { FWhenStopped = std::move(Then); }
     // Waits Ms in the event loop; false when stopped meanwhile.
     bool Wait(int Ms);
 
@@ -86,5 +89,6 @@ private:
     QString FDevice;
     bool FStopping = false;
     QEventLoop* FWaiting = nullptr;
+    std::function<void()> FWhenStopped;
     std::unique_ptr<QuitOnSignal> FSignals;
 };
