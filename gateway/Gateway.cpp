@@ -104,8 +104,12 @@ void TGateway::Up() {
         if (!FTold[Index].State.isEmpty() && !FOutbox.Holds(State.Topic))
             FLink.Publish(State);
     }
-    for (const TMqttMessage& Held : FOutbox.Take())
-        FLink.Publish(Held);
+    std::deque<TMqttMessage> Held = FOutbox.Take();
+    while (!Held.empty() && FLink.Publish(Held.front()))
+        Held.pop_front();
+    // The broker went again: what it did not take waits on, still first.
+    for (const TMqttMessage& Message : Held)
+        FOutbox.Hold(Message);
     for (const QString& Filter : GatewayJson::CommandFilters(FSettings.Site))
         FLink.Subscribe(Filter);
 }

@@ -2,6 +2,7 @@
 // of the case's own on a free loopback port, watched through mosquitto_sub: what it publishes
 // and in which order, its Last Will, the broker going away and coming back, the command topics
 // it ignores, and the settings it refuses.
+#include "GatewayOutbox.h"
 #include "SimBus.h"
 
 #include <QDir>
@@ -232,11 +233,14 @@ class TstGateway : public QObject {
 private slots:
     void stateThenReadings();
     void alarmAtThePollsEnd();
+    void willOnSigkill_data();
     void willOnSigkill();
     void brokerRestarted();
     void commandIgnored();
     void badSettings_data();
     void badSettings();
+    void outbox_data();
+    void outbox();
 };
 
 // Each instrument's retained state comes before its first reading; readings follow in time
@@ -322,7 +326,16 @@ void TstGateway::alarmAtThePollsEnd() {
     QVERIFY(Sub.Index(Topic(5, "alarm")) < 0);
 }
 
+// Killed, the broker says "offline" for it (its Will); stopped, it says so itself and leaves
+// with status 0.
+void TstGateway::willOnSigkill_data() {
+    QTest::addColumn<int>("Signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
 void TstGateway::willOnSigkill() {
+    QFETCH(int, Signal);
     TSite S;
     QVERIFY(S.Opened);
     QVERIFY(S.Broker.Start());
@@ -330,9 +343,14 @@ void TstGateway::willOnSigkill() {
     QVERIFY(Sub.Ready());
     QVERIFY(S.Start());
     QVERIFY(Sub.WaitFor(QStringLiteral("orvik/plant1/gateway"), "online"));
-    ::kill(pid_t(S.Gateway.processId()), SIGKILL);
+    ::kill(pid_t(S.Gateway.processId()), Signal);
     QVERIFY2(Sub.WaitFor(QStringLiteral("orvik/plant1/gateway"), "offline"),
              qPrintable(Sub.Dump()));
+    QVERIFY(QTest::qWaitFor([&] { return S.Gateway.state() == QProcess::NotRunning; }, kWaitMs));
+    if (Signal == SIGTERM) {
+        QCOMPARE(S.Gateway.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(S.Gateway.exitCode(), 0);
+    }
 }
 
 // The broker goes; the alarms raised meanwhile reach the subscriber, whose session the broker
@@ -435,6 +453,40 @@ void TstGateway::badSettings() {
     QCOMPARE(Output.count(u'\n'), 1);
     QVERIFY(Output.startsWith(QStringLiteral("orvik-gateway: ")));
     QVERIFY(!Output.contains(QStringLiteral("secret")));
+}
+
+// Alarms (a) keep their order; a newer state (s, retained) takes the place of the one held for
+// its topic; past the bound the oldest goes.
+void TstGateway::outbox_data() {
+    QTest::addColumn<QStringList>("Held");
+    QTest::addColumn<int>("Bound");
+    QTest::addColumn<QStringList>("Taken");
+    QTest::addColumn<int>("Dropped");
+    QTest::newRow("alarms in order")
+        << QStringList{"a1", "a2", "a3"} << 10 << QStringList{"a1", "a2", "a3"} << 0;
+    QTest::newRow("newer state in place of the held one")
+        << QStringList{"s1", "a1", "s2", "a2"} << 10 << QStringList{"a1", "s2", "a2"} << 0;
+    QTest::newRow("past the bound")
+        << QStringList{"a1", "s1", "a2", "a3"} << 3 << QStringList{"s1", "a2", "a3"} << 1;
+}
+
+void TstGateway::outbox() {
+    QFETCH(QStringList, Held);
+    QFETCH(int, Bound);
+    TGatewayOutbox Outbox{std::size_t(Bound)};
+    int Dropped = 0;
+    for (const QString& Token : Held) {
+        const bool State = Token.startsWith(u's');
+        if (!Outbox.Hold({State ? "orvik/p/COM1/1/state" : "orvik/p/COM1/1/alarm", Token.toUtf8(),
+                          1, State}))
+            ++Dropped;
+    }
+    QTEST(Dropped, "Dropped");
+    QStringList Taken;
+    for (const TMqttMessage& Message : Outbox.Take())
+        Taken << QString::fromUtf8(Message.Payload);
+    QTEST(Taken, "Taken");
+    QVERIFY(Outbox.Empty());
 }
 
 QTEST_GUILESS_MAIN(TstGateway)
