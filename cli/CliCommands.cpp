@@ -2,6 +2,7 @@
 
 #include "BusScan.h"
 #include "CliOutput.h"
+#include "CliScript.h"
 #include "CliSession.h"
 #include "DevKinds.h"
 #include "JournalRecord.h"
@@ -269,6 +270,8 @@ int RunCli(const TCliOptions& Options, QTextStream& Out, QTextStream& Err,
         return Journal(Options, Out, Err);
     if (Options.Command == QLatin1String("verify-records"))
         return VerifyRecords(Options, Out, Err);
+    if (Options.Command == QLatin1String("run"))
+        return RunScript(Options, Out, Err, Prompt);
     TCliSession Session(Options, Err);
     if (AlwaysAsks(Options) && !Options.Yes && !Prompt.Terminal)
         return Session.Fail(kExitUsage, QStringLiteral("%1 changes the instrument and asks first; "
@@ -286,7 +289,11 @@ int RunCli(const TCliOptions& Options, QTextStream& Out, QTextStream& Err,
         return Options.Command == QLatin1String("read") ? Read(Session, Output)
                                                         : Poll(Session, Output);
     }
+    if (Options.Command == QLatin1String("backup"))
+        return RunBackup(Session, Out, Prompt);
     if (const int Code = Session.OpenJournal(); Code != kExitDone)
         return Code;
+    if (Options.Command == QLatin1String("restore"))
+        return RunRestore(Session, Out, Prompt);
     return RunWrite(Session, Out, Prompt);
 }

@@ -24,6 +24,8 @@ const QCommandLineOption kCsv(QStringLiteral("csv"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
 const QCommandLineOption kOperator(QStringLiteral("operator"), QString(), QStringLiteral("NAME"));
 const QCommandLineOption kAllSpeeds(QStringLiteral("all-speeds"));
+const QCommandLineOption kContinue(QStringLiteral("continue"));
+const QCommandLineOption kKeepFixed(QStringLiteral("keep-fixed"));
 const QCommandLineOption kCount(QStringLiteral("count"), QString(), QStringLiteral("N"));
 const QCommandLineOption kInterval(QStringLiteral("interval"), QString(), QStringLiteral("S"));
 const QCommandLineOption kSerial(QStringLiteral("serial"), QString(), QStringLiteral("N"));
@@ -42,8 +44,11 @@ const std::map<QString, std::pair<int, int>> kCommands = {
     {QStringLiteral("zero"), {1, 1}},           {QStringLiteral("reset"), {1, 1}},
     {QStringLiteral("output"), {2, 2}},         {QStringLiteral("switch"), {1, 1}},
     {QStringLiteral("scan"), {0, 0}},           {QStringLiteral("journal"), {0, 0}},
-    {QStringLiteral("verify-records"), {0, 0}},
+    {QStringLiteral("verify-records"), {0, 0}}, {QStringLiteral("run"), {1, 1}},
+    {QStringLiteral("backup"), {2, 2}},         {QStringLiteral("restore"), {2, 2}},
 };
+// The commands whose first argument is no address.
+const QStringList kNoAddress = {QStringLiteral("run")};
 
 const char kHelpText[] = R"(Usage: orvik-cli COMMAND [ARGUMENTS] [OPTIONS]
 ORVIK service utility on the command line: the window's commands, rules, kind
@@ -62,8 +67,13 @@ Commands:
   reset ADDR                   back to the factory calibration
   output ADDR fix|release|4|20 fix or release the 4-20 mA output, drive it
   switch ADDR                  to the service protocol (stops answering)
+  backup ADDR FILE             the instrument's settings (thresholds, magnetic
+                               gas) to FILE, as the window saves them
+  restore ADDR FILE            the settings of FILE back, those that differ,
+                               each read back
   journal                      the service journal, oldest record first
   verify-records               the records' chain of hashes
+  run SCRIPT                   the commands of SCRIPT in order (below)
 
 Options:
   --port COMn=PATH   Use the device PATH (or tcp://HOST:PORT, rfc2217://HOST:PORT)
@@ -82,13 +92,24 @@ Options:
   --serial N         journal: only the records of serial number N.
   --since DATE       journal: only the records from DATE on, YYYY-MM-DD or
                      YYYY-MM-DDTHH:MM:SS.
+  --continue         run: go on past a step that failed.
+  --keep-fixed       run: the outputs the script fixed stay fixed at its end
+                     (released otherwise).
   --operator NAME    Who runs the commands, for the journal.
   --json             One JSON object per line.
   --csv              CSV (RFC 4180) with one header line, times in UTC.
-  --yes              Send zero, reset, switch, output and calgas without asking
+  --yes              Send zero, reset, switch, output, calgas and restore
+                     without asking, and let backup replace its file
                      (needed when standard input is not a terminal).
   --help             Print this help.
   --version          Print the version of the program and of Qt.
+
+Scripts: one command a line as on the command line, without the program's
+name; '#' begins a comment; a line '@ADDR' begins a block whose commands act
+on ADDR and name no address of their own. The options given to run hold for
+every line, a line's own come after them. The whole file is checked before
+anything is sent; a wrong line refuses it with its number. The run ends with
+a report of every step and instrument.
 
 Exit status: 0 done, 1 the instrument failed or refused (or the operator
 declined), 2 wrong command line, 3 refused by the rules before sending (kind
@@ -163,7 +184,7 @@ bool ReadCommand(const QStringList& Positional, TCliOptions& Options, QString* E
         return Fail(Error, QStringLiteral("wrong arguments for '%1'.").arg(Options.Command));
     // The address lists of read and poll; every other command that takes one has it first.
     const bool Many = Most < 0;
-    return Count == 0 ||
+    return Count == 0 || kNoAddress.contains(Options.Command) ||
            ReadAddresses(Many ? Options.Args : Options.Args.mid(0, 1), Options, Error);
 }
 
@@ -197,6 +218,13 @@ bool ReadCommon(const QCommandLineParser& Parser, TCliOptions& Options, QString*
 
 // The options that belong to one command only.
 bool ReadCommandOptions(const QCommandLineParser& Parser, TCliOptions& Options, QString* Error) {
+    const bool Run = Options.Command == QLatin1String("run");
+    if ((Parser.isSet(kContinue) || Parser.isSet(kKeepFixed)) && !Run)
+        return Fail(Error, QStringLiteral("--continue and --keep-fixed go with run."));
+    Options.Continue = Parser.isSet(kContinue);
+    Options.KeepFixed = Parser.isSet(kKeepFixed);
+    if (Run && Parser.isSet(kCsv))
+        return Fail(Error, QStringLiteral("run reports as a table or --json, not --csv."));
     Options.AllSpeeds = Parser.isSet(kAllSpeeds);
     if (Options.AllSpeeds && Options.Command != QLatin1String("scan"))
         return Fail(Error, QStringLiteral("--all-speeds goes with scan."));
@@ -234,6 +262,21 @@ bool ReadCommandOptions(const QCommandLineParser& Parser, TCliOptions& Options, 
     return true;
 }
 
+// The options every command of a script takes from the run's command line.
+QStringList CommonArgs(const QCommandLineParser& Parser) {
+    QStringList Args;
+    for (const QCommandLineOption& Option :
+         {kPort, kEcho, kCom, kSpeed, kParity, kKind, kTimeout, kJson, kYes, kOperator}) {
+        const QString Name = QStringLiteral("--") + Option.names().front();
+        if (Option.valueName().isEmpty() && Parser.isSet(Option))
+            Args << Name;
+        for (const QString& Value :
+             Option.valueName().isEmpty() ? QStringList() : Parser.values(Option))
+            Args << Name << Value;
+    }
+    return Args;
+}
+
 } // namespace
 
 std::optional<int> KindNamed(const QString& Text) {
@@ -253,8 +296,9 @@ std::optional<int> KindNamed(const QString& Text) {
 
 std::optional<TCliOptions> ReadCliOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPort, kEcho, kCom, kSpeed, kParity, kKind, kTimeout, kJson, kCsv, kYes,
-                       kOperator, kAllSpeeds, kCount, kInterval, kSerial, kSince, kHelp, kVersion});
+    Parser.addOptions({kPort,  kEcho,     kCom,    kSpeed,    kParity,    kKind,     kTimeout,
+                       kJson,  kCsv,      kYes,    kOperator, kAllSpeeds, kContinue, kKeepFixed,
+                       kCount, kInterval, kSerial, kSince,    kHelp,      kVersion});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;
@@ -275,6 +319,7 @@ std::optional<TCliOptions> ReadCliOptions(const QStringList& Args, QString* Erro
         return std::nullopt;
     if (Options.Command == QLatin1String("scan") && !Options.TimeoutGiven)
         Options.TimeoutMs = 100;
+    Options.Common = CommonArgs(Parser);
     return Options;
 }
 

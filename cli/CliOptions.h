@@ -25,6 +25,9 @@ struct TCliOptions {
     TCliFormat Format = TCliFormat::Table;
     bool Yes = false;
     QString Operator;
+    bool Continue = false;    // run: past a failed step
+    bool KeepFixed = false;   // run: outputs the script fixed stay fixed at its end
+    QStringList Common;       // the options a script's commands take from the run's command line
     bool AllSpeeds = false;   // scan: at every line setting until any instrument answers
     std::optional<int> Count; // poll: rounds; none polls until stopped
     int IntervalMs = 1000;

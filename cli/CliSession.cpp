@@ -1,6 +1,7 @@
 #include "CliSession.h"
 
 #include "BusJournal.h"
+#include "CliStop.h"
 #include "DevKinds.h"
 #include "ErrText.h"
 #include "JournalRecord.h"
@@ -8,7 +9,6 @@
 #include "ModbusErrors.h"
 #include "PortNames.h"
 #include "PortQueue.h"
-#include "QuitOnSignal.h"
 #include "RecordsDb.h"
 
 #include <QEventLoop>
@@ -20,6 +20,7 @@ TCliSession::TCliSession(const TCliOptions& Options, QTextStream& Err)
 
 // The bus goes before the journal it reports to.
 TCliSession::~TCliSession() {
+    CliStop::Forget(this);
     FBus.JournalBefore = nullptr;
     FBus.JournalAfter = nullptr;
 }
@@ -155,12 +156,7 @@ int TCliSession::Fail(int Code, const QString& What) {
 }
 
 void TCliSession::CatchSignals() {
-    if (FSignals)
-        return;
-    FSignals = std::make_unique<QuitOnSignal>(nullptr, [this] { Stop(); });
-    QString Error;
-    if (!FSignals->Install(Error))
-        FErr << "orvik-cli: signals: " << Error << '\n';
+    CliStop::Catch(this, FErr);
 }
 
 void TCliSession::Stop() {

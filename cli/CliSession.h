@@ -13,7 +13,6 @@
 #include <optional>
 
 class QEventLoop;
-class QuitOnSignal;
 class QTextStream;
 class TBusJournal;
 class TJournalTable;
@@ -65,7 +64,7 @@ public:
     int Fail(int Code, const QString& What);
 
     // From now on SIGINT, SIGTERM and SIGHUP end the run once the exchange out has its outcome
-    // (and its record).
+    // (and its record): CliStop.
     void CatchSignals();
     void Stop();
     bool Stopping() const { return FStopping; }
@@ -90,5 +89,4 @@ private:
     bool FStopping = false;
     QEventLoop* FWaiting = nullptr;
     std::function<void()> FWhenStopped;
-    std::unique_ptr<QuitOnSignal> FSignals;
 };

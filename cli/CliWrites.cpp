@@ -142,23 +142,6 @@ TPlannedWrite Plan(const TCliOptions& Options, int Kind, const TRegImage& Image)
     return Switch;
 }
 
-// What the arguments after the address say, before anything is sent; empty when they are
-// well formed.
-QString ArgumentsFault(const TCliOptions& Options) {
-    if (Options.Command == QLatin1String("set")) {
-        if (!kSetWhat.contains(Options.Args[1]))
-            return QStringLiteral("set takes threshold1, threshold2, calgas or current, not "
-                                  "'%1'.")
-                .arg(Options.Args[1]);
-        if (!TypedHundredths(Options.Args[2]))
-            return QStringLiteral("'%1' is not a number; for example 12.5 or 12,5.")
-                .arg(Options.Args[2]);
-    }
-    if (Options.Command == QLatin1String("output") && !kOutputWhat.contains(Options.Args[1]))
-        return QStringLiteral("output takes fix, release, 4 or 20, not '%1'.").arg(Options.Args[1]);
-    return {};
-}
-
 QString Question(const TCliSession& Session, quint8 Address, int Kind, const TPlannedWrite& Plan) {
     QString Text = Session.Describe(Address, Kind) + u'\n';
     if (Plan.Ask) {
@@ -195,16 +178,32 @@ void PrintWrite(TCliSession& Session, QTextStream& Out, quint8 Address, int Kind
 
 } // namespace
 
+QString WriteArgumentsFault(const TCliOptions& Options) {
+    if (Options.Command == QLatin1String("set")) {
+        if (!kSetWhat.contains(Options.Args[1]))
+            return QStringLiteral("set takes threshold1, threshold2, calgas or current, not "
+                                  "'%1'.")
+                .arg(Options.Args[1]);
+        if (!TypedHundredths(Options.Args[2]))
+            return QStringLiteral("'%1' is not a number; for example 12.5 or 12,5.")
+                .arg(Options.Args[2]);
+    }
+    if (Options.Command == QLatin1String("output") && !kOutputWhat.contains(Options.Args[1]))
+        return QStringLiteral("output takes fix, release, 4 or 20, not '%1'.").arg(Options.Args[1]);
+    return {};
+}
+
 bool AlwaysAsks(const TCliOptions& Options) {
     const QString& C = Options.Command;
     return C == QLatin1String("zero") || C == QLatin1String("reset") ||
-           C == QLatin1String("switch") || C == QLatin1String("output") ||
+           C == QLatin1String("restore") || C == QLatin1String("switch") ||
+           C == QLatin1String("output") ||
            (C == QLatin1String("set") && Options.Args.value(1) == QLatin1String("calgas"));
 }
 
 int RunWrite(TCliSession& Session, QTextStream& Out, const TCliPrompt& Prompt) {
     const TCliOptions& Options = Session.Options();
-    if (const QString Fault = ArgumentsFault(Options); !Fault.isEmpty())
+    if (const QString Fault = WriteArgumentsFault(Options); !Fault.isEmpty())
         return Session.Fail(kExitUsage, Fault);
     const quint8 Address = Options.Addresses.front();
     int Code = kExitDone;

@@ -6,6 +6,7 @@
 #include "RowLabels.h"
 #include "WrittenValue.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -157,4 +158,13 @@ std::optional<quint8> NextSettingWrite(const TSettingsBackup& Backup, const TReg
             IsEntryAccepted(Backup.Kind, Register, Word, Now))
             return Register;
     return std::nullopt;
+}
+
+std::optional<TSettingsBackup> ReadSettingsFile(const QString& Path, QString* Error) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) {
+        *Error = File.errorString();
+        return std::nullopt;
+    }
+    return ParseSettingsFile(File.read(kSettingsFileMaxSize + 1), Error);
 }

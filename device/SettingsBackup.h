@@ -38,6 +38,9 @@ constexpr qint64 kSettingsFileMaxSize = 4096;
 // Every line must be a comment, empty, or one of the keys, each once, with the registers of
 // the kind named and no other; otherwise nothing, with the reason in Error.
 std::optional<TSettingsBackup> ParseSettingsFile(const QByteArray& Text, QString* Error);
+// The same of the file at Path, of which only as much as a settings file can hold is read: a
+// large file is refused unread.
+std::optional<TSettingsBackup> ReadSettingsFile(const QString& Path, QString* Error);
 
 // The next register to write in restoring Backup onto an instrument of its kind whose words
 // are Now: one that differs and whose saved word the entry rules accept against Now, so that

@@ -12,7 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
+#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
@@ -78,7 +78,11 @@ void TSettingsTransfer::SaveRead(const TInstrumentHandle& Instrument, int Kind,
     QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly) || File.write(SettingsFileText(Backup)) < 0 ||
         !File.commit())
-        Tell(Title, tr("Файл не записан."), File.errorString());
+        return Tell(Title, tr("Файл не записан."), File.errorString());
+    // Where it went, so that the file is found again for the restore.
+    MsgBox::Show({FForm, QMessageBox::Information, Title,
+                  tr("Настройки прибора %1 сохранены в файл %2")
+                      .arg(Backup.Serial, QDir::toNativeSeparators(Path))});
 }
 
 // The instrument is read afresh under the file's kind, which asks an instrument met for the
@@ -89,7 +93,7 @@ void TSettingsTransfer::Restore() {
     if (Path.isEmpty())
         return;
     QString Error;
-    const std::optional<TSettingsBackup> Backup = ReadFile(Path, &Error);
+    const std::optional<TSettingsBackup> Backup = ReadSettingsFile(Path, &Error);
     if (!Backup)
         return Tell(Title, tr("Файл не принят: это не файл настроек прибора."),
                     Path + QStringLiteral(": ") + Error);
@@ -125,17 +129,6 @@ void TSettingsTransfer::RestoreRead(const TInstrumentHandle& Instrument,
 
 TSettingsRestore* TSettingsTransfer::Dialog() const {
     return FDialog;
-}
-
-// Only as much as a settings file can hold is read: a large file is refused unread.
-std::optional<TSettingsBackup> TSettingsTransfer::ReadFile(const QString& Path,
-                                                           QString* Error) const {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly)) {
-        *Error = File.errorString();
-        return std::nullopt;
-    }
-    return ParseSettingsFile(File.read(kSettingsFileMaxSize + 1), Error);
 }
 
 void TSettingsTransfer::Tell(const QString& Title, const QString& Text, const QString& Details) {

@@ -36,7 +36,6 @@ private:
     void SaveRead(const TInstrumentHandle& Instrument, int Kind, const TBusOutcome& Outcome);
     void RestoreRead(const TInstrumentHandle& Instrument, const TSettingsBackup& Backup,
                      const TBusOutcome& Outcome);
-    std::optional<TSettingsBackup> ReadFile(const QString& Path, QString* Error) const;
     void Tell(const QString& Title, const QString& Text, const QString& Details = QString());
 
     TMForm* FForm;

@@ -72,6 +72,16 @@ public:
         Err.flush();
         return Result;
     }
+    // The single-register writes that reached the line, as "register:word" in hex.
+    QStringList WriteWords() const {
+        QStringList Words;
+        for (const QByteArray& F : Seen)
+            if (F.size() == 8 && quint8(F[1]) == kWrite)
+                Words << QStringLiteral("%1:%2")
+                             .arg(quint8(F[2]) << 8 | quint8(F[3]))
+                             .arg(quint8(F[4]) << 8 | quint8(F[5]), 4, 16, QLatin1Char('0'));
+        return Words;
+    }
     int Writes() const {
         return int(std::count_if(Seen.begin(), Seen.end(), [](const QByteArray& F) {
             return F.size() > 1 && quint8(F[1]) == kWrite;
@@ -103,8 +113,17 @@ private slots:
     void programWithoutWidgets();
     void signalWaitsForTheWrite();
     void signalEndsAPoll();
+    void scriptRefusedWhole_data();
+    void scriptRefusedWhole();
+    void scriptReleasesWhatItFixed_data();
+    void scriptReleasesWhatItFixed();
+    void scriptStopsAtAFailure_data();
+    void scriptStopsAtAFailure();
+    void settingsBackAndForth();
 
 private:
+    // A script file of the test's own with Text; its path.
+    QString Script(const QString& Text);
     QTemporaryDir FData;
 };
 
@@ -383,6 +402,134 @@ void TstCli::signalEndsAPoll() {
     QCOMPARE(Cli.exitCode(), 0);
     const QList<QByteArray> Lines = Cli.readAllStandardOutput().split('\n');
     QVERIFY(QJsonDocument::fromJson(Lines.first()).object().contains("value"));
+}
+
+QString TstCli::Script(const QString& Text) {
+    const QString Path = FData.filePath(QStringLiteral("script.txt"));
+    QFile File(Path);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate) || File.write(Text.toUtf8()) < 0)
+        qFatal("the script cannot be written");
+    return Path;
+}
+
+// A wrong line refuses the whole file with its number before anything reaches the line.
+void TstCli::scriptRefusedWhole_data() {
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("Says");
+    QTest::newRow("unknown setting") << "read 1\n@1\nset threshold9 5\n"
+                                     << ":3: set takes threshold1";
+    QTest::newRow("block address") << "# list\n@300\nread\n"
+                                   << ":2: '@300'";
+    QTest::newRow("asks with no one to answer") << "@1\nread\nzero\n"
+                                                << ":3: zero asks first";
+    QTest::newRow("another script") << "@1\nrun other.txt\n"
+                                    << ":2: a script runs no other";
+    QTest::newRow("endless poll") << "@1\npoll\n"
+                                  << ":2: poll in a script needs --count";
+    QTest::newRow("unknown command") << "read 1\nfrobnicate\n"
+                                     << ":2: unknown command";
+    QTest::newRow("address in a block") << "@1\nset 5 threshold1 5\n"
+                                        << ":2: wrong arguments";
+}
+
+void TstCli::scriptRefusedWhole() {
+    QFETCH(QString, Text);
+    QFETCH(QString, Says);
+    TCliLine L;
+    QVERIFY(L.Opened);
+    const TRun Run = L.Run({"run", Script(Text)});
+    QCOMPARE(Run.Code, int(kExitUsage));
+    QVERIFY2(Run.Err.contains(Says), qPrintable(Run.Err));
+    QVERIFY(Run.Err.contains(QStringLiteral("Nothing sent.")));
+    QVERIFY(L.Seen.isEmpty());
+}
+
+// An output the script fixed is released at its end unless --keep-fixed; one it released
+// itself is left alone. The report names every step.
+void TstCli::scriptReleasesWhatItFixed_data() {
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<bool>("KeepFixed");
+    QTest::addColumn<QStringList>("Words");
+    QTest::addColumn<int>("Steps");
+    const QString Fixes = QStringLiteral("# two instruments\n@1\nset threshold1 5 # low\n"
+                                         "output fix\n@5\nread\n");
+    QTest::newRow("released at the end")
+        << Fixes << false << QStringList{"8:01f4", "1:0400", "1:0000"} << 4;
+    QTest::newRow("--keep-fixed") << Fixes << true << QStringList{"8:01f4", "1:0400"} << 3;
+    QTest::newRow("released by the script") << "@1\noutput fix\noutput release\n"
+                                            << false << QStringList{"1:0400", "1:0000"} << 2;
+}
+
+void TstCli::scriptReleasesWhatItFixed() {
+    QFETCH(QString, Text);
+    QFETCH(bool, KeepFixed);
+    QFETCH(int, Steps);
+    TCliLine L;
+    QVERIFY(L.Opened);
+    QStringList Args = {"run", Script(Text), "--yes", "--json"};
+    if (KeepFixed)
+        Args << "--keep-fixed";
+    const TRun Run = L.Run(Args);
+    QCOMPARE(Run.Code, int(kExitDone));
+    QTEST(L.WriteWords(), "Words");
+    int Reported = 0;
+    for (const QString& Line : Run.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject Row = QJsonDocument::fromJson(Line.toUtf8()).object();
+        if (Row.contains("step")) {
+            ++Reported;
+            QCOMPARE(Row.value("outcome").toString(), QStringLiteral("done"));
+        }
+    }
+    QCOMPARE(Reported, Steps);
+}
+
+// The first failure ends the run and the steps after it are reported as not run; --continue
+// goes on. The run's status is the failure's.
+void TstCli::scriptStopsAtAFailure_data() {
+    QTest::addColumn<bool>("Continue");
+    QTest::addColumn<int>("Writes");
+    QTest::addColumn<QString>("Last");
+    QTest::newRow("stops") << false << 0 << "not run";
+    QTest::newRow("--continue") << true << 1 << "done";
+}
+
+void TstCli::scriptStopsAtAFailure() {
+    QFETCH(bool, Continue);
+    QFETCH(QString, Last);
+    TCliLine L;
+    QVERIFY(L.Opened);
+    QStringList Args = {"run", Script("@5\nread --kind MB4\n@1\nset threshold1 5\n")};
+    if (Continue)
+        Args << "--continue";
+    const TRun Run = L.Run(Args);
+    QCOMPARE(Run.Code, int(kExitRefused));
+    QTEST(L.Writes(), "Writes");
+    const QStringList Rows = Run.Out.split(u'\n', Qt::SkipEmptyParts);
+    const QString Step2 = Rows.filter(QStringLiteral("set threshold1 5")).value(0);
+    QVERIFY2(Step2.contains(Last), qPrintable(Run.Out));
+    QVERIFY(Rows.filter(QStringLiteral("read --kind MB4"))
+                .value(0)
+                .contains(QStringLiteral("refused")));
+}
+
+// The settings go to a file and back, only the word that differs written; a file of another
+// kind, or one that would be replaced unasked, sends nothing.
+void TstCli::settingsBackAndForth() {
+    TCliLine L;
+    QVERIFY(L.Opened);
+    const QString File = FData.filePath(QStringLiteral("mb4.orvik"));
+    QFile::remove(File);
+    QCOMPARE(L.Run({"backup", "1", File}).Code, int(kExitDone));
+    QCOMPARE(L.Run({"backup", "1", File}).Code, int(kExitUsage));
+    QCOMPARE(L.Run({"set", "1", "threshold1", "3"}).Code, int(kExitDone));
+    L.Seen.clear();
+    const TRun Restored = L.Run({"restore", "1", File, "--yes"});
+    QCOMPARE(Restored.Code, int(kExitDone));
+    QCOMPARE(L.WriteWords(), QStringList{"8:03e8"});
+    QVERIFY2(Restored.Out.contains(QStringLiteral("записано")), qPrintable(Restored.Out));
+    QCOMPARE(L.Run({"restore", "5", File, "--yes"}).Code, int(kExitRefused));
+    QCOMPARE(L.Run({"restore", "1", File}).Code, int(kExitUsage));
+    QCOMPARE(L.WriteWords(), QStringList{"8:03e8"});
 }
 
 QTEST_GUILESS_MAIN(TstCli)
