@@ -113,9 +113,21 @@ bool ReadValue(TReader& R, int Line, const QString& Key, const QString& Value,
     if (Key == QLatin1String("ca-file") || Key == QLatin1String("cert-file") ||
         Key == QLatin1String("key-file")) {
         const QString Path = R.Beside(Value);
-        if (!QFileInfo(Path).isReadable())
+        QFile File(Path);
+        if (!File.open(QIODevice::ReadOnly))
+            return R.Fail(
+                Line, kGatewayFileNamed,
+                QStringLiteral("%1 %2 cannot be read: %3").arg(Key, Path, File.errorString()));
+        // Told now rather than as a TLS error at every attempt to connect.
+        const QByteArray Pem =
+            Key == QLatin1String("key-file") ? "PRIVATE KEY-----" : "-----BEGIN CERTIFICATE-----";
+        if (!File.read(kMaxSettingsBytes * 4).contains(Pem))
             return R.Fail(Line, kGatewayFileNamed,
-                          QStringLiteral("%1 %2 cannot be read").arg(Key, Path));
+                          QStringLiteral("%1 %2 holds no %3 in PEM")
+                              .arg(Key, Path,
+                                   Key == QLatin1String("key-file")
+                                       ? QStringLiteral("key")
+                                       : QStringLiteral("certificate")));
         (Key == QLatin1String("ca-file")     ? B.CaFile
          : Key == QLatin1String("cert-file") ? B.CertFile
                                              : B.KeyFile) = Path;

@@ -11,14 +11,20 @@
 
 namespace {
 
-// The library's state is process-wide: set up once, before the first client.
-void InitLibrary() {
-    static const int Done = mosquitto_lib_init();
-    Q_UNUSED(Done);
-}
+// The library's state is process-wide: set up before the first client, released after the last.
+int gClients = 0;
 
 QByteArray Local(const QString& Text) {
     return Text.toLocal8Bit();
+}
+
+// The library's words for Code, as the end of a sentence of ours.
+QString Words(int Code) {
+    QString Text = QString::fromLocal8Bit(Code == MOSQ_ERR_ERRNO ? std::strerror(errno)
+                                                                 : mosquitto_strerror(Code));
+    while (Text.endsWith(u'.'))
+        Text.chop(1);
+    return Text;
 }
 
 const char* OrNull(const QByteArray& Text) {
@@ -29,6 +35,8 @@ const char* OrNull(const QByteArray& Text) {
 
 TMqttLink::TMqttLink(QObject* Parent)
     : QObject(Parent), FMisc(new QTimer(this)), FRetry(new QTimer(this)) {
+    if (gClients++ == 0)
+        mosquitto_lib_init();
     FRetry->setSingleShot(true);
     connect(FMisc, &QTimer::timeout, this, &TMqttLink::Misc);
     connect(FRetry, &QTimer::timeout, this, &TMqttLink::Connect);
@@ -38,10 +46,11 @@ TMqttLink::~TMqttLink() {
     Unwatch();
     if (FMosq)
         mosquitto_destroy(FMosq);
+    if (--gClients == 0)
+        mosquitto_lib_cleanup();
 }
 
 bool TMqttLink::Open(const TMqttEndpoint& Endpoint, const TMqttMessage& Will, QString* Error) {
-    InitLibrary();
     FEndpoint = Endpoint;
     FMosq = mosquitto_new(Local(Endpoint.ClientId).constData(), true, this);
     if (!FMosq) {
@@ -62,7 +71,7 @@ bool TMqttLink::Open(const TMqttEndpoint& Endpoint, const TMqttMessage& Will, QS
                                  OrNull(Local(Endpoint.CertFile)), OrNull(Local(Endpoint.KeyFile)),
                                  nullptr);
     if (Code != MOSQ_ERR_SUCCESS) {
-        *Error = QString::fromLocal8Bit(mosquitto_strerror(Code));
+        *Error = Words(Code);
         return false;
     }
     Connect();
@@ -104,8 +113,7 @@ void TMqttLink::Connect() {
                                                         FEndpoint.Port, FEndpoint.KeepAliveS);
     FStarted = true;
     if (Code != MOSQ_ERR_SUCCESS)
-        return Lost(QString::fromLocal8Bit(Code == MOSQ_ERR_ERRNO ? strerror(errno)
-                                                                  : mosquitto_strerror(Code)));
+        return Lost(Words(Code));
     Watch();
 }
 
@@ -152,11 +160,7 @@ void TMqttLink::Settle(int Code) {
         return;
     if (Code == MOSQ_ERR_SUCCESS && mosquitto_socket(FMosq) >= 0)
         return WantWrite();
-    QString Why = FRefusal;
-    if (Why.isEmpty())
-        Why = QString::fromLocal8Bit(Code == MOSQ_ERR_ERRNO ? strerror(errno)
-                                                            : mosquitto_strerror(Code));
-    Lost(Why);
+    Lost(FRefusal.isEmpty() ? Words(Code) : FRefusal);
 }
 
 void TMqttLink::Lost(const QString& Why) {
@@ -181,6 +185,7 @@ void TMqttLink::OnConnect(mosquitto*, void* Self, int Code) {
     auto* Link = static_cast<TMqttLink*>(Self);
     if (Code != 0) {
         Link->FRefusal = QString::fromLocal8Bit(mosquitto_connack_string(Code));
+        Link->FRefusal.chop(Link->FRefusal.endsWith(u'.') ? 1 : 0);
         return;
     }
     Link->FConnected = true;

@@ -425,6 +425,9 @@ void TstGateway::badSettings_data() {
         << "gateway.conf:3: the password file";
     QTest::newRow("mqtts without a CA")
         << "broker = mqtts://127.0.0.1\n" + Good << 3 << "gateway.conf:1: mqtts";
+    QTest::newRow("CA not a certificate")
+        << "broker = mqtts://127.0.0.1\nca-file = site.list\n" + Good << 4
+        << "gateway.conf:2: ca-file";
     QTest::newRow("unknown setting") << "broker = mqtt://127.0.0.1\nbrokr = x\n" + Good << 3
                                      << "gateway.conf:2: unknown setting 'brokr'";
     QTest::newRow("port of no device")
