@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "DevKinds.h"
+#include "InterfaceLanguage.h"
 #include "PortEcho.h"
 #include "PortNames.h"
 #include "SinceDate.h"
@@ -23,6 +24,7 @@ const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kCsv(QStringLiteral("csv"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
 const QCommandLineOption kOperator(QStringLiteral("operator"), QString(), QStringLiteral("NAME"));
+const QCommandLineOption kLang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
 const QCommandLineOption kAllSpeeds(QStringLiteral("all-speeds"));
 const QCommandLineOption kContinue(QStringLiteral("continue"));
 const QCommandLineOption kKeepFixed(QStringLiteral("keep-fixed"));
@@ -96,6 +98,9 @@ Options:
   --keep-fixed       run: the outputs the script fixed stay fixed at its end
                      (released otherwise).
   --operator NAME    Who runs the commands, for the journal.
+  --lang LANG        The language of the values' names, kinds and outcomes: en
+                     or ru (default: English on an English system, else
+                     Russian, as the window).
   --json             One JSON object per line.
   --csv              CSV (RFC 4180) with one header line, times in UTC.
   --yes              Send zero, reset, switch, output, calgas and restore
@@ -213,6 +218,12 @@ bool ReadCommon(const QCommandLineParser& Parser, TCliOptions& Options, QString*
                                           : TCliFormat::Table;
     Options.Yes = Parser.isSet(kYes);
     Options.Operator = Parser.value(kOperator);
+    if (Parser.isSet(kLang)) {
+        Options.Language = LanguageNamed(Parser.value(kLang));
+        if (!Options.Language)
+            return Fail(
+                Error, QStringLiteral("--lang takes en or ru, not '%1'.").arg(Parser.value(kLang)));
+    }
     return true;
 }
 
@@ -266,7 +277,7 @@ bool ReadCommandOptions(const QCommandLineParser& Parser, TCliOptions& Options, 
 QStringList CommonArgs(const QCommandLineParser& Parser) {
     QStringList Args;
     for (const QCommandLineOption& Option :
-         {kPort, kEcho, kCom, kSpeed, kParity, kKind, kTimeout, kJson, kYes, kOperator}) {
+         {kPort, kEcho, kCom, kSpeed, kParity, kKind, kTimeout, kJson, kYes, kOperator, kLang}) {
         const QString Name = QStringLiteral("--") + Option.names().front();
         if (Option.valueName().isEmpty() && Parser.isSet(Option))
             Args << Name;
@@ -296,9 +307,9 @@ std::optional<int> KindNamed(const QString& Text) {
 
 std::optional<TCliOptions> ReadCliOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPort,  kEcho,     kCom,    kSpeed,    kParity,    kKind,     kTimeout,
-                       kJson,  kCsv,      kYes,    kOperator, kAllSpeeds, kContinue, kKeepFixed,
-                       kCount, kInterval, kSerial, kSince,    kHelp,      kVersion});
+    Parser.addOptions({kPort,      kEcho,  kCom,      kSpeed,    kParity, kKind,      kTimeout,
+                       kJson,      kCsv,   kYes,      kOperator, kLang,   kAllSpeeds, kContinue,
+                       kKeepFixed, kCount, kInterval, kSerial,   kSince,  kHelp,      kVersion});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "JournalTable.h"
 #include "LineSweepPlan.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,8 @@ struct TCliOptions {
     TCliFormat Format = TCliFormat::Table;
     bool Yes = false;
     QString Operator;
-    bool Continue = false;    // run: past a failed step
+    std::optional<QLocale::Language> Language; // --lang
+    bool Continue = false;                     // run: past a failed step
     bool KeepFixed = false;   // run: outputs the script fixed stay fixed at its end
     QStringList Common;       // the options a script's commands take from the run's command line
     bool AllSpeeds = false;   // scan: at every line setting until any instrument answers

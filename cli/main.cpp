@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "CliSession.h"
+#include "InterfaceLanguage.h"
 #include "OrvikVersion.h"
 
 #include <QCoreApplication>
@@ -43,5 +44,7 @@ int main(int argc, char** argv) {
         Out << VersionText(QStringLiteral("orvik-cli"));
         return kExitDone;
     }
+    if (!TranslateInterface(InterfaceLanguage(Options->Language)))
+        Err << "orvik-cli: the English translation could not be loaded\n";
     return RunCli(*Options, Out, Err, {::isatty(STDIN_FILENO) == 1, AskOnTerminal});
 }

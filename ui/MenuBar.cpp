@@ -5,6 +5,7 @@
 #include "FolderOpener.h"
 #include "FormRecords.h"
 #include "GasTrend.h"
+#include "InterfaceLanguage.h"
 #include "JournalExport.h"
 #include "JournalRecorder.h"
 #include "JournalTable.h"
@@ -12,7 +13,6 @@
 #include "LineView.h"
 #include "MForm.h"
 #include "MsgBox.h"
-#include "OrvikApp.h"
 #include "OrvikVersion.h"
 #include "ReadingsLog.h"
 #include "RecordsDb.h"
@@ -121,7 +121,7 @@ void TMenuBar::OpenJournalFolder() {
 }
 
 void TMenuBar::ShowAbout() {
-    const QString Product = TOrvikApp::Language() == QLocale::English
+    const QString Product = TranslatedLanguage() == QLocale::English
                                 ? QStringLiteral(ORVIK_PRODUCT)
                                 : QStringLiteral(ORVIK_PRODUCT_RU);
     MsgBox::Show({FForm, QMessageBox::Information, tr("О программе"),

@@ -1,5 +1,6 @@
 #include "StartOptions.h"
 
+#include "InterfaceLanguage.h"
 #include "PortEcho.h"
 #include "PortInfo.h"
 #include "PortNames.h"
@@ -112,15 +113,10 @@ bool ReadLanguage(const QCommandLineParser& Parser, TStartOptions& Options, QStr
     if (!Parser.isSet(kLangOption))
         return true;
     const QString Value = Parser.value(kLangOption);
-    if (Value == QLatin1String("en"))
-        Options.Language = QLocale::English;
-    else if (Value == QLatin1String("ru"))
-        Options.Language = QLocale::Russian;
-    else {
+    Options.Language = LanguageNamed(Value);
+    if (!Options.Language)
         *Error = QStringLiteral("--lang takes en or ru, not '%1'.").arg(Value);
-        return false;
-    }
-    return true;
+    return bool(Options.Language);
 }
 
 } // namespace

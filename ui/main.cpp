@@ -1,6 +1,7 @@
 #include "CsvFormat.h"
 #include "DlgForm.h"
 #include "FormRecords.h"
+#include "InterfaceLanguage.h"
 #include "JournalExport.h"
 #include "JournalRecorder.h"
 #include "MForm.h"
@@ -56,8 +57,8 @@ int RunVerify(int& argc, char** argv, QTextStream& Out, QTextStream& Err) {
 int RunWindow(int& argc, char** argv, const TStartOptions& Options) {
     TOrvikApp App(argc, argv);
     TOrvikApp::NameProgram();
-    const QLocale::Language Language = TOrvikApp::InterfaceLanguage(Options.Language);
-    if (!TOrvikApp::TranslateInterface(Language))
+    const QLocale::Language Language = InterfaceLanguage(Options.Language);
+    if (!TranslateInterface(Language))
         qWarning("the English translation of the window could not be loaded");
     if (!TOrvikApp::TranslateQt(Language))
         qWarning("Qt's Russian translations (qt6-translations-l10n) are not installed");

@@ -1,4 +1,5 @@
 #include "CalibrationCertificate.h"
+#include "InterfaceLanguage.h"
 #include "OrvikApp.h"
 
 #include <QDir>
@@ -190,7 +191,7 @@ void TstCertificate::contents() {
     if (!HasPdfText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     if (English)
-        QVERIFY(TOrvikApp::TranslateInterface(QLocale::English));
+        QVERIFY(TranslateInterface(QLocale::English));
     const QString Text =
         PdfText({QStringLiteral("-layout")},
                 Written(English ? QStringLiteral("en.pdf") : QStringLiteral("ru.pdf")))

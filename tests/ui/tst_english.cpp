@@ -1,4 +1,5 @@
 #include "CalibrationMenu.h"
+#include "InterfaceLanguage.h"
 #include "MenuBar.h"
 #include "OrvikApp.h"
 #include "RecordsOnSimBus.h"
@@ -121,8 +122,8 @@ private slots:
 };
 
 void TstEnglish::initTestCase() {
-    QVERIFY(TOrvikApp::TranslateInterface(QLocale::English));
-    QCOMPARE(TOrvikApp::Language(), QLocale::English);
+    QVERIFY(TranslateInterface(QLocale::English));
+    QCOMPARE(TranslatedLanguage(), QLocale::English);
 }
 
 // lupdate marks a message it found new, or whose source changed, unfinished: none may be left,

@@ -1,4 +1,5 @@
 #include "../CsvReader.h"
+#include "InterfaceLanguage.h"
 #include "JournalTable.h"
 #include "OrvikApp.h"
 #include "OrvikVersion.h"
@@ -153,7 +154,7 @@ void TstStartOptions::language() {
     }
     QCOMPARE(Options->Language ? int(*Options->Language) : -2, language);
     if (Options->Language)
-        QCOMPARE(int(TOrvikApp::InterfaceLanguage(Options->Language)), language);
+        QCOMPARE(int(InterfaceLanguage(Options->Language)), language);
 }
 
 namespace {
