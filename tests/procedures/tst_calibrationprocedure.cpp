@@ -1,12 +1,7 @@
-#include "BusService.h"
+#include "../TwoSimLines.h"
 #include "CalibrationProcedure.h"
 #include "CommandRegisters.h"
-#include "InstrumentHandle.h"
-#include "Instruments.h"
-#include "PortNames.h"
-#include "SimBus.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -45,43 +40,43 @@ QStringList Shown(const std::vector<TWritten>& Writes) {
     return Words;
 }
 
-// COM1 and COM2, each a simulated line with an instrument at address 1: an MB4 on COM1 and one
-// of the given kind on COM2, their time 40 times faster. No window: the procedures run on the
-// bus service of the process alone.
-class TTwoLines {
+// An MB4 at address 1 on COM1 and one of the given kind on COM2, their time 40 times faster,
+// and the gas reading of each line's instrument as each request reached it. No window: the
+// procedures run on the bus service of the process alone.
+class TCalibrationLines : public TTwoSimLines {
 public:
-    explicit TTwoLines(int KindOnCom2) {
-        QString Error;
-        Opened = Lines[0].Open(Error) && Lines[1].Open(Error);
+    explicit TCalibrationLines(int KindOnCom2) {
         for (int Com : {1, 2}) {
             SimBus& Line = this->Line(Com);
-            SetPortPath(Com, Line.SlavePath());
             Line.AddDevice(1, Com == 1 ? kMb4 : KindOnCom2);
             Line.SetTimeScale(40);
             Line.SetLive(true);
-            QObject::connect(
-                &Line, &SimBus::RequestReceived, &Line, [this, Com](const QByteArray& Frame) {
-                    ++Requests[std::size_t(Com - 1)];
-                    if (Frame.size() == 8)
-                        Wire[std::size_t(Com - 1)].push_back({Frame[1], Word(Frame, 2),
-                                                              Word(Frame, 4), Clock.elapsed(),
-                                                              Device(Com).Register(kGasWord)});
-                    if (Frame.size() == 8 && Frame[1] == 6)
-                        Writes[std::size_t(Com - 1)].push_back({Word(Frame, 2), Word(Frame, 4)});
-                });
+            QObject::connect(&Line, &SimBus::RequestReceived, &Line, [this, Com] {
+                GasSeen[std::size_t(Com - 1)].push_back(Device(Com).Register(kGasWord));
+            });
         }
-        Clock.start();
-    }
-    ~TTwoLines() {
-        Procedure.reset();
-        ClearPortPaths();
     }
 
-    SimBus& Line(int Com) { return Lines[std::size_t(Com - 1)]; }
     SimDevice& Device(int Com) { return *Line(Com).Device(1); }
-    const std::vector<TWritten>& WritesOn(int Com) const { return Writes[std::size_t(Com - 1)]; }
-    int RequestsOn(int Com) const { return Requests[std::size_t(Com - 1)]; }
-    const std::vector<TExchange>& WireOf(int Com) const { return Wire[std::size_t(Com - 1)]; }
+    // The instrument is alone at its address: its writes are shown without it.
+    std::vector<TWritten> WritesOn(int Com) const {
+        std::vector<TWritten> Written;
+        for (const TSeenWrite& W : Writes(Com))
+            Written.push_back({W.Register, W.Value});
+        return Written;
+    }
+    int RequestsOn(int Com) const { return int(Frames(Com).size()); }
+    // The reads and single-register writes that reached COMn, with the gas reading of each.
+    std::vector<TExchange> WireOf(int Com) const {
+        std::vector<TExchange> Wire;
+        const std::vector<TSeenFrame>& Seen = Frames(Com);
+        for (std::size_t I = 0; I < Seen.size(); ++I)
+            if (Seen[I].Bytes.size() == 8)
+                Wire.push_back({Seen[I].Function(), FrameWord(Seen[I].Bytes, 2),
+                                FrameWord(Seen[I].Bytes, 4), Seen[I].Ms,
+                                GasSeen[std::size_t(Com - 1)][I]});
+        return Wire;
+    }
 
     // A bump test with 25,00 %об and a stable window of 1 s, the output fixed meanwhile.
     static TCalibrationSetup BumpTest() {
@@ -97,9 +92,8 @@ public:
 
     // The procedure on the instrument at address 1 of COMn, started.
     TCalibrationProcedure& Start(int Com, const TCalibrationSetup& Setup = BumpTest()) {
-        const QString Device = Line(Com).SlavePath();
         Procedure = std::make_unique<TCalibrationProcedure>(
-            TInstrumentHandle(Bus, Device, 1), kMb4, QStringLiteral("COM%1").arg(Com), Setup);
+            On(Com), kMb4, QStringLiteral("COM%1").arg(Com), Setup);
         Procedure->Start();
         return *Procedure;
     }
@@ -124,22 +118,13 @@ public:
         return {{kStatusRegister, Status | kOutputFixedBit}, {kStatusRegister, Status}};
     }
 
-    bool Opened = false;
-    TInstruments Instruments;
-    TBusService Bus{Instruments};
+    // Ends before the bus, which its commands are queued on.
     std::unique_ptr<TCalibrationProcedure> Procedure;
 
 private:
-    static int Word(const QByteArray& Frame, int At) {
-        return quint8(Frame[At]) << 8 | quint8(Frame[At + 1]);
-    }
-
-    std::array<SimBus, 2> Lines;
     static constexpr int kGasWord = 2; // the gas reading of an MB4
-    std::array<std::vector<TWritten>, 2> Writes;
-    std::array<std::vector<TExchange>, 2> Wire;
-    QElapsedTimer Clock;
-    std::array<int, 2> Requests{};
+    // The gas reading as each of Frames(Com) reached its line.
+    std::array<std::vector<int>, 2> GasSeen;
 };
 
 } // namespace
@@ -167,7 +152,7 @@ void TstCalibrationProcedure::writesOnlyToItsOwnInstrument_data() {
 void TstCalibrationProcedure::writesOnlyToItsOwnInstrument() {
     QFETCH(int, com);
     const int Other = 3 - com;
-    TTwoLines L(kMb4);
+    TCalibrationLines L(kMb4);
     QVERIFY(L.Opened);
     const quint16 Status = L.Device(com).Register(kStatusRegister);
     const quint16 Range = L.Device(com).Register(kRangeRegister);
@@ -236,7 +221,7 @@ void TstCalibrationProcedure::firstWriteOutcomes() {
     QFETCH(bool, written);
     QFETCH(QString, verdict);
     QFETCH(QString, reason);
-    TTwoLines L(kind);
+    TCalibrationLines L(kind);
     QVERIFY(L.Opened);
     if (!journal)
         L.Bus.JournalBefore = [](const TBusWriteNote&) { return false; };
@@ -287,9 +272,9 @@ void TstCalibrationProcedure::firstWriteOutcomes() {
 void TstCalibrationProcedure::outputHeldThroughCalibration() {
     constexpr int kThreshold1 = 1000;
     constexpr qint64 kTripleMs = 500;
-    TTwoLines L(kMb4);
+    TCalibrationLines L(kMb4);
     QVERIFY(L.Opened);
-    TCalibrationSetup Setup = TTwoLines::BumpTest();
+    TCalibrationSetup Setup = TCalibrationLines::BumpTest();
     Setup.Mode = TCalibrationMode::Calibration;
     const quint16 Status = L.Device(1).Register(kStatusRegister);
     TCalibrationProcedure& P = L.Start(1, Setup);
@@ -367,9 +352,9 @@ void TstCalibrationProcedure::clearDownBeforeRelease() {
     QFETCH(QString, reason);
     QFETCH(QString, verdict);
     constexpr int kThreshold1 = 1000;
-    TTwoLines L(kMb4);
+    TCalibrationLines L(kMb4);
     QVERIFY(L.Opened);
-    TCalibrationSetup Setup = TTwoLines::BumpTest();
+    TCalibrationSetup Setup = TCalibrationLines::BumpTest();
     Setup.Rule.LimitSeconds = 3;
     const quint16 Status = L.Device(1).Register(kStatusRegister);
     TCalibrationProcedure& P = L.Start(1, Setup);

@@ -1,10 +1,6 @@
-#include "BusService.h"
-#include "InstrumentHandle.h"
-#include "Instruments.h"
-#include "PortNames.h"
+#include "../TwoSimLines.h"
 #include "SettingsBackup.h"
 #include "SettingsRestoreRun.h"
-#include "SimBus.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,34 +15,16 @@ constexpr quint8 kMagnet = 7;
 constexpr quint8 kLimit1 = 8;
 constexpr quint8 kLimit2 = 9;
 
-// A single-register write as it reached a line.
-struct TWrite {
-    int Address;
-    int Register;
-    int Value;
-    bool operator==(const TWrite& Other) const {
-        return Address == Other.Address && Register == Other.Register && Value == Other.Value;
-    }
-};
-
-// Two simulated lines, COM1 and COM2, each with an MB4 at address 1, and the bus service of
-// the process over both; no window. The instruments start with thresholds 1,00 and 5,00.
-class TTwoLines {
+// An MB4 at address 1 on each line, with thresholds 1,00 and 5,00.
+class TRestoreLines : public TTwoSimLines {
 public:
-    TTwoLines() {
-        QString Error;
-        Opened = A.Open(Error) && B.Open(Error);
-        SetPortPath(1, A.SlavePath());
-        SetPortPath(2, B.SlavePath());
-        for (SimBus* Line : {&A, &B}) {
-            SimDevice& Device = Line->AddDevice(1, kMb4);
+    TRestoreLines() {
+        for (int Com : {1, 2}) {
+            SimDevice& Device = Line(Com).AddDevice(1, kMb4);
             Device.SetRegister(kLimit1, 100);
             Device.SetRegister(kLimit2, 500);
         }
-        Watch(A, WritesA);
-        Watch(B, WritesB);
     }
-    ~TTwoLines() { ClearPortPaths(); }
 
     // Saved: gas 25,00 as the instruments hold it, thresholds 10,00 and 20,00.
     static TSettingsBackup Saved() {
@@ -66,27 +44,8 @@ public:
             qFatal("the run ended %d times", int(Finished.count()));
         return Finished.front().front().toString();
     }
-    // The instrument at address 1 on COM1.
-    TInstrumentHandle OnA() { return {Bus, A.SlavePath(), 1}; }
     static QString StateText(const TSettingsRestoreRun& Run, quint8 Register) {
         return TSettingsRestoreRun::StateText(Run.StateOf(Register));
-    }
-
-    bool Opened = false;
-    SimBus A;
-    SimBus B;
-    TInstruments Instruments;
-    TBusService Bus{Instruments};
-    std::vector<TWrite> WritesA;
-    std::vector<TWrite> WritesB;
-
-private:
-    static void Watch(SimBus& Line, std::vector<TWrite>& Writes) {
-        QObject::connect(&Line, &SimBus::RequestReceived, &Line, [&Writes](const QByteArray& F) {
-            if (F.size() == 8 && F[1] == 6)
-                Writes.push_back({quint8(F[0]), quint8(F[2]) << 8 | quint8(F[3]),
-                                  quint8(F[4]) << 8 | quint8(F[5])});
-        });
     }
 };
 
@@ -104,37 +63,37 @@ private slots:
 // Both thresholds lower than saved: threshold 2 must go first. The same address on COM2
 // hears nothing, and its words stay as they were.
 void TstSettingsRestoreRun::restoresOnlyTheHandlesInstrument() {
-    TTwoLines L;
+    TRestoreLines L;
     QVERIFY(L.Opened);
-    TSettingsRestoreRun Run(L.OnA(), TTwoLines::Saved());
+    TSettingsRestoreRun Run(L.On(1), TRestoreLines::Saved());
     QCOMPARE(L.Restore(Run), QString());
-    QCOMPARE(L.WritesA, (std::vector<TWrite>{{1, kLimit2, 2000}, {1, kLimit1, 1000}}));
-    QCOMPARE(L.A.Device(1)->Register(kLimit1), 1000);
-    QCOMPARE(L.A.Device(1)->Register(kLimit2), 2000);
+    QCOMPARE(L.Writes(1), (std::vector<TSeenWrite>{{1, kLimit2, 2000}, {1, kLimit1, 1000}}));
+    QCOMPARE(L.Line(1).Device(1)->Register(kLimit1), 1000);
+    QCOMPARE(L.Line(1).Device(1)->Register(kLimit2), 2000);
     QCOMPARE(L.StateText(Run, kMagnet), QStringLiteral("совпадает"));
     QCOMPARE(L.StateText(Run, kLimit1), QStringLiteral("записано"));
     QCOMPARE(L.StateText(Run, kLimit2), QStringLiteral("записано"));
     QCOMPARE(Run.Differing(), 0);
 
-    QVERIFY(L.WritesB.empty());
-    QCOMPARE(L.B.Device(1)->Register(kLimit1), 100);
-    QCOMPARE(L.B.Device(1)->Register(kLimit2), 500);
-    QVERIFY(!L.Instruments.Find(L.B.SlavePath(), 1));
+    QVERIFY(L.Writes(2).empty());
+    QCOMPARE(L.Line(2).Device(1)->Register(kLimit1), 100);
+    QCOMPARE(L.Line(2).Device(1)->Register(kLimit2), 500);
+    QVERIFY(!L.Instruments.Find(L.PortPath(2), 1));
 }
 
 // The instrument answers the write of threshold 2 but keeps another word: the read-back shows
 // it, and the run goes on with the words the instrument holds.
 void TstSettingsRestoreRun::wordNotKeptByInstrument() {
-    TTwoLines L;
+    TRestoreLines L;
     QVERIFY(L.Opened);
-    L.A.Device(1)->SetRegister(kLimit1, 1000);
-    QObject::connect(&L.A, &SimBus::ReplySent, &L.A, [&] {
-        if (L.A.Device(1)->Register(kLimit2) == 2000)
-            L.A.Device(1)->SetRegister(kLimit2, 1800);
+    L.Line(1).Device(1)->SetRegister(kLimit1, 1000);
+    QObject::connect(&L.Line(1), &SimBus::ReplySent, &L.Line(1), [&] {
+        if (L.Line(1).Device(1)->Register(kLimit2) == 2000)
+            L.Line(1).Device(1)->SetRegister(kLimit2, 1800);
     });
-    TSettingsRestoreRun Run(L.OnA(), TTwoLines::Saved());
+    TSettingsRestoreRun Run(L.On(1), TRestoreLines::Saved());
     QCOMPARE(L.Restore(Run), QString());
-    QCOMPARE(L.WritesA, (std::vector<TWrite>{{1, kLimit2, 2000}}));
+    QCOMPARE(L.Writes(1), (std::vector<TSeenWrite>{{1, kLimit2, 2000}}));
     QCOMPARE(Run.Now()[kLimit2], quint16(1800));
     QCOMPARE(L.StateText(Run, kLimit2), QStringLiteral("не принято прибором"));
     QCOMPARE(L.StateText(Run, kLimit1), QStringLiteral("совпадает"));
@@ -155,24 +114,25 @@ void TstSettingsRestoreRun::failureStopsTheRun() {
     QFETCH(bool, journalRefuses);
     QFETCH(int, reached);
     QFETCH(QString, cause);
-    TTwoLines L;
+    TRestoreLines L;
     QVERIFY(L.Opened);
     if (journalRefuses)
         L.Bus.JournalBefore = [](const TBusWriteNote&) { return false; };
     else
-        QObject::connect(&L.A, &SimBus::RequestReceived, &L.A, [&](const QByteArray& F) {
-            if (F.size() > 1 && F[1] == 6)
-                L.A.SetFault(1, {SimFault::Exception, 4});
-        });
-    TSettingsRestoreRun Run(L.OnA(), TTwoLines::Saved());
+        QObject::connect(&L.Line(1), &SimBus::RequestReceived, &L.Line(1),
+                         [&](const QByteArray& F) {
+                             if (F.size() > 1 && F[1] == 6)
+                                 L.Line(1).SetFault(1, {SimFault::Exception, 4});
+                         });
+    TSettingsRestoreRun Run(L.On(1), TRestoreLines::Saved());
     const QString Why = L.Restore(Run);
     QVERIFY2(Why.startsWith(QStringLiteral("Запись остановлена на «Порог №2, %об»")) &&
                  Why.contains(cause),
              qPrintable(Why));
     QCOMPARE(Run.Stopped(), Why);
-    QCOMPARE(int(L.WritesA.size()), reached);
-    QCOMPARE(L.A.Device(1)->Register(kLimit1), 100);
-    QCOMPARE(L.A.Device(1)->Register(kLimit2), 500);
+    QCOMPARE(int(L.Writes(1).size()), reached);
+    QCOMPARE(L.Line(1).Device(1)->Register(kLimit1), 100);
+    QCOMPARE(L.Line(1).Device(1)->Register(kLimit2), 500);
     QCOMPARE(L.StateText(Run, kLimit1), QStringLiteral("отличается"));
     QCOMPARE(L.StateText(Run, kLimit2), QStringLiteral("отличается"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../SeenRequests.h"
 #include "DlgForm.h"
 #include "MForm.h"
 #include "Modbusm.h"
@@ -22,32 +23,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-// One request as it reached the line: slave, function, first register, and the quantity of a
-// read or the value of a write.
-struct TSeenRequest {
-    int Address;
-    int Function;
-    int Register;
-    int Word;
-};
-
-// One single-register write as it reached the line.
-struct TSeenWrite {
-    int Address;
-    int Register;
-    int Value;
-    bool operator==(const TSeenWrite& Other) const {
-        return Address == Other.Address && Register == Other.Register && Value == Other.Value;
-    }
-};
-
-inline char* toString(const TSeenWrite& W) {
-    return QTest::toString(QStringLiteral("%1: %2 := 0x%3")
-                               .arg(W.Address)
-                               .arg(W.Register)
-                               .arg(W.Value, 4, 16, QLatin1Char('0')));
-}
 
 // How COM1 reaches the simulated line: its pseudo-terminal, or RTU over TCP on loopback.
 enum class TSimLine { Terminal, Tcp };
@@ -76,7 +51,7 @@ public:
         QObject::connect(&Bus, &SimBus::RequestReceived, &Bus, [this](const QByteArray& Frame) {
             if (Frame.size() == 8)
                 Requests.push_back(
-                    {quint8(Frame[0]), quint8(Frame[1]), Word(Frame, 2), Word(Frame, 4)});
+                    {quint8(Frame[0]), quint8(Frame[1]), FrameWord(Frame, 2), FrameWord(Frame, 4)});
         });
         Form = std::make_unique<TMForm>();
         Dlg = Form->CreateDlgForm();
@@ -190,9 +165,4 @@ public:
     std::vector<TMsgBoxQuestion> Questions;
     int Answer = 0;
     int Held = -1; // the line's terminal, held as another program would
-
-private:
-    static int Word(const QByteArray& Frame, int At) {
-        return quint8(Frame[At]) << 8 | quint8(Frame[At + 1]);
-    }
 };
