@@ -26,6 +26,7 @@ TJournalRecord RecordOf(const TBusWriteNote& Note, const TInstrument* Instrument
         WriteRecord(Number ? QStringLiteral("COM%1").arg(*Number) : QString(), To.Device,
                     To.Address, To.Kind, Note.Serial, Note.Register, Note.Value, Image);
     R.Author = Author;
+    R.Reason = Note.Reason;
     const int Row = RowOfRegister(To.Kind, Note.Register);
     if (Row >= 0 && Note.Before)
         R.Before = ValueTexts(To.Kind, Image)[std::size_t(Row)].value_or(QString());

@@ -29,6 +29,7 @@ struct TBusWriteNote {
     quint16 Value = 0;
     std::optional<quint16> Before;
     QString Serial;
+    QString Reason; // why the engineer changes it; empty when none was asked or given
 };
 
 // The way to the bus for every front-end and procedure of the process: a request queue per

@@ -159,8 +159,14 @@ void TInstrumentHandle::Kept(int Kind, quint16 First, const TBusOutcome& Outcome
 
 TBusWriteNote TInstrumentHandle::NoteOf(int Kind, quint8 Register, quint16 Value,
                                         TBusPurpose Purpose) const {
-    TBusWriteNote Note{
-        FBus->NextWrite(), {FDevice, FAddress, Kind}, Purpose, Register, Value, std::nullopt, {}};
+    TBusWriteNote Note{FBus->NextWrite(),
+                       {FDevice, FAddress, Kind},
+                       Purpose,
+                       Register,
+                       Value,
+                       std::nullopt,
+                       {},
+                       FReason};
     if (const TInstrument* Instrument = Known()) {
         if (Instrument->Image.BelongsTo(FAddress, Kind))
             Note.Before = Instrument->Image[Register];

@@ -18,6 +18,9 @@ public:
 
     const QString& Device() const { return FDevice; }
     quint8 Address() const { return FAddress; }
+    // Why the writes through this handle are made, for their journal records.
+    void SetReason(const QString& Reason) { FReason = Reason; }
+    const QString& Reason() const { return FReason; }
     // What is known of it; nullptr before the first contact.
     const TInstrument* Known() const;
 
@@ -40,4 +43,5 @@ private:
     TBusService* FBus;
     QString FDevice;
     quint8 FAddress;
+    QString FReason;
 };

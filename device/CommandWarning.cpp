@@ -55,6 +55,14 @@ TCommandWarning CommandWarning(TCommand Command, const QString& Value) {
                 QCoreApplication::translate("CommandWarning",
                                             "Отменяется записью тока в пределах 3,6–21,0 мА."),
                 QCoreApplication::translate("CommandWarning", "Записать")};
+    case TCommand::Threshold:
+        return {
+            QCoreApplication::translate("CommandWarning", "Порог"),
+            QCoreApplication::translate("CommandWarning",
+                                        "Прибор будет сравнивать показания с порогом %1.")
+                .arg(Value),
+            QCoreApplication::translate("CommandWarning", "Отменяется записью прежнего порога."),
+            QCoreApplication::translate("CommandWarning", "Записать")};
     }
     return {};
 }

@@ -33,6 +33,7 @@ enum TJournalColumn {
     jcEngineer,
     jcSystemUser,
     jcHost,
+    jcReason,
     jcCount
 };
 
@@ -53,7 +54,8 @@ const char* const kHeader[] = {QT_TRANSLATE_NOOP("JournalHeader", "Время"),
                                QT_TRANSLATE_NOOP("JournalHeader", "Сверка"),
                                QT_TRANSLATE_NOOP("JournalHeader", "Инженер"),
                                QT_TRANSLATE_NOOP("JournalHeader", "Пользователь"),
-                               QT_TRANSLATE_NOOP("JournalHeader", "Компьютер")};
+                               QT_TRANSLATE_NOOP("JournalHeader", "Компьютер"),
+                               QT_TRANSLATE_NOOP("JournalHeader", "Причина")};
 static_assert(std::size(kHeader) == jcCount);
 
 // The check of a read-back as the record says it.
@@ -98,7 +100,8 @@ QStringList JournalFields(const TJournalRecord& R) {
             Check,
             R.Author.Engineer,
             R.Author.SystemUser,
-            R.Author.Host};
+            R.Author.Host,
+            R.Reason};
 }
 
 TJournalRecord JournalRecordOf(const QStringList& Fields) {
@@ -125,6 +128,7 @@ TJournalRecord JournalRecordOf(const QStringList& Fields) {
                        F[jcReadBackSame] == QString::fromUtf8(kDiffers)))
         R.ReadBackSame = F[jcReadBackSame] == QString::fromUtf8(kSame);
     R.Author = {F[jcEngineer], F[jcSystemUser], F[jcHost]};
+    R.Reason = F[jcReason];
     return R;
 }
 

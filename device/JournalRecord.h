@@ -37,6 +37,7 @@ struct TJournalRecord {
     // Whether ReadBack shows what was written; nothing where the word written is a command, not
     // a value the register keeps.
     std::optional<bool> ReadBackSame;
+    QString Reason; // why the engineer made the change, as given at its confirmation
 };
 
 // This process's system user and computer, with Engineer.

@@ -17,9 +17,10 @@ TSettingsRestoreRun::TSettingsRestoreRun(const TInstrumentHandle& Instrument,
         FNow = Known->Image;
 }
 
-void TSettingsRestoreRun::Start() {
+void TSettingsRestoreRun::Start(const QString& Reason) {
     if (FRunning)
         return;
+    FInstrument.SetReason(Reason);
     const TInstrument* Known = FInstrument.Known();
     FFresh = Known && Known->Image.BelongsTo(FInstrument.Address(), FBackup.Kind);
     if (FFresh)

@@ -35,8 +35,8 @@ public:
     const TRegImage& Now() const { return FNow; }
 
     // Reads the instrument first unless its words under the backup's kind are known; nothing
-    // while a run is on.
-    void Start();
+    // while a run is on. Reason, why the settings are restored, goes into each write's record.
+    void Start(const QString& Reason = QString());
     bool Running() const { return FRunning; }
     // The reason the last run stopped; empty while running or after one that went through.
     const QString& Stopped() const { return FStopped; }

@@ -11,7 +11,7 @@ namespace {
 // Those of the first version of the table, then those a later step added.
 constexpr char kColumns[] = "time, port, port_path, address, kind, serial, command, reg, word, "
                             "written, previous, outcome";
-constexpr char kAuthorColumns[] = "engineer, os_user, host";
+constexpr char kAuthorAndReasonColumns[] = "engineer, os_user, host, reason";
 constexpr char kReadBackColumns[] = "readback, readback_same";
 
 // A time that does not read as ISO 8601 (an old file edited by hand) is kept as text and
@@ -42,16 +42,17 @@ TJournalRecord RecordAt(const QSqlQuery& Query) {
     R.Finished = !Query.value(11).isNull();
     R.Outcome = Query.value(11).toString();
     R.Author = {Query.value(12).toString(), Query.value(13).toString(), Query.value(14).toString()};
-    if (!Query.value(15).isNull())
-        R.ReadBack = Query.value(15).toString();
+    R.Reason = Query.value(15).toString();
     if (!Query.value(16).isNull())
-        R.ReadBackSame = Query.value(16).toBool();
+        R.ReadBack = Query.value(16).toString();
+    if (!Query.value(17).isNull())
+        R.ReadBackSame = Query.value(17).toBool();
     return R;
 }
 
 QString SelectedColumns() {
     return QStringLiteral("%1, %2, %3")
-        .arg(QLatin1String(kColumns), QLatin1String(kAuthorColumns),
+        .arg(QLatin1String(kColumns), QLatin1String(kAuthorAndReasonColumns),
              QLatin1String(kReadBackColumns));
 }
 
@@ -119,9 +120,9 @@ std::optional<qint64> TJournalTable::Add(const TJournalRecord& Record, QString* 
         [&](QSqlQuery& Query) {
             if (!InsertValues(Query,
                               QStringLiteral("%1, %2").arg(QLatin1String(kColumns),
-                                                           QLatin1String(kAuthorColumns)),
-                              FirstValues(Record)
-                                  << Text(By.Engineer) << Text(By.SystemUser) << Text(By.Host)))
+                                                           QLatin1String(kAuthorAndReasonColumns)),
+                              FirstValues(Record) << Text(By.Engineer) << Text(By.SystemUser)
+                                                  << Text(By.Host) << Text(Record.Reason)))
                 return false;
             Id = Query.lastInsertId().toLongLong();
             return RecordChain::Append(Query, RecordChain::kJournal, Id) &&

@@ -60,10 +60,18 @@ bool AddAuthorAndReadBack(QSqlQuery& Query, const QString&) {
     return RecordChain::Guard(Query);
 }
 
+// Why each change was made, as the engineer gave it at the confirmation; empty in the records
+// before, which the chain's hashes leave out as for the author.
+bool AddReason(QSqlQuery& Query, const QString&) {
+    return Query.exec(QStringLiteral("ALTER TABLE journal ADD COLUMN reason TEXT")) &&
+           RecordChain::Guard(Query);
+}
+
 } // namespace
 
 const std::vector<TMigration>& Migrations() {
-    static const std::vector<TMigration> Steps{CreateJournal, IndexJournal, CreateCalibrations,
-                                               RecordChain::CreateChain, AddAuthorAndReadBack};
+    static const std::vector<TMigration> Steps{CreateJournal,        IndexJournal,
+                                               CreateCalibrations,   RecordChain::CreateChain,
+                                               AddAuthorAndReadBack, AddReason};
     return Steps;
 }

@@ -372,6 +372,18 @@
         <source>Отменяется только перезапуском прибора (отключением питания).</source>
         <translation>Undone only by restarting the instrument (switching its power off).</translation>
     </message>
+    <message>
+        <source>Порог</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>Прибор будет сравнивать показания с порогом %1.</source>
+        <translation>The instrument will compare its readings with the threshold %1.</translation>
+    </message>
+    <message>
+        <source>Отменяется записью прежнего порога.</source>
+        <translation>Undone by writing the previous threshold.</translation>
+    </message>
 </context>
 <context>
     <name>CsvFile</name>
@@ -620,6 +632,10 @@
     <message>
         <source>Компьютер</source>
         <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
     </message>
 </context>
 <context>
@@ -1780,6 +1796,10 @@ Qt %3 (собрана с Qt %4)
 Qt %3 (built with Qt %4)
 </translation>
     </message>
+    <message>
+        <source>Требовать причину изменений</source>
+        <translation>Require a reason for changes</translation>
+    </message>
 </context>
 <context>
     <name>TModbusM</name>
@@ -2119,6 +2139,13 @@ To be written:
 Журнал записывает их с каждой командой этого сеанса.</source>
         <translation>Name of the engineer doing the work.
 The journal records it with every command of this session.</translation>
+    </message>
+</context>
+<context>
+    <name>MsgBox</name>
+    <message>
+        <source>Причина:</source>
+        <translation>Reason:</translation>
     </message>
 </context>
 </TS>

@@ -55,6 +55,7 @@ void TJournalRecorder::Begin(quint8 Address, quint8 Register, quint16 Word) {
                                    FForm->ImageOf(Address));
     R.Before = Row < 0 ? QString() : FForm->ShownText(Address, Row);
     R.Author = Author();
+    R.Reason = FForm->TakeReason();
     FOpen = R;
     FOpenTarget = {FForm->PortDevice(), Address, Kind};
     FOpenWord = Word;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -210,9 +211,12 @@ public:
     QString InstrumentText() const;
     QString InstrumentText(const QString& Device, const QString& Address, int Kind,
                            const QString& Serial) const;
-    // Names Instrument, or the one a command pressed now goes to when it is empty.
+    // Names Instrument, or the one a command pressed now goes to when it is empty. The reason
+    // given is kept for the write it lets go.
     bool Confirmed(TCommand Command, const QString& Value = QString(),
                    const QString& Instrument = QString());
+    // That reason, once: the journal's record of the write takes it.
+    QString TakeReason() { return std::exchange(FReason, QString()); }
     // Asks before leaving instruments with their output fixed (MFormRelease.cpp): true to go
     // on, each released or left as it is; false when the operator stays or a release failed.
     // The instrument at Address on the port and under the kind selected, before a change:
@@ -377,6 +381,10 @@ private:
         std::optional<quint8> Write; // the register of the write waiting for it
     };
     std::optional<TKindQuery> FKindQuery;
+
+    // Given at the last confirmation, for the write it lets go.
+    QString FReason;
+
     int FOfferedKind = -1;
     // The instrument whose values the table shows, and whether its last exchange failed.
     TSentTo FShown;

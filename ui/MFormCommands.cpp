@@ -1,6 +1,7 @@
 #include "MForm.h"
 
 #include "BusService.h"
+#include "ChangeReason.h"
 #include "CommandRegisters.h"
 #include "DevKinds.h"
 #include "DlgForm.h"
@@ -12,6 +13,7 @@
 #include "StatusBar.h"
 #include "StringGrid.h"
 #include "Tag.h"
+#include "WrittenValue.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -72,6 +74,10 @@ int TMForm::WriteEntry(const TEntryTo& To, quint8 Register, qint32 Value) {
     if (IsLoopFaultCurrent(To.Kind, Register, Value) &&
         !Confirmed(TCommand::LoopFault, Typed, Instrument))
         return rrDeclined;
+    const int Row = RowOfRegister(To.Kind, Register);
+    if ((Row == kThreshold1Row || Row == kThreshold2Row) && IsReasonRequired() &&
+        !Confirmed(TCommand::Threshold, Typed, Instrument))
+        return rrDeclined;
     if (To.Address == 0 ||
         (To.Device == ChosenDevice() && To.Address == TargetAddress(0) && To.Kind == FDevKind))
         return WriteRegister(To.Address, Register, Value);
@@ -82,9 +88,12 @@ int TMForm::WriteEntry(const TEntryTo& To, quint8 Register, qint32 Value) {
 // The outcome names the instrument, as the window stands on another; the read that follows
 // gives the journal its read-back and the dialog the instrument's new words.
 void TMForm::WriteThroughBus(const TEntryTo& To, quint8 Register, quint16 Word) {
-    const TInstrumentHandle Instrument(*Bus, To.Device, To.Address);
+    TInstrumentHandle Instrument(*Bus, To.Device, To.Address);
+    Instrument.SetReason(TakeReason());
     const QString Name = QStringLiteral("%1 №%2").arg(PortNameOf(To.Device)).arg(To.Address);
-    const QPointer<TMForm> Alive(this);
+    // The window's children go before its bus, whose end delivers this outcome: the status bar
+    // tells that the window is going.
+    const QPointer<TStatusBar> Alive(StBar);
     Instrument.Write(To.Kind, Register, Word, TBusPurpose::Operator,
                      [this, Alive, Instrument, To, Register, Name](const TBusOutcome& Outcome) {
                          if (!Alive)

@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "ChangeReason.h"
 #include "DevKinds.h"
 #include "MsgBox.h"
 #include "PortChoices.h"
@@ -47,5 +48,7 @@ bool TMForm::Confirmed(TCommand Command, const QString& Value, const QString& In
     Question.Text = (Instrument.isEmpty() ? InstrumentText() : Instrument) +
                     QStringLiteral("\n\n") + Warning.Does + QStringLiteral("\n") + Warning.Undo;
     Question.Buttons = {Warning.Go, tr("Отмена")};
-    return MsgBox::Ask(Question) == 0;
+    const std::optional<QString> Reason = AskWithReason(Question);
+    FReason = Reason.value_or(QString());
+    return Reason.has_value();
 }

@@ -1,5 +1,6 @@
 #include "MenuBar.h"
 
+#include "ChangeReason.h"
 #include "CsvFormat.h"
 #include "FilePrompt.h"
 #include "FolderOpener.h"
@@ -49,6 +50,9 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     ActLog->setCheckable(true);
     ActExportJournal = NewAction(File, tr("Экспорт журнала…"), "ActExportJournal");
     ActJournalFolder = NewAction(File, tr("Открыть папку журнала"), "ActJournalFolder");
+    ActRequireReason = NewAction(File, tr("Требовать причину изменений"), "ActRequireReason");
+    ActRequireReason->setCheckable(true);
+    ActRequireReason->setChecked(IsReasonRequired());
     File->addSeparator();
     ActExit = NewAction(File, tr("Выход"), "ActExit");
     QMenu* View = addMenu(tr("Вид"));
@@ -69,6 +73,7 @@ TMenuBar::TMenuBar(TMForm* Form, TFormRecords* Records)
     connect(ActLog, &QAction::triggered, this, &TMenuBar::SwitchLog);
     connect(ActExportJournal, &QAction::triggered, this, &TMenuBar::ExportJournalFile);
     connect(ActJournalFolder, &QAction::triggered, this, &TMenuBar::OpenJournalFolder);
+    connect(ActRequireReason, &QAction::toggled, this, &SetReasonRequired);
     connect(ActExit, &QAction::triggered, Form, &QWidget::close);
     connect(ActTraffic, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Monitor); });
     connect(ActTrend, &QAction::triggered, this, [this] { ShowOnTop(FRecords->Trend); });

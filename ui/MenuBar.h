@@ -7,8 +7,8 @@ class TFormRecords;
 class TMForm;
 
 // The main window's menu, above its controls: "Файл" (the readings log, the journal's export
-// and folder, exit), "Вид" (the traffic monitor, the gas trend, the journal, the line) and
-// "Справка".
+// and folder, whether a change needs a reason, exit), "Вид" (the traffic monitor, the gas trend,
+// the journal, the line) and "Справка".
 class TMenuBar : public QMenuBar {
     Q_OBJECT
 public:
@@ -17,6 +17,7 @@ public:
     QAction* ActLog;
     QAction* ActExportJournal;
     QAction* ActJournalFolder;
+    QAction* ActRequireReason;
     QAction* ActExit;
     QAction* ActTraffic;
     QAction* ActTrend;

@@ -22,6 +22,10 @@ struct TMsgBoxQuestion {
     QString Title;
     QString Text;
     QStringList Buttons;
+    // Where set, a "Причина" field under the text, its answer left here; with ReasonRequired the
+    // first button is not pressed while the field is empty.
+    QString* Reason = nullptr;
+    bool ReasonRequired = false;
 };
 
 // Every modal box of the program goes through Show or Ask, so that a test can replace the box

@@ -1,5 +1,6 @@
 #include "SettingsRestore.h"
 
+#include "ChangeReason.h"
 #include "DevKinds.h"
 #include "InstrumentHandle.h"
 #include "Instruments.h"
@@ -75,11 +76,12 @@ void TSettingsRestore::Write() {
     Question.Title = windowTitle();
     Question.Text = FInstrumentText + tr("\n\nБудет записано:\n") + Changes();
     Question.Buttons = {tr("Записать"), tr("Отмена")};
-    if (MsgBox::Ask(Question) != 0)
+    const std::optional<QString> Reason = AskWithReason(Question);
+    if (!Reason)
         return;
     BtWrite->setEnabled(false);
     Result->clear();
-    FRun->Start();
+    FRun->Start(*Reason);
 }
 
 bool TSettingsRestore::Running() const {

@@ -5,8 +5,10 @@
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "JournalTable.h"
+#include "LibmodbusSlave.h"
 #include "PortEcho.h"
 #include "PortNames.h"
+#include "PtyPair.h"
 #include "RecordsDb.h"
 #include "SimBus.h"
 
@@ -120,6 +122,8 @@ private slots:
     void scriptStopsAtAFailure_data();
     void scriptStopsAtAFailure();
     void settingsBackAndForth();
+    void independentSlave_data();
+    void independentSlave();
 
 private:
     // A script file of the test's own with Text; its path.
@@ -530,6 +534,43 @@ void TstCli::settingsBackAndForth() {
     QCOMPARE(L.Run({"restore", "5", File, "--yes"}).Code, int(kExitRefused));
     QCOMPARE(L.Run({"restore", "1", File}).Code, int(kExitUsage));
     QCOMPARE(L.WriteWords(), QStringList{"8:03e8"});
+}
+
+// The program itself, with no display and no platform named, against a slave that is not ours
+// (libmodbus, holding registers n = 0x1000 + n): its windows tell no kind, so --kind decides.
+void TstCli::independentSlave_data() {
+    QTest::addColumn<QStringList>("Args");
+    QTest::addColumn<int>("Code");
+    QTest::addColumn<QString>("Says");
+    QTest::newRow("read without --kind") << QStringList{"read", "1"} << int(kExitRefused)
+                                         << "its kind cannot be told from its answers";
+    QTest::newRow("read with --kind")
+        << QStringList{"read", "1", "--kind", "MB4", "--json"} << int(kExitDone) << "\"1008\"";
+    QTest::newRow("write with --kind")
+        << QStringList{"set", "1", "threshold1", "5", "--kind", "MB4"} << int(kExitDone)
+        << "0x01F4";
+    QTest::newRow("silent address")
+        << QStringList{"read", "2", "--kind", "MB4", "--timeout", "100"} << int(kExitFailed) << "";
+}
+
+void TstCli::independentSlave() {
+    QFETCH(QStringList, Args);
+    QFETCH(QString, Says);
+    TPtyPair Line;
+    TLibmodbusSlave Slave({Line.Peer});
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        Env.remove(QString::fromLatin1(Name));
+    QProcess Cli;
+    Cli.setProcessEnvironment(Env);
+    Cli.start(ORVIK_CLI, Args + QStringList{"--port", "COM1=" + Line.SlavePath});
+    QVERIFY(Cli.waitForFinished(15000));
+    Slave.Stop();
+    const QString Said =
+        QString::fromUtf8(Cli.readAllStandardOutput() + Cli.readAllStandardError());
+    QCOMPARE(Cli.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(Said.contains(Says), qPrintable(Said));
+    QTEST(Cli.exitCode(), "Code");
 }
 
 QTEST_GUILESS_MAIN(TstCli)

@@ -70,6 +70,19 @@ check_metainfo() {
     fi
 }
 
+# The completion bash loads for orvik-cli offers its commands and a command's words.
+check_completion() {
+    local file=$share/bash-completion/completions/orvik-cli
+    [ -f "$file" ] || { fail "$file missing"; return; }
+    complete_words() {
+        bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _orvik_cli
+                 echo "${COMPREPLY[*]}"' _ "$file" "$@"
+    }
+    [ "$(complete_words orvik-cli se)" = "set" ] || fail "completion of 'se': $(complete_words orvik-cli se)"
+    [ "$(complete_words orvik-cli output 1 f)" = "fix" ] ||
+        fail "completion of 'output 1 f': $(complete_words orvik-cli output 1 f)"
+}
+
 check_changelog() {
     local log=$share/doc/orvik-util/changelog.gz
     zcat "$log" | head -1 | grep -qF "orvik-util ($version)" || fail "$log: not version $version"
@@ -98,5 +111,6 @@ check_product_name
 check_desktop_entry
 check_metainfo
 check_changelog
+check_completion
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS: installed tree"

@@ -110,7 +110,7 @@ void TestJournalDb::settingsOfTheFile() {
     QCOMPARE(Pragma(Db, "foreign_keys"), QStringLiteral("1"));
     QCOMPARE(Pragma(Db, "synchronous"), QStringLiteral("2")); // FULL
     QCOMPARE(Pragma(Db, "busy_timeout"), QStringLiteral("10000"));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("5"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("6"));
 }
 
 void TestJournalDb::filtersPickRecords_data() {
@@ -184,6 +184,7 @@ void TestJournalDb::exportReadsBack() {
     Records[0].ReadBackSame = true;
     Records[1].ReadBack = QStringLiteral("0,49");
     Records[2].Author.Engineer.clear();
+    Records[0].Reason = QStringLiteral("замена сенсора; акт \"7\"");
     QString Error;
     for (const TJournalRecord& R : Records) {
         const std::optional<qint64> Id = Table.Add(R, &Error);
@@ -202,8 +203,8 @@ void TestJournalDb::exportReadsBack() {
     QCOMPARE(Rows.value(0), JournalHeader());
     QCOMPARE(Rows.mid(1), FieldsOf(Records));
     QCOMPARE(Rows[3][11], QStringLiteral("Результат неизвестен"));
-    QCOMPARE(Rows[1].mid(12),
-             (QStringList{"12,34", "совпадает", "Иванов И.И.", "ivanov", "laptop"}));
+    QCOMPARE(Rows[1].mid(12), (QStringList{"12,34", "совпадает", "Иванов И.И.", "ivanov", "laptop",
+                                           "замена сенсора; акт \"7\""}));
     QCOMPARE(Rows[2].mid(12, 2), (QStringList{"0,49", ""}));
     QCOMPARE(Rows[3].mid(12, 3), (QStringList{"", "", ""}));
     QVERIFY2(Text.contains(QStringLiteral("%1'=1+1%1").arg(CsvSeparator())), qPrintable(Text));
@@ -269,7 +270,7 @@ void TestJournalDb::migratedFromVersion1() {
     TRecordsDb Db(DbPath());
     QString Error;
     QVERIFY2(Db.Open(&Error), qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("5"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("6"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Serial, QStringLiteral("26300001"));
@@ -419,7 +420,7 @@ void TestJournalDb::openWaitsForAnotherWriter() {
     const bool Opened = Db.Open(&Error);
     Other.join();
     QVERIFY2(Opened, qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("5"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("6"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Command, QStringLiteral("other"));

@@ -170,7 +170,7 @@ void TestRecordChain::tamperingFound_data() {
     QTest::newRow("links swapped")
         << QStringList{"UPDATE chain SET ref = 3 - ref WHERE kind = 'calibration'"} << 5;
     QTest::newRow("link moved") << QStringList{"UPDATE chain SET seq = 100 WHERE seq = 7"} << 7;
-    for (const char* Column : {"engineer", "os_user", "host"}) {
+    for (const char* Column : {"engineer", "os_user", "host", "reason"}) {
         QTest::addRow("%s edited", Column)
             << QStringList{QStringLiteral("UPDATE journal SET %1 = 'Сидоров' WHERE id = 2")
                                .arg(QLatin1String(Column))}
@@ -215,6 +215,7 @@ void TestRecordChain::databaseRefusesChanges_data() {
     QTest::newRow("open outcome NULL") << "UPDATE journal SET outcome = NULL WHERE id = 4";
     QTest::newRow("engineer edited") << "UPDATE journal SET engineer = 'x' WHERE id = 4";
     QTest::newRow("host edited") << "UPDATE journal SET host = 'x' WHERE id = 1";
+    QTest::newRow("reason edited") << "UPDATE journal SET reason = 'x' WHERE id = 4";
     QTest::newRow("read-back edited") << "UPDATE journal SET readback = 'x' WHERE id = 3";
     QTest::newRow("read-back's mark set") << "UPDATE journal SET readback_same = 1 WHERE id = 1";
     QTest::newRow("calibration delete") << "DELETE FROM calibrations WHERE id = 2";
@@ -260,8 +261,8 @@ void TestRecordChain::olderDatabaseChained() {
 }
 
 // A database of the version before the records named their author, made by that version's
-// steps and chained as it chained: after the step its chain verifies, its records have no
-// author and no read-back, and those after it are chained with theirs.
+// steps and chained as it chained: after the steps its chain verifies, its records have no
+// author, no read-back and no reason, and those after it are chained with theirs.
 void TestRecordChain::chainHoldsAcrossAuthorStep() {
     const QString Path = Dir->filePath(QStringLiteral("version4.sqlite"));
     {
@@ -291,7 +292,9 @@ void TestRecordChain::chainHoldsAcrossAuthorStep() {
         QString Error;
         QVERIFY2(Table.Finish(2, QStringLiteral("Ok"), &Error), qPrintable(Error));
         QVERIFY2(Table.SetReadBack(2, QStringLiteral("20"), true, &Error), qPrintable(Error));
-        const std::optional<qint64> New = Table.Add(Journal("2", true), &Error);
+        TJournalRecord Later = Journal("2", true);
+        Later.Reason = QStringLiteral("замена сенсора");
+        const std::optional<qint64> New = Table.Add(Later, &Error);
         QVERIFY2(New, qPrintable(Error));
         QVERIFY2(Table.SetReadBack(*New, QStringLiteral("0BBB"), std::nullopt, &Error),
                  qPrintable(Error));
@@ -305,6 +308,7 @@ void TestRecordChain::chainHoldsAcrossAuthorStep() {
         QCOMPARE(Records[2].Author.SystemUser, QStringLiteral("petrov"));
         QCOMPARE(Records[2].Author.Host, QStringLiteral("ws-7"));
         QCOMPARE(Records[2].ReadBack, QStringLiteral("0BBB"));
+        QCOMPARE(Records[2].Reason, QStringLiteral("замена сенсора"));
         QVERIFY(!Records[2].ReadBackSame);
     }
     const RecordChain::TVerdict After = Verified(Path);

@@ -1,5 +1,6 @@
 #include "RecordsOnSimBus.h"
 
+#include "ChangeReason.h"
 #include "ExceptionAdvice.h"
 #include "GasTrend.h"
 #include "JournalRecord.h"
@@ -108,6 +109,8 @@ private slots:
     void journalRecordsEveryWrite_data();
     void journalRecordsEveryWrite();
     void journalCommittedBeforeWire();
+    void journalKeepsReason_data();
+    void journalKeepsReason();
     void journalWindowClosedMidExchange_data();
     void journalWindowClosedMidExchange();
     void oldJournalImportedOnce();
@@ -251,7 +254,7 @@ void TestRecords::journalRecordsEveryWrite() {
     QCOMPARE(Rows[1].mid(1),
              (QStringList{"COM1", PortPath(1), "1", "ОРВИК-X-X1 MB4", QString::number(kSerial1),
                           name, QString::number(reg), "0x" + Hex(quint16(Word)), written, Before,
-                          outcome, "", "", Author.Engineer, Author.SystemUser, Author.Host}));
+                          outcome, "", "", Author.Engineer, Author.SystemUser, Author.Host, ""}));
     QVERIFY(!Author.SystemUser.isEmpty() && !Author.Host.isEmpty());
 
     F.Bus.SetFault(1, {});
@@ -269,6 +272,84 @@ void TestRecords::journalRecordsEveryWrite() {
     if (check == "=?")
         check = Before == written ? "совпадает" : "отличается";
     QCOMPARE(Rows[1][13], check);
+}
+
+void TestRecords::journalKeepsReason_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("elsewhere"); // the window turned to another instrument meanwhile
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("reason"); // as the record keeps it
+
+    QTest::newRow("zero, reason given")
+        << "zero" << false << false << " замена сенсора " << true << true << "замена сенсора";
+    QTest::newRow("zero, none given") << "zero" << false << false << "" << true << true << "";
+    QTest::newRow("zero, required, none given")
+        << "zero" << false << true << "  " << true << false << "";
+    QTest::newRow("reset, required, given")
+        << "reset" << false << true << "наряд 12" << true << true << "наряд 12";
+    QTest::newRow("threshold, not required")
+        << "limit1" << false << false << "x" << false << true << "";
+    QTest::newRow("threshold, required")
+        << "limit1" << false << true << "по акту" << true << true << "по акту";
+    QTest::newRow("threshold elsewhere, required")
+        << "limit1" << true << true << "по акту" << true << true << "по акту";
+    QTest::newRow("threshold elsewhere, required, none given")
+        << "limit1" << true << true << "" << true << false << "";
+}
+
+// The confirmation asks why, and the write's record keeps the answer, on the window's master
+// and through the bus alike; where the site requires a reason, a change without one is not sent
+// and a threshold is confirmed too.
+void TestRecords::journalKeepsReason() {
+    QFETCH(QString, command);
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, required);
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    QFETCH(bool, sent);
+    QFETCH(QString, reason);
+
+    TRecordsOnSimBus F(3);
+    F.AddDevice(2, 3);
+    SetReasonRequired(required);
+    std::vector<TMsgBoxQuestion> Asked;
+    MsgBox::AskHook = [&](const TMsgBoxQuestion& Question) {
+        Asked.push_back(Question);
+        if (Question.Reason)
+            *Question.Reason = typed;
+        return 0;
+    };
+    QVERIFY(F.Read());
+    if (elsewhere) {
+        F.Form->SBtWrLimit1->click();
+        F.Form->CBAddr->setEditText(QStringLiteral("2"));
+        QVERIFY(F.Read());
+        F.Dlg->MEdit->setText(QStringLiteral("12,34"));
+        F.Dlg->OKBtn->click();
+    } else {
+        RunCommand(F, command);
+    }
+    if (sent)
+        QVERIFY(F.WaitWrites(1));
+    QVERIFY(F.WaitIdle());
+    SetReasonRequired(false);
+
+    QCOMPARE(Asked.size(), std::size_t(asked));
+    if (asked) {
+        QVERIFY(Asked[0].Reason);
+        QCOMPARE(Asked[0].ReasonRequired, required);
+    }
+    QCOMPARE(F.Writes().size(), std::size_t(sent));
+    const QList<QStringList> Rows = F.Journal();
+    QCOMPARE(Rows.size(), sent ? 2 : 1);
+    if (sent) {
+        QCOMPARE(Rows[1][3], QStringLiteral("1"));
+        QCOMPARE(Rows[1].last(), reason);
+        QCOMPARE(Rows[0].last(), QStringLiteral("Причина"));
+    }
 }
 
 // When the write reaches the line its record is committed already, without an outcome, as
@@ -349,9 +430,9 @@ void TestRecords::oldJournalImportedOnce() {
     TRecordsOnSimBus F(3, PutOld);
     const QList<QStringList> Imported{
         {"2026-01-05T10:00:00+03:00", "COM1", "/dev/ttyUSB0", "1", "K", "26300001", "Сброс", "2",
-         "0xFFFF", "FFFF", "0,50", "Ok", "", "", "", "", ""},
+         "0xFFFF", "FFFF", "0,50", "Ok", "", "", "", "", "", ""},
         {"2026-01-06T11:00:00+00:00", "COM2", "/dev/ttyS0", "2", "K", "", "Limit", "8", "0x04D2",
-         "12,34", "a\"b\r\nc", "Ошибка 05; Ok", "", "", "", "", ""}};
+         "12,34", "a\"b\r\nc", "Ошибка 05; Ok", "", "", "", "", "", ""}};
     QCOMPARE(F.Journal().mid(1), Imported);
 
     // Address 7 has not answered yet: its serial number is not known.

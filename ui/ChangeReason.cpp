@@ -1,0 +1,29 @@
+#include "ChangeReason.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kRequired = QStringLiteral("records/reasonRequired");
+
+} // namespace
+
+bool IsReasonRequired() {
+    return QSettings().value(kRequired, false).toBool();
+}
+
+void SetReasonRequired(bool Required) {
+    QSettings().setValue(kRequired, Required);
+}
+
+std::optional<QString> AskWithReason(TMsgBoxQuestion Question) {
+    QString Reason;
+    Question.Reason = &Reason;
+    Question.ReasonRequired = IsReasonRequired();
+    if (MsgBox::Ask(Question) != 0)
+        return std::nullopt;
+    Reason = Reason.trimmed();
+    if (Question.ReasonRequired && Reason.isEmpty())
+        return std::nullopt;
+    return Reason;
+}
