@@ -107,6 +107,9 @@ check_product_name() {
 check_program orvik-util
 check_program orvik-cli
 check_program orvik-sim
+check_program orvik-gateway
+[ -f "$prefix/lib/systemd/system/orvik-gateway.service" ] || fail "the gateway's unit missing"
+[ -f "$share/doc/orvik-util/examples/gateway.conf" ] || fail "the gateway's example settings missing"
 check_product_name
 check_desktop_entry
 check_metainfo
