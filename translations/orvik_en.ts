@@ -887,8 +887,8 @@
 <context>
     <name>TCalibrationHistory</name>
     <message>
-        <source>Калибровки</source>
-        <translation>Calibrations</translation>
+        <source>Журнал калибровок</source>
+        <translation>Calibration log</translation>
     </message>
     <message>
         <source>Заводской номер</source>
@@ -918,12 +918,12 @@
         <translation>Service</translation>
     </message>
     <message>
-        <source>Калибровка…</source>
-        <translation>Calibration…</translation>
+        <source>Калибровка прибора…</source>
+        <translation>Calibrate instrument…</translation>
     </message>
     <message>
-        <source>Калибровки…</source>
-        <translation>Calibrations…</translation>
+        <source>Журнал калибровок…</source>
+        <translation>Calibration log…</translation>
     </message>
 </context>
 <context>
@@ -1937,6 +1937,10 @@ To be written:
         <translation>The instrument %1 has no settings that can be saved.</translation>
     </message>
     <message>
+        <source>Настройки прибора %1 сохранены в файл %2</source>
+        <translation>The settings of instrument %1 were saved to the file %2</translation>
+    </message>
+    <message>
         <source>Файл не записан.</source>
         <translation>File not written.</translation>
     </message>
@@ -2008,8 +2012,8 @@ To be written:
         <translation>In the window: %1, address %2</translation>
     </message>
     <message>
-        <source>%1: №%2 из %3, ещё %4</source>
-        <translation>%1: №%2 of %3, %4 left</translation>
+        <source>%1, %2: №%3 из %4, ещё %5</source>
+        <translation>%1, %2: №%3 of %4, %5 left</translation>
     </message>
     <message>
         <source>Настройки %1 из %2, найдено приборов: %3</source>
@@ -2032,8 +2036,8 @@ To be written:
         <translation>No instrument answered at any speed</translation>
     </message>
     <message>
-        <source>Готово</source>
-        <translation>Done</translation>
+        <source>%1: готово</source>
+        <translation>%1: done</translation>
     </message>
 </context>
 <context>

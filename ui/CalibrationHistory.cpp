@@ -13,9 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,9 +27,10 @@ const QColor kOverdueColour(255, 200, 200);
 
 const QList<QString TCalibrationRecord::*>& Shown() {
     using R = TCalibrationRecord;
-    static const QList<QString R::*> Fields{&R::Time,      &R::Serial,    &R::Mode,
-                                            &R::Verdict,   &R::ZeroFound, &R::ZeroLeft,
-                                            &R::SpanFound, &R::SpanLeft,  &R::Due};
+    // The gas beside the readings on it, so that a span is read against what was applied.
+    static const QList<QString R::*> Fields{&R::Time,      &R::Serial,   &R::Mode, &R::Verdict,
+                                            &R::ZeroFound, &R::ZeroLeft, &R::Gas,  &R::SpanFound,
+                                            &R::SpanLeft,  &R::Due};
     return Fields;
 }
 
@@ -42,7 +47,7 @@ QStringList Titles() {
 
 TCalibrationHistory::TCalibrationHistory(QWidget* Parent, const QString& DatabasePath)
     : QWidget(Parent, Qt::Window), FDatabasePath(DatabasePath) {
-    setWindowTitle(tr("Калибровки"));
+    setWindowTitle(tr("Журнал калибровок"));
     Serial = new QLineEdit;
     Serial->setPlaceholderText(tr("Заводской номер"));
     auto* ExportButton = new QPushButton(tr("Экспорт…"));
@@ -64,7 +69,24 @@ TCalibrationHistory::TCalibrationHistory(QWidget* Parent, const QString& Databas
 
 void TCalibrationHistory::showEvent(QShowEvent* Event) {
     Refresh();
+    WidenToColumns();
     QWidget::showEvent(Event);
+}
+
+// Every column in sight without scrolling, as far as the screen allows; never narrower than the
+// engineer made it.
+void TCalibrationHistory::WidenToColumns() {
+    // The style's frame counts, and is known once polished.
+    Table->ensurePolished();
+    Table->resizeColumnsToContents();
+    const int Columns = Table->horizontalHeader()->length() +
+                        Table->verticalHeader()->sizeHint().width() + 2 * Table->frameWidth() +
+                        Table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins Margins = layout()->contentsMargins();
+    int Width = std::max(width(), Columns + Margins.left() + Margins.right());
+    if (const QScreen* Screen = screen())
+        Width = std::min(Width, Screen->availableGeometry().width());
+    resize(Width, height());
 }
 
 // Newest first, so that an instrument's latest record that counts for its due date (not an

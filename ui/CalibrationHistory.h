@@ -26,5 +26,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    void WidenToColumns();
+
     QString FDatabasePath;
 };

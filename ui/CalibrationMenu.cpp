@@ -14,9 +14,9 @@ TCalibrationMenu::TCalibrationMenu(TMForm* Form, QMenuBar* Bar, const QString& D
       FDatabasePath(DatabasePath) {
     // Before "Справка", which stays last.
     Bar->insertMenu(Bar->actions().value(Bar->actions().size() - 1), Service);
-    ActCalibrate = Service->addAction(tr("Калибровка…"));
+    ActCalibrate = Service->addAction(tr("Калибровка прибора…"));
     ActCalibrate->setObjectName(QStringLiteral("ActCalibrate"));
-    ActHistory = Service->addAction(tr("Калибровки…"));
+    ActHistory = Service->addAction(tr("Журнал калибровок…"));
     ActHistory->setObjectName(QStringLiteral("ActHistory"));
     connect(ActCalibrate, &QAction::triggered, this, &TCalibrationMenu::Calibrate);
     connect(ActHistory, &QAction::triggered, History, [this] {

@@ -16,7 +16,7 @@ class QSpinBox;
 class QStackedWidget;
 class TMForm;
 
-// "Калибровка…": the guided procedure for the instrument selected, a page a step with
+// "Калибровка прибора…": the guided procedure for the instrument selected, a page a step with
 // Назад / Далее / Прервать. The procedure's figures come from the settings and go back there
 // once a procedure starts. The result page writes the register's record and the certificate,
 // and prints it.

@@ -7,6 +7,7 @@
 #include "SlaveAddress.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,6 +115,8 @@ void TSweepWindow::BtSweepClick() {
         return;
     }
     SweepTable->setRowCount(0);
+    // The port list is locked while the sweep runs.
+    FPort = FForm->CBPortNum->currentText();
     Sweep->StopAtFirst = BoxSweepFirst->isChecked();
     Sweep->Start();
     if (!Sweep->Running())
@@ -139,8 +142,8 @@ void TSweepWindow::ShowProgress(std::size_t Step, int Address) {
     SweepProgress->setValue(int(Step * kMaxSlaveAddress + std::size_t(Address)));
     const qint64 Left = SweepMsLeft(Sweep->Plan, Step, Address);
     SweepProgress->setFormat(
-        tr("%1: №%2 из %3, ещё %4")
-            .arg(StepText(Sweep->Plan[Step].Line))
+        tr("%1, %2: №%3 из %4, ещё %5")
+            .arg(FPort, StepText(Sweep->Plan[Step].Line))
             .arg(Address)
             .arg(kMaxSlaveAddress)
             .arg(QTime(0, 0).addMSecs(int(Left)).toString(QStringLiteral("m:ss"))));
@@ -168,8 +171,12 @@ void TSweepWindow::ShowFinished(bool Stopped) {
     LabelSweep->setText(Stopped ? tr("Остановлено, найдено приборов: %1").arg(Found)
                         : Found ? tr("Найдено приборов: %1").arg(Found)
                                 : tr("Ни на одной скорости не ответил ни один прибор"));
-    if (!Stopped)
-        SweepProgress->setFormat(tr("Готово"));
+    // Ended before the plan's last probe (at the first settings that answered), it is done all
+    // the same.
+    if (!Stopped) {
+        SweepProgress->setValue(SweepProgress->maximum());
+        SweepProgress->setFormat(tr("%1: готово").arg(FPort));
+    }
     if (Found)
         SweepTable->selectRow(0);
     EnableTake();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <cstddef>
@@ -42,4 +43,5 @@ private:
     void EnableTake();
 
     TMForm* FForm;
+    QString FPort; // the window's port the sweep runs on, as the port list names it
 };

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -488,6 +490,7 @@ void TestCalibration::historyMarksOverdue() {
         TCalibrationRecord R;
         R.Serial = Serial;
         R.Time = Time;
+        R.Gas = QStringLiteral("2,20");
         R.Due = Due.toString(Qt::ISODate);
         TRecordsDb Db(B.DatabasePath());
         QString Error;
@@ -497,9 +500,22 @@ void TestCalibration::historyMarksOverdue() {
     Add("26300002", "2025-02-01T10:00:00+03:00", Today.addDays(-1));
     Add("26300001", "2025-03-01T10:00:00+03:00", Today.addDays(30));
     TCalibrationHistory* History = B.Records->Calibration->History;
+    QCOMPARE(B.Records->Calibration->ActCalibrate->text(), QStringLiteral("Калибровка прибора…"));
+    QCOMPARE(B.Records->Calibration->ActHistory->text(), QStringLiteral("Журнал калибровок…"));
     B.Records->Calibration->ActHistory->trigger();
     QVERIFY(History->isVisible());
+    QCOMPARE(History->windowTitle(), QStringLiteral("Журнал калибровок"));
     QCOMPARE(History->Table->rowCount(), 3);
+    // It opens with every column in sight, or as wide as the screen where they need more; the
+    // gas applied is among them.
+    QTRY_VERIFY(History->Table->horizontalScrollBar()->maximum() == 0 ||
+                History->width() == History->screen()->availableGeometry().width());
+    int Gas = 0;
+    while (Gas < History->Table->columnCount() &&
+           History->Table->horizontalHeaderItem(Gas)->text() != QStringLiteral("ПГС, %об"))
+        ++Gas;
+    QVERIFY(Gas < History->Table->columnCount());
+    QCOMPARE(History->Table->item(0, Gas)->text(), QStringLiteral("2,20"));
     const int Due = History->Table->columnCount() - 1;
     QCOMPARE(History->Table->item(0, Due)->text(), Today.addDays(30).toString(Qt::ISODate));
     QVERIFY(History->Table->item(1, Due)->text().endsWith("просрочено"));

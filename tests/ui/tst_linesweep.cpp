@@ -147,6 +147,9 @@ void TstLineSweep::stopsAtTheFirstSettingsAndTakesThem() {
     F.Place(245, 1, {4800, 'O'});
     QVERIFY(F.Run(true));
     QCOMPARE(F.StepsBegun, (QList<int>{0, 1}));
+    // Done in its second step of three: the bar is full all the same.
+    QCOMPARE(F.Window->SweepProgress->value(), F.Window->SweepProgress->maximum());
+    QCOMPARE(F.Window->SweepProgress->text(), QStringLiteral("COM1: готово"));
     QCOMPARE(F.Rows(), (QStringList{"9600|None|1|ОРВИК-X-X1 MB4|26300001",
                                     "9600|None|5|ОРВИК-X-22|26500005"}));
     QCOMPARE(F.WindowLine(), kWindowLine);
@@ -178,7 +181,8 @@ void TstLineSweep::stopsAtAnyPoint() {
     QCOMPARE(F.Window->BtSweep->text(), QStringLiteral("Стоп"));
     QVERIFY(!F.Window->BtTakeLine->isEnabled());
     // Left: 244 addresses at 101 ms, then 247 at 152 ms.
-    QCOMPARE(F.Window->SweepProgress->text(), QStringLiteral("9600 None: №3 из 247, ещё 1:02"));
+    QCOMPARE(F.Window->SweepProgress->text(),
+             QStringLiteral("COM1, 9600 None: №3 из 247, ещё 1:02"));
     QCOMPARE(F.Window->LabelSweep->text(), QStringLiteral("Настройки 2 из 3, найдено приборов: 1"));
     if (fromWindow)
         F.Form->SBtFindClick(F.Form->SBtFind);

@@ -85,6 +85,8 @@ void TestSettingsBackup::restoredOntoReplacement() {
     F.Answer = F.Data.filePath(QStringLiteral("unit.orvik"));
     F.Records->Settings->Save();
     QTRY_VERIFY(QFile::exists(F.Answer));
+    QCOMPARE(F.Boxes, QStringList{QStringLiteral("Настройки прибора 26300001 сохранены в файл ") +
+                                  F.Answer});
     const std::optional<TSettingsBackup> Saved = ParseSettingsFile(FileText(F.Answer), nullptr);
     QVERIFY(Saved);
     QCOMPARE(Saved->Kind, 3);
@@ -226,7 +228,8 @@ void TestSettingsBackup::saveWhileTheLinePolls() {
     const std::optional<TSettingsBackup> Saved = ParseSettingsFile(FileText(F.Answer), nullptr);
     QVERIFY(Saved);
     QCOMPARE(Saved->Serial, QStringLiteral("26300001"));
-    QVERIFY(F.Boxes.isEmpty());
+    // Only the box that says where the file went.
+    QCOMPARE(F.Boxes.size(), 1);
     const QDateTime Polled = Line->Model->Rows()[0].Last->At;
     QTRY_VERIFY(Line->Model->Rows()[0].Last->At > Polled);
 }
