@@ -6,14 +6,9 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <set>
-
 TGateway::TGateway(const TGatewaySettings& Settings, QTextStream& Log, QObject* Parent)
     : QObject(Parent), FSettings(Settings), FLog(Log) {
-    for (const TGatewayList& List : Settings.Lists)
-        for (const TLineEntry& Entry : List.Entries)
-            FModel.Add(Entry.Port, PortPath(Entry.Port), Entry.Address);
-    FTold.resize(FModel.Rows().size());
+    List();
     connect(&FModel, &TLineModel::RowChanged, this, &TGateway::RowChanged);
     connect(&FLink, &TMqttLink::Up, this, &TGateway::Up);
     connect(&FLink, &TMqttLink::Down, this, &TGateway::Down);
@@ -37,6 +32,37 @@ bool TGateway::Start(QString* Error) {
     return true;
 }
 
+void TGateway::Reload(const TGatewaySettings& New) {
+    if (New.Site != FSettings.Site || New.Broker.Host != FSettings.Broker.Host ||
+        New.Broker.Port != FSettings.Broker.Port)
+        Say(QStringLiteral("the broker and the site change only with a restart"));
+    FSettings.Lists = New.Lists;
+    FSettings.PollPeriodMs = New.PollPeriodMs;
+    std::set<TKey> Listed;
+    for (const TGatewayList& List : FSettings.Lists)
+        for (const TLineEntry& Entry : List.Entries)
+            Listed.insert({PortPath(Entry.Port), Entry.Address});
+    for (int Index = int(FModel.Rows().size()) - 1; Index >= 0; --Index) {
+        const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
+        if (Listed.count(KeyOf(Row)))
+            continue;
+        // An empty retained message takes the retained one away.
+        Publish({GatewayJson::InstrumentTopic(FSettings.Site, Row, "state"), {}, 1, true}, true);
+        FTold.erase(KeyOf(Row));
+        FModel.Remove(Index);
+    }
+    List();
+    PacePorts();
+    Say(QStringLiteral("site lists reread: %1 instruments").arg(FModel.Rows().size()));
+}
+
+// Adds the instruments listed that are not yet.
+void TGateway::List() {
+    for (const TGatewayList& List : FSettings.Lists)
+        for (const TLineEntry& Entry : List.Entries)
+            FModel.Add(Entry.Port, PortPath(Entry.Port), Entry.Address);
+}
+
 void TGateway::Stop() {
     if (FStopping)
         return;
@@ -50,11 +76,10 @@ void TGateway::Stop() {
 
 // A port's round ends its turn; the next begins a poll period later.
 void TGateway::PacePorts() {
-    std::set<QString> Devices;
-    for (const TLineRow& Row : FModel.Rows())
-        Devices.insert(Row.Device);
-    for (const QString& Device : Devices) {
-        TLinePort* Port = FPolling.Port(Device);
+    for (const TLineRow& Row : FModel.Rows()) {
+        TLinePort* Port = FPolling.Port(Row.Device);
+        if (!Port || !FPaced.insert(Row.Device).second)
+            continue;
         connect(Port, &TLinePort::RoundEnded, this, [this, Port] {
             Port->Stop();
             if (!FStopping)
@@ -67,7 +92,7 @@ void TGateway::PacePorts() {
 // an alarm raised or cleared.
 void TGateway::RowChanged(int Index) {
     const TLineRow& Row = FModel.Rows()[std::size_t(Index)];
-    TTold& Told = FTold[std::size_t(Index)];
+    TTold& Told = FTold[KeyOf(Row)];
     const bool Failed = Row.Failures != Told.Failures;
     Told.Failures = Row.Failures;
     const TMqttMessage State = GatewayJson::State(FSettings.Site, Row);
@@ -99,9 +124,10 @@ void TGateway::Up() {
     Say(QStringLiteral("connected to %1:%2").arg(FSettings.Broker.Host).arg(FSettings.Broker.Port));
     FWasUp = true;
     FLink.Publish(GatewayJson::Presence(FSettings.Site, true));
-    for (std::size_t Index = 0; Index < FTold.size(); ++Index) {
-        const TMqttMessage State = GatewayJson::State(FSettings.Site, FModel.Rows()[Index]);
-        if (!FTold[Index].State.isEmpty() && !FOutbox.Holds(State.Topic))
+    for (const TLineRow& Row : FModel.Rows()) {
+        const TMqttMessage State = GatewayJson::State(FSettings.Site, Row);
+        const auto Told = FTold.find(KeyOf(Row));
+        if (Told != FTold.end() && !Told->second.State.isEmpty() && !FOutbox.Holds(State.Topic))
             FLink.Publish(State);
     }
     std::deque<TMqttMessage> Held = FOutbox.Take();

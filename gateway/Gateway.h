@@ -11,7 +11,9 @@
 
 #include <QObject>
 
-#include <vector>
+#include <map>
+#include <set>
+#include <utility>
 
 class QTextStream;
 
@@ -29,6 +31,9 @@ public:
     bool Start(QString* Error);
     // Says "offline" and leaves the broker; Stopped follows.
     void Stop();
+    // Polls the instruments of New's site lists from now on, every New poll period; the state of
+    // an instrument no longer listed is taken off the broker. The broker and the site stay.
+    void Reload(const TGatewaySettings& New);
 
     // How long a stop waits for the broker to take the last messages.
     static constexpr int kStopWaitMs = 3000;
@@ -44,6 +49,10 @@ private:
         QByteArray State;
     };
 
+    using TKey = std::pair<QString, quint8>; // port device, address
+    static TKey KeyOf(const TLineRow& Row) { return {Row.Device, Row.Address}; }
+
+    void List();
     void RowChanged(int Index);
     void Publish(const TMqttMessage& Message, bool Keep);
     void Up();
@@ -52,7 +61,7 @@ private:
     void PacePorts();
     void Say(const QString& What);
 
-    const TGatewaySettings& FSettings;
+    TGatewaySettings FSettings;
     QTextStream& FLog;
     TInstruments FInstruments;
     TBusService FBus{FInstruments};
@@ -60,7 +69,8 @@ private:
     TLinePolling FPolling{FModel, FBus, nullptr};
     TMqttLink FLink;
     TGatewayOutbox FOutbox;
-    std::vector<TTold> FTold; // by row
+    std::map<TKey, TTold> FTold;
+    std::set<QString> FPaced; // the port devices whose rounds are paced
     bool FStopping = false;
     bool FWasUp = false;
 };

@@ -21,7 +21,9 @@ Options:
   --help           Print this help.
   --version        Print the version of the program and of Qt.
 
-Exit status: 0 stopped by a signal (or the settings hold), 1 the program
+SIGHUP rereads the settings' site lists and poll period.
+
+Exit status: 0 stopped by SIGTERM or SIGINT (or the settings hold), 1 the program
 could not start, 2 wrong command line, 3 the settings file is missing or
 wrong, 4 a file it names is missing or wrong, 5 the password file is readable
 by group or others.
@@ -72,7 +74,18 @@ int main(int argc, char** argv) {
     }
     TGateway Gateway(*Settings, Err);
     QObject::connect(&Gateway, &TGateway::Stopped, &App, &QCoreApplication::quit);
-    QuitOnSignal Signals(nullptr, [&Gateway] { Gateway.Stop(); });
+    // SIGHUP (systemctl reload) rereads the site lists; wrong settings leave them as they were.
+    const auto Reread = [&] {
+        int Why = kGatewayStopped;
+        const std::optional<TGatewaySettings> New =
+            ReadGatewaySettings(Parser.value(Config), &Error, &Why);
+        if (New)
+            return Gateway.Reload(*New);
+        Err << "orvik-gateway: the settings are not reread: " << Error << '\n';
+        Err.flush();
+    };
+    QuitOnSignal Signals(
+        nullptr, [&Gateway] { Gateway.Stop(); }, Reread);
     if (!Signals.Install(Error) || !Gateway.Start(&Error)) {
         Err << "orvik-gateway: " << Error << '\n';
         return kGatewayFailed;

@@ -13,17 +13,18 @@ namespace {
 
 int gPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnSignal(int signal) {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &byte, 1);
     errno = saved;
 }
 
 } // namespace
 
-QuitOnSignal::QuitOnSignal(QObject* parent, std::function<void()> quit)
-    : QObject(parent), FQuit(std::move(quit)) {}
+QuitOnSignal::QuitOnSignal(QObject* parent, std::function<void()> quit,
+                           std::function<void()> hangup)
+    : QObject(parent), FQuit(std::move(quit)), FHangup(std::move(hangup)) {}
 
 QuitOnSignal::~QuitOnSignal() {
     delete FNotifier;
@@ -54,7 +55,15 @@ bool QuitOnSignal::Install(QString& error) {
 
 void QuitOnSignal::Quit() {
     char byte;
+    bool quit = false;
+    bool hangup = false;
     while (::read(gPipe[0], &byte, 1) > 0) {
+        const bool isHangup = byte == SIGHUP && FHangup;
+        hangup = hangup || isHangup;
+        quit = quit || !isHangup;
     }
-    FQuit();
+    if (quit)
+        return FQuit();
+    if (hangup)
+        FHangup();
 }

@@ -113,8 +113,11 @@ public:
         QObject::connect(&FProcess, &QProcess::readyReadStandardOutput, &FProcess, [this] {
             while (FProcess.canReadLine()) {
                 const QByteArray Line = FProcess.readLine().chopped(1);
+                // mosquitto_sub prints an empty payload as "(null)".
                 const int Space = int(Line.indexOf(' '));
-                Seen.push_back({QString::fromUtf8(Line.left(Space)), Line.mid(Space + 1)});
+                const QByteArray Payload = Line.mid(Space + 1);
+                Seen.push_back({QString::fromUtf8(Line.left(Space)),
+                                Payload == "(null)" ? QByteArray() : Payload});
             }
         });
         FProcess.start(QStringLiteral("mosquitto_sub"), Args);
@@ -237,6 +240,7 @@ private slots:
     void willOnSigkill();
     void brokerRestarted();
     void commandIgnored();
+    void hangupRereads();
     void badSettings_data();
     void badSettings();
     void outbox_data();
@@ -405,6 +409,35 @@ void TstGateway::commandIgnored() {
         return F.size() > 1 && quint8(F[1]) == kWrite;
     }));
     QCOMPARE(S.Gateway.state(), QProcess::Running);
+}
+
+// SIGHUP: an instrument added to the list is polled and published, one taken off has its
+// retained state taken away; settings gone wrong meanwhile are told and the lists stay.
+void TstGateway::hangupRereads() {
+    TSite S;
+    QVERIFY(S.Opened);
+    S.Line.AddDevice(17, 1);
+    QVERIFY(S.Broker.Start());
+    TSubscriber Sub(S.Broker.Port(), false);
+    QVERIFY(Sub.Ready());
+    QVERIFY(S.Start());
+    QVERIFY(Sub.WaitFor(Topic(5, "reading")));
+    QVERIFY(Sub.Index(Topic(17, "state")) < 0);
+    Write(S.Dir.filePath("site.list"), "orvik-line 1\nCOM1 1\nCOM1 17\n");
+    const int Before = int(Sub.Seen.size());
+    ::kill(pid_t(S.Gateway.processId()), SIGHUP);
+    QVERIFY2(Sub.WaitFor(Topic(17, "state"), "\"online\":true", Before),
+             qPrintable(Sub.Dump() + S.Log()));
+    const int Cleared = Sub.Index(Topic(5, "state"), {}, Before);
+    QVERIFY2(Cleared >= 0 && Sub.Seen[Cleared].Payload.isEmpty(), qPrintable(Sub.Dump()));
+    QVERIFY(S.Log().contains("site lists reread: 2 instruments"));
+    Write(S.Dir.filePath("gateway.conf"), "nonsense\n");
+    ::kill(pid_t(S.Gateway.processId()), SIGHUP);
+    QVERIFY(QTest::qWaitFor([&] { return S.Log().contains("not reread"); }, kWaitMs));
+    QVERIFY(S.Log().contains("gateway.conf:1:"));
+    QVERIFY(Sub.WaitFor(Topic(17, "reading"), {}, int(Sub.Seen.size())));
+    QCOMPARE(S.Gateway.state(), QProcess::Running);
+    QVERIFY(Sub.Index(Topic(5, "reading"), {}, Cleared) < 0);
 }
 
 // Each bad setting: one line on standard error naming the file (and the line where there is
