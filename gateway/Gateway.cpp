@@ -114,8 +114,10 @@ void TGateway::RowChanged(int Index) {
 void TGateway::Publish(const TMqttMessage& Message, bool Keep) {
     if (FLink.Publish(Message) || !Keep)
         return;
-    if (!FOutbox.Hold(Message))
-        Say(QStringLiteral("too much waits for the broker: the oldest message held is dropped"));
+    if (!FOutbox.Hold(Message) && !FDropping) {
+        FDropping = true;
+        Say(QStringLiteral("too much waits for the broker: the oldest messages held are dropped"));
+    }
 }
 
 // The gateway's presence first, then every state the broker may have lost with a restart,
@@ -123,6 +125,7 @@ void TGateway::Publish(const TMqttMessage& Message, bool Keep) {
 void TGateway::Up() {
     Say(QStringLiteral("connected to %1:%2").arg(FSettings.Broker.Host).arg(FSettings.Broker.Port));
     FWasUp = true;
+    FDropping = false;
     FLink.Publish(GatewayJson::Presence(FSettings.Site, true));
     for (const TLineRow& Row : FModel.Rows()) {
         const TMqttMessage State = GatewayJson::State(FSettings.Site, Row);

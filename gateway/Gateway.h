@@ -73,4 +73,5 @@ private:
     std::set<QString> FPaced; // the port devices whose rounds are paced
     bool FStopping = false;
     bool FWasUp = false;
+    bool FDropping = false; // told once a broker's absence
 };

@@ -319,12 +319,23 @@ void TstGateway::alarmAtThePollsEnd() {
     QVERIFY(Sub.WaitFor(Topic(1, "alarm"), "threshold2"));
     S.Line.Device(1)->SetRegister(kMb4GasRegister, 8);
     QVERIFY(Sub.WaitFor(Topic(1, "alarm"), "cleared"));
+    // A word from 9999 on is the instrument's state, not gas: a fault, whatever the thresholds.
+    S.Line.Device(1)->SetRegister(kMb4GasRegister, 0xFFFF);
+    QVERIFY2(Sub.WaitFor(Topic(1, "alarm"), "fault"), qPrintable(Sub.Dump()));
+    const QJsonObject Marked =
+        Sub.Seen[Sub.Index(Topic(1, "reading"), "mark", Sub.Index(Topic(1, "alarm"), "fault") - 1)]
+            .Json();
+    QVERIFY(Marked.value("gas").isNull());
+    QCOMPARE(Marked.value("mark").toString(), QStringLiteral("FFFF"));
+    S.Line.Device(1)->SetRegister(kMb4GasRegister, 8);
+    QVERIFY(Sub.WaitFor(Topic(1, "alarm"), "cleared", Sub.Index(Topic(1, "alarm"), "fault")));
     QVERIFY(S.Polled(1));
     QStringList Alarms;
     for (const TSeen& Seen : Sub.Seen)
         if (Seen.Topic == Topic(1, "alarm"))
             Alarms << Seen.Json().value("alarm").toString();
-    QCOMPARE(Alarms, QStringList({"silent", "threshold1", "threshold2", "cleared"}));
+    QCOMPARE(Alarms,
+             QStringList({"silent", "threshold1", "threshold2", "cleared", "fault", "cleared"}));
     const QJsonObject Threshold2 = Sub.Seen[Sub.Index(Topic(1, "alarm"), "threshold2")].Json();
     QCOMPARE(Threshold2.value("gas").toDouble(), 25.0);
     QVERIFY(Sub.Index(Topic(5, "alarm")) < 0);
