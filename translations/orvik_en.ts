@@ -2041,6 +2041,13 @@ To be written:
     </message>
 </context>
 <context>
+    <name>TWindowSettings</name>
+    <message>
+        <source>Список %1 не открыт: %2</source>
+        <translation>List %1 not opened: %2</translation>
+    </message>
+</context>
+<context>
     <name>TTrafficModel</name>
     <message>
         <source>чужой кадр</source>

@@ -41,7 +41,7 @@ TFormRecords::TFormRecords(TMForm* Form, const QString& DatabasePath)
 }
 
 QList<QWidget*> TFormRecords::Views() const {
-    return {Monitor, Trend, JournalView};
+    return {Monitor, Trend, JournalView, Line};
 }
 
 // The serial number only as read under the kind the instrument said it is: under another, the

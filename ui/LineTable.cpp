@@ -2,9 +2,9 @@
 
 #include "AlarmMarks.h"
 #include "CalibrationRules.h"
+#include "ClockText.h"
 #include "DevKinds.h"
 #include "Instruments.h"
-#include "JournalRecord.h"
 #include "LineModel.h"
 #include "LineTexts.h"
 
@@ -167,7 +167,7 @@ QString TLineTable::Text(int Index, int Column) const {
     case ColThreshold2:
         return Value(&TLineTexts::Threshold2);
     case ColReply:
-        return Row.Last ? LocalTimeText(Row.Last->At) : QString();
+        return Row.Last ? ClockText(Row.Last->At) : QString();
     case ColFailures:
         return QString::number(Row.Failures);
     case ColDue:

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -83,6 +84,7 @@ TLineView::TLineView(TMForm* Form)
     connect(Form, &TMForm::ScanEnded, this, &TLineView::AddScanFinds);
     // The master keeps its port while open: the port the line left open makes way for the
     // operator's choice.
+    connect(Form->CBPortNum, &QComboBox::currentIndexChanged, this, &TLineView::OfferWindowPort);
     connect(Form->CBPortNum, &QComboBox::activated, this, [this] {
         FForm->Bus->CloseLentPort();
         if (!FForm->MB->Connected())
@@ -142,12 +144,22 @@ void TLineView::RemoveSelected() {
         Model->Remove(Row);
 }
 
+// The instrument is read as soon as it is selected; a turn the operator refused (an output
+// left fixed) reads nothing.
 void TLineView::Select(const QModelIndex& Index) {
     const TLineRow& Row = Model->Rows()[std::size_t(Sorted->mapToSource(Index).row())];
     FForm->Bus->CloseLentPort();
     FForm->SelectInstrument(Row.Port, Row.Address, RowKind(Row, FForm->Instruments));
     FForm->raise();
     FForm->activateWindow();
+    if (FForm->CBPortNum->currentIndex() == Row.Port - 1 &&
+        FForm->CBAddr->currentText() == QString::number(Row.Address))
+        FForm->SBtReadClick(FForm->SBtRead);
+}
+
+// "Добавить" offers the port the main window stands on.
+void TLineView::OfferWindowPort() {
+    AddPort->setCurrentIndex(FForm->CBPortNum->currentIndex());
 }
 
 void TLineView::SetPaused(bool Paused) {
@@ -176,6 +188,7 @@ void TLineView::RefreshDue() {
 
 // Failures count from the opening of the view.
 void TLineView::showEvent(QShowEvent* Event) {
+    OfferWindowPort();
     RefreshDue();
     Model->ResetFailures();
     SetPaused(Pause->isChecked());
@@ -191,7 +204,10 @@ bool TLineView::SaveList(const QString& Path, QString* Error) {
     std::vector<TLineEntry> Entries;
     for (const TLineRow& Row : Model->Rows())
         Entries.push_back({Row.Port, Row.Address});
-    return SaveLineList(Path, Entries, Error);
+    if (!SaveLineList(Path, Entries, Error))
+        return false;
+    ListFile = Path;
+    return true;
 }
 
 // A list that does not parse leaves the rows as they are.
@@ -202,6 +218,7 @@ bool TLineView::LoadList(const QString& Path, QString* Error) {
     Model->Clear();
     for (const TLineEntry& Entry : *Entries)
         Model->Add(Entry.Port, PortPath(Entry.Port), Entry.Address);
+    ListFile = Path;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class QComboBox;
@@ -45,6 +46,8 @@ public:
     QComboBox* AddPort;
     QLineEdit* AddAddress;
     QLabel* Status;
+    // The list file last saved or opened; empty before either.
+    QString ListFile;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -54,6 +57,7 @@ private:
     void CreateButtons(QLayout* Bar);
     void AddScanFinds();
     void Select(const QModelIndex& Index);
+    void OfferWindowPort();
     void AskSave();
     void AskLoad();
     void AskExport();

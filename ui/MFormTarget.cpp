@@ -1,5 +1,6 @@
 #include "MForm.h"
 
+#include "ClockText.h"
 #include "Modbusm.h"
 #include "PortChoices.h"
 #include "PortNames.h"
@@ -79,8 +80,5 @@ void TMForm::ShowAge() {
         LabelAge->clear();
         return;
     }
-    const QString Format = FShownAt.date() == QDate::currentDate()
-                               ? QStringLiteral("hh:mm:ss")
-                               : QStringLiteral("dd.MM.yyyy hh:mm:ss");
-    LabelAge->setText(tr("Показания от %1").arg(FShownAt.toString(Format)));
+    LabelAge->setText(tr("Показания от %1").arg(ClockText(FShownAt)));
 }

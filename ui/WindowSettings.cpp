@@ -1,5 +1,6 @@
 #include "WindowSettings.h"
 
+#include "LineView.h"
 #include "MForm.h"
 #include "PortChoices.h"
 #include "PortNames.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QSettings>
 
 namespace {
@@ -99,10 +101,20 @@ void TWindowSettings::RestoreInstrument(const QSettings& Settings) {
 
 void TWindowSettings::RestoreViews(const QSettings& Settings) {
     for (QWidget* View : FViews) {
+        if (auto* Line = qobject_cast<TLineView*>(View))
+            RestoreLineList(Line, Settings.value(ViewKey(View, "list")).toString());
         View->restoreGeometry(Settings.value(ViewKey(View, "geometry")).toByteArray());
         if (Settings.value(ViewKey(View, "open")).toBool())
             View->show();
     }
+}
+
+// The line view's list comes back from its file, before the view polls it; a file gone or
+// spoilt meanwhile leaves the list empty and says why in the view's status line.
+void TWindowSettings::RestoreLineList(TLineView* Line, const QString& Path) {
+    QString Error;
+    if (!Path.isEmpty() && !Line->LoadList(Path, &Error))
+        Line->Status->setText(tr("Список %1 не открыт: %2").arg(Path, Error));
 }
 
 void TWindowSettings::Save() const {
@@ -121,6 +133,8 @@ void TWindowSettings::Save() const {
         if (View->windowHandle())
             Settings.setValue(ViewKey(View, "geometry"), View->saveGeometry());
         Settings.setValue(ViewKey(View, "open"), View->isVisible());
+        if (const auto* Line = qobject_cast<const TLineView*>(View))
+            Settings.setValue(ViewKey(View, "list"), Line->ListFile);
     }
 }
 

@@ -5,13 +5,14 @@
 
 class QSettings;
 class QWidget;
+class TLineView;
 class TMForm;
 struct TStartOptions;
 
 // What the window remembers between runs in the platform's settings file: the line and the
 // instrument chosen, the quick scan's time-out, where the window and its views stood and which
-// views were open. Saved each time the window is asked to close, so that a refused close
-// loses nothing either.
+// views were open, and the line view's list file. Saved each time the window is asked to close, so
+// that a refused close loses nothing either.
 class TWindowSettings : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ private:
     void RestoreLine(const QSettings& Settings);
     void RestoreInstrument(const QSettings& Settings);
     void RestoreViews(const QSettings& Settings);
+    static void RestoreLineList(TLineView* Line, const QString& Path);
     int RememberedPortItem(const QSettings& Settings) const;
 
     TMForm* FForm;

@@ -143,7 +143,9 @@ void TestLineView::silentInstrumentKeepsItsValuesGreyed() {
     QCOMPARE(F.Cell(1, 1, TLineTable::ColGas).toString(), QStringLiteral("12,34"));
     QCOMPARE(F.Cell(1, 1, TLineTable::ColGas, Qt::ForegroundRole), QVariant(QBrush(Qt::gray)));
     QCOMPARE(F.Cell(1, 1, TLineTable::ColState).toString(), QStringLiteral("нет ответа"));
-    QVERIFY(!F.Cell(1, 1, TLineTable::ColReply).toString().isEmpty());
+    // The last answer's time, whole: received today, without its date.
+    QCOMPARE(F.Cell(1, 1, TLineTable::ColReply).toString(),
+             F.Row(1, 1).Last->At.toString(QStringLiteral("hh:mm:ss")));
 
     // Back on the line: asked its kind again, then current.
     const QDateTime Before = F.Row(1, 1).Last->At;
@@ -451,13 +453,18 @@ void TestLineView::enterAndDoubleClickSelectInTheMainWindow() {
     QVERIFY(F.WaitReading(2, 17));
     QTableView* View = F.Line->View;
 
+    QCOMPARE(F.Line->AddPort->currentText(), QStringLiteral("COM1"));
     View->setCurrentIndex(ShownIndex(F, 2, 17));
     QTest::keyClick(View, Qt::Key_Return);
     QCOMPARE(F.Form->CBPortNum->currentIndex(), 1);
     QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("17"));
     QCOMPARE(F.Form->FDevKind, kMB2);
-    QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM2);
-    QVERIFY(F.Read());
+    // "Добавить" offers the window's port from now on.
+    QCOMPARE(F.Line->AddPort->currentText(), QStringLiteral("COM2"));
+    // Selected, the instrument is read at once.
+    QTRY_COMPARE(F.Form->FRxCount, 1);
+    QCOMPARE(F.Form->MB->ComPort(), pnCOM2);
+    QCOMPARE(F.Form->Grid->Cells(1, kSerialRow), F.Cell(2, 17, TLineTable::ColSerial).toString());
     QVERIFY(F.Boxes.isEmpty());
 
     DoubleClick(View->viewport(),
@@ -465,9 +472,11 @@ void TestLineView::enterAndDoubleClickSelectInTheMainWindow() {
     QCOMPARE(F.Form->CBPortNum->currentIndex(), 0);
     QCOMPARE(F.Form->CBAddr->currentText(), QStringLiteral("5"));
     QCOMPARE(F.Form->FDevKind, kX22);
-    QTRY_COMPARE(F.Form->MB->ComPort(), pnCOM1);
-    QVERIFY(F.Read());
-    QCOMPARE(F.Form->FRxCount, 2);
+    QCOMPARE(F.Line->AddPort->currentText(), QStringLiteral("COM1"));
+    QTRY_COMPARE(F.Form->FRxCount, 2);
+    QCOMPARE(F.Form->MB->ComPort(), pnCOM1);
+    QCOMPARE(F.Form->Grid->Cells(1, kSerialRow), F.Cell(1, 5, TLineTable::ColSerial).toString());
+    QCOMPARE(F.Form->FTxCount, 2);
 }
 
 void TestLineView::removedRowIsNoLongerPolled() {

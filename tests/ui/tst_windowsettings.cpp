@@ -1,6 +1,8 @@
 #include "FormRecords.h"
 #include "GasTrend.h"
 #include "JournalView.h"
+#include "LineModel.h"
+#include "LineView.h"
 #include "MForm.h"
 #include "Modbusm.h"
 #include "OrvikApp.h"
@@ -12,6 +14,7 @@
 #include "WindowSettings.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +100,7 @@ void TstWindowSettings::restoredAtNextStart() {
     TStartOptions Quick;
     Quick.ScanTimeout = 100;
     QSize Chosen;
+    const QString Site = Data.filePath(QStringLiteral("site.orvik-line"));
     {
         TRun First(Database(), Quick);
         Choose(First.Form.get(), 1, 3, 0, 5, QStringLiteral("17"));
@@ -106,6 +110,12 @@ void TstWindowSettings::restoredAtNextStart() {
         First.Records->Trend->resize(500, 300);
         First.Records->Monitor->show();
         First.Records->Monitor->hide();
+        TLineView* Line = First.Records->Line;
+        QVERIFY(Line->AddInstrument(2, QStringLiteral("17")));
+        QVERIFY(Line->AddInstrument(1, QStringLiteral("5")));
+        QString Error;
+        QVERIFY2(Line->SaveList(Site, &Error), qPrintable(Error));
+        Line->show();
         First.Close();
     }
     QVERIFY(QFile::exists(QSettings().fileName()));
@@ -128,6 +138,13 @@ void TstWindowSettings::restoredAtNextStart() {
     QCOMPARE(Second.Records->Trend->size(), QSize(500, 300));
     QVERIFY(!Second.Records->Monitor->isVisible());
     QVERIFY(!Second.Records->JournalView->isVisible());
+    // The line view open again, on its list file.
+    TLineView* Line = Second.Records->Line;
+    QVERIFY(Line->isVisible());
+    QCOMPARE(Line->ListFile, Site);
+    QCOMPARE(Line->Model->Rows().size(), std::size_t(2));
+    QCOMPARE(Line->Model->Rows()[0].Port, 2);
+    QCOMPARE(Line->Model->Rows()[0].Address, quint8(17));
 }
 
 // --scan-timeout holds for its run and is what the next run remembers; 0 gives the scan its
@@ -215,8 +232,14 @@ void TstWindowSettings::unusableValuesKeepDefaults() {
         Settings.setValue(QStringLiteral("window/address"), QStringLiteral("300"));
         Settings.setValue(QStringLiteral("window/scan-timeout"), 5);
         Settings.setValue(QStringLiteral("window/geometry"), QByteArray("nonsense"));
+        Settings.setValue(QStringLiteral("views/LineView/list"),
+                          QStringLiteral("/gone.orvik-line"));
     }
     TRun Run(Database());
+    QVERIFY(Run.Records->Line->Model->Rows().empty());
+    QVERIFY2(Run.Records->Line->Status->text().startsWith(
+                 QStringLiteral("Список /gone.orvik-line не открыт: ")),
+             qPrintable(Run.Records->Line->Status->text()));
     QCOMPARE(Run.Form->CBPortNum->currentText(), QStringLiteral("COM2"));
     QCOMPARE(Run.Form->CBPortSpeed->currentText(), QStringLiteral("19200"));
     QCOMPARE(Run.Form->CBParity->currentText(), QStringLiteral("Even"));
