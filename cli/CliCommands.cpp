@@ -295,5 +295,7 @@ int RunCli(const TCliOptions& Options, QTextStream& Out, QTextStream& Err,
         return Code;
     if (Options.Command == QLatin1String("restore"))
         return RunRestore(Session, Out, Prompt);
+    if (Options.Command == QLatin1String("calibrate") || Options.Command == QLatin1String("bump"))
+        return RunCalibration(Session, Out, Prompt);
     return RunWrite(Session, Out, Prompt);
 }

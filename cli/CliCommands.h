@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QTextStream;
 class TCliSession;
@@ -15,6 +16,8 @@ struct TCliPrompt {
     bool Terminal = false;
     // True when the operator answered yes.
     std::function<bool(const QString& Question)> Ask;
+    // The line the operator typed after Question; a null string at the end of the input.
+    std::function<QString(const QString& Question)> Line;
 };
 
 // Runs the command of Options; its exit status (TCliExit).
@@ -23,10 +26,14 @@ int RunCli(const TCliOptions& Options, QTextStream& Out, QTextStream& Err,
 
 // The commands that change an instrument: set, zero, reset, output, switch.
 int RunWrite(TCliSession& Session, QTextStream& Out, const TCliPrompt& Prompt);
+// calibrate ADDR CONC and bump ADDR CONC: the calibration procedure, led on a terminal.
+int RunCalibration(TCliSession& Session, QTextStream& Out, const TCliPrompt& Prompt);
 // backup ADDR FILE and restore ADDR FILE: an instrument's settings to a file and back.
 int RunBackup(TCliSession& Session, QTextStream& Out, const TCliPrompt& Prompt);
 int RunRestore(TCliSession& Session, QTextStream& Out, const TCliPrompt& Prompt);
 
+// The typed decimal in hundredths, with a point or a comma whatever the locale.
+std::optional<quint16> TypedHundredths(QString Text);
 // What the arguments of a write after its address say, before anything is sent; empty when
 // they are well formed.
 QString WriteArgumentsFault(const TCliOptions& Options);

@@ -25,6 +25,10 @@ const QCommandLineOption kCsv(QStringLiteral("csv"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
 const QCommandLineOption kOperator(QStringLiteral("operator"), QString(), QStringLiteral("NAME"));
 const QCommandLineOption kLang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
+const QCommandLineOption kExpiry(QStringLiteral("expiry"), QString(), QStringLiteral("DATE"));
+const QCommandLineOption kCylinder(QStringLiteral("cylinder"), QString(), QStringLiteral("LOT"));
+const QCommandLineOption kSite(QStringLiteral("site"), QString(), QStringLiteral("TEXT"));
+const QCommandLineOption kStable(QStringLiteral("stable"), QString(), QStringLiteral("S"));
 const QCommandLineOption kAllSpeeds(QStringLiteral("all-speeds"));
 const QCommandLineOption kContinue(QStringLiteral("continue"));
 const QCommandLineOption kKeepFixed(QStringLiteral("keep-fixed"));
@@ -47,7 +51,8 @@ const std::map<QString, std::pair<int, int>> kCommands = {
     {QStringLiteral("output"), {2, 2}},         {QStringLiteral("switch"), {1, 1}},
     {QStringLiteral("scan"), {0, 0}},           {QStringLiteral("journal"), {0, 0}},
     {QStringLiteral("verify-records"), {0, 0}}, {QStringLiteral("run"), {1, 1}},
-    {QStringLiteral("backup"), {2, 2}},         {QStringLiteral("restore"), {2, 2}},
+    {QStringLiteral("backup"), {2, 2}},         {QStringLiteral("calibrate"), {2, 2}},
+    {QStringLiteral("bump"), {2, 2}},           {QStringLiteral("restore"), {2, 2}},
 };
 // The commands whose first argument is no address.
 const QStringList kNoAddress = {QStringLiteral("run")};
@@ -69,6 +74,9 @@ Commands:
   reset ADDR                   back to the factory calibration
   output ADDR fix|release|4|20 fix or release the 4-20 mA output, drive it
   switch ADDR                  to the service protocol (stops answering)
+  calibrate ADDR CONC          zero, then span with gas of CONC (e.g. 2.5), the
+                               output held fixed, led step by step on a terminal
+  bump ADDR CONC               a bump test with gas of CONC, led the same way
   backup ADDR FILE             the instrument's settings (thresholds, magnetic
                                gas) to FILE, as the window saves them
   restore ADDR FILE            the settings of FILE back, those that differ,
@@ -94,6 +102,12 @@ Options:
   --serial N         journal: only the records of serial number N.
   --since DATE       journal: only the records from DATE on, YYYY-MM-DD or
                      YYYY-MM-DDTHH:MM:SS.
+  --expiry DATE      calibrate, bump: the cylinder's expiry, YYYY-MM-DD
+                     (needed; an expired cylinder is refused).
+  --cylinder LOT     calibrate, bump: the cylinder's lot, for the record.
+  --site TEXT        calibrate, bump: where the instrument stands.
+  --stable S         calibrate, bump: seconds a reading must hold still (default
+                     15).
   --continue         run: go on past a step that failed.
   --keep-fixed       run: the outputs the script fixed stay fixed at its end
                      (released otherwise).
@@ -227,6 +241,29 @@ bool ReadCommon(const QCommandLineParser& Parser, TCliOptions& Options, QString*
     return true;
 }
 
+// The cylinder's and the stability window's, which a calibration needs.
+bool ReadGasOptions(const QCommandLineParser& Parser, TCliOptions& Options, QString* Error) {
+    const bool Gas =
+        Options.Command == QLatin1String("calibrate") || Options.Command == QLatin1String("bump");
+    const bool Given = Parser.isSet(kExpiry) || Parser.isSet(kCylinder) || Parser.isSet(kSite) ||
+                       Parser.isSet(kStable);
+    if (Given && !Gas)
+        return Fail(Error,
+                    QStringLiteral("--expiry, --cylinder, --site and --stable go with calibrate "
+                                   "and bump."));
+    if (!Gas)
+        return true;
+    Options.Expiry = QDate::fromString(Parser.value(kExpiry), Qt::ISODate);
+    if (!Options.Expiry.isValid())
+        return Fail(Error,
+                    QStringLiteral("%1 needs --expiry YYYY-MM-DD, the cylinder's expiry date.")
+                        .arg(Options.Command));
+    Options.Cylinder = Parser.value(kCylinder);
+    Options.Site = Parser.value(kSite);
+    return !Parser.isSet(kStable) || ReadInt(Parser.value(kStable), QStringLiteral("--stable"), 1,
+                                             600, Options.StableSeconds, Error);
+}
+
 // The options that belong to one command only.
 bool ReadCommandOptions(const QCommandLineParser& Parser, TCliOptions& Options, QString* Error) {
     const bool Run = Options.Command == QLatin1String("run");
@@ -236,6 +273,8 @@ bool ReadCommandOptions(const QCommandLineParser& Parser, TCliOptions& Options, 
     Options.KeepFixed = Parser.isSet(kKeepFixed);
     if (Run && Parser.isSet(kCsv))
         return Fail(Error, QStringLiteral("run reports as a table or --json, not --csv."));
+    if (!ReadGasOptions(Parser, Options, Error))
+        return false;
     Options.AllSpeeds = Parser.isSet(kAllSpeeds);
     if (Options.AllSpeeds && Options.Command != QLatin1String("scan"))
         return Fail(Error, QStringLiteral("--all-speeds goes with scan."));
@@ -307,9 +346,10 @@ std::optional<int> KindNamed(const QString& Text) {
 
 std::optional<TCliOptions> ReadCliOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPort,      kEcho,  kCom,      kSpeed,    kParity, kKind,      kTimeout,
-                       kJson,      kCsv,   kYes,      kOperator, kLang,   kAllSpeeds, kContinue,
-                       kKeepFixed, kCount, kInterval, kSerial,   kSince,  kHelp,      kVersion});
+    Parser.addOptions({kPort,   kEcho,   kCom,       kSpeed,    kParity,    kKind,   kTimeout,
+                       kJson,   kCsv,    kYes,       kOperator, kLang,      kExpiry, kCylinder,
+                       kSite,   kStable, kAllSpeeds, kContinue, kKeepFixed, kCount,  kInterval,
+                       kSerial, kSince,  kHelp,      kVersion});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;

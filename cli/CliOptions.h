@@ -3,6 +3,7 @@
 #include "JournalTable.h"
 #include "LineSweepPlan.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,13 @@ struct TCliOptions {
     QString Operator;
     std::optional<QLocale::Language> Language; // --lang
     bool Continue = false;                     // run: past a failed step
-    bool KeepFixed = false;   // run: outputs the script fixed stay fixed at its end
-    QStringList Common;       // the options a script's commands take from the run's command line
+    bool KeepFixed = false; // run: outputs the script fixed stay fixed at its end
+    QStringList Common;     // the options a script's commands take from the run's command line
+    // calibrate and bump: the cylinder and the stability window.
+    QDate Expiry;
+    QString Cylinder;
+    QString Site;
+    int StableSeconds = 15;
     bool AllSpeeds = false;   // scan: at every line setting until any instrument answers
     std::optional<int> Count; // poll: rounds; none polls until stopped
     int IntervalMs = 1000;

@@ -63,6 +63,13 @@ std::optional<std::vector<TScriptStep>> ReadSteps(const QString& Text, const TCl
             ReadStep(QProcess::splitCommand(Written), Block, Run, Why);
         if (!Options)
             return std::nullopt;
+        const bool Gas = Options->Command == QLatin1String("calibrate") ||
+                         Options->Command == QLatin1String("bump");
+        if (Gas && !Terminal) {
+            Why = QStringLiteral("%1 needs someone at the gas: run the script on a terminal.")
+                      .arg(Options->Command);
+            return std::nullopt;
+        }
         if (AlwaysAsks(*Options) && !Options->Yes && !Terminal) {
             Why = QStringLiteral("%1 asks first; standard input is not a terminal: give --yes.")
                       .arg(Options->Command);

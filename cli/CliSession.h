@@ -42,6 +42,8 @@ public:
 
     const QString& Device() const { return FDevice; }
     TBusService& Bus() { return FBus; }
+    // The records, once OpenJournal has opened them.
+    TRecordsDb* Records() { return FDb.get(); }
     QString PortName() const;
     TInstrumentHandle Handle(quint8 Address) { return TInstrumentHandle(FBus, FDevice, Address); }
     const TInstrument* Known(quint8 Address) const { return FInstruments.Find(FDevice, Address); }
@@ -60,6 +62,7 @@ public:
     int CodeOf(const TBusOutcome& Outcome, quint8 Address);
     // The last failure in a few words, for a result's row.
     const QString& Failure() const { return FFailure; }
+    QTextStream& Err() { return FErr; }
     // Prints "orvik-cli: WHAT" on standard error and gives Code.
     int Fail(int Code, const QString& What);
 

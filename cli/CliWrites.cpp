@@ -38,7 +38,8 @@ const QStringList kSetWhat = {QStringLiteral("threshold1"), QStringLiteral("thre
 const QStringList kOutputWhat = {QStringLiteral("fix"), QStringLiteral("release"),
                                  QStringLiteral("4"), QStringLiteral("20")};
 
-// The typed decimal in hundredths, with a point or a comma whatever the locale.
+} // namespace
+
 std::optional<quint16> TypedHundredths(QString Text) {
     const QString Point = QLocale().decimalPoint();
     Text.replace(u'.', Point).replace(u',', Point);
@@ -47,6 +48,8 @@ std::optional<quint16> TypedHundredths(QString Text) {
         return std::nullopt;
     return Entry.Hundredths;
 }
+
+namespace {
 
 // Zero, reset and calibration move the reading and with it the output, which must be free;
 // while it is fixed, the same register drives the output instead.
@@ -188,6 +191,11 @@ QString WriteArgumentsFault(const TCliOptions& Options) {
             return QStringLiteral("'%1' is not a number; for example 12.5 or 12,5.")
                 .arg(Options.Args[2]);
     }
+    const bool Gas =
+        Options.Command == QLatin1String("calibrate") || Options.Command == QLatin1String("bump");
+    if (Gas && !TypedHundredths(Options.Args[1]))
+        return QStringLiteral("'%1' is not a concentration; for example 2.5 or 2,5.")
+            .arg(Options.Args[1]);
     if (Options.Command == QLatin1String("output") && !kOutputWhat.contains(Options.Args[1]))
         return QStringLiteral("output takes fix, release, 4 or 20, not '%1'.").arg(Options.Args[1]);
     return {};

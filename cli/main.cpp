@@ -13,12 +13,16 @@
 namespace {
 
 // The question on standard error, the answer from the terminal.
-bool AskOnTerminal(const QString& Question) {
+QString LineOnTerminal(const QString& Question) {
     QTextStream Err(stderr);
     Err << Question;
     Err.flush();
     QTextStream In(stdin);
-    const QString Answer = In.readLine().trimmed().toLower();
+    return In.readLine();
+}
+
+bool AskOnTerminal(const QString& Question) {
+    const QString Answer = LineOnTerminal(Question).trimmed().toLower();
     return Answer == QLatin1String("y") || Answer == QLatin1String("yes");
 }
 
@@ -46,5 +50,5 @@ int main(int argc, char** argv) {
     }
     if (!TranslateInterface(InterfaceLanguage(Options->Language)))
         Err << "orvik-cli: the English translation could not be loaded\n";
-    return RunCli(*Options, Out, Err, {::isatty(STDIN_FILENO) == 1, AskOnTerminal});
+    return RunCli(*Options, Out, Err, {::isatty(STDIN_FILENO) == 1, AskOnTerminal, LineOnTerminal});
 }

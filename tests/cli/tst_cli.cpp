@@ -1,9 +1,11 @@
 // orvik-cli against simulated instruments on a pseudo-terminal: the commands' outputs in the
 // three formats and their exit statuses, the refusals that send nothing, the journal of its
 // writes, and the program itself (no widget library, a write finished after SIGTERM).
+#include "CalibrationTable.h"
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "CliSession.h"
+#include "CommandRegisters.h"
 #include "JournalTable.h"
 #include "LibmodbusSlave.h"
 #include "PortEcho.h"
@@ -124,6 +126,8 @@ private slots:
     void settingsBackAndForth();
     void independentSlave_data();
     void independentSlave();
+    void calibrationOnATerminal_data();
+    void calibrationOnATerminal();
 
 private:
     // A script file of the test's own with Text; its path.
@@ -322,7 +326,7 @@ void TstCli::programRefusals_data() {
     QTest::addColumn<QString>("Says");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: orvik-cli ";
     QTest::newRow("no command") << QStringList{} << 2 << "no command";
-    QTest::newRow("unknown command") << QStringList{"calibrate", "1"} << 2 << "unknown command";
+    QTest::newRow("unknown command") << QStringList{"frobnicate", "1"} << 2 << "unknown command";
     QTest::newRow("bad address") << QStringList{"read", "300"} << 2 << "1..247";
     QTest::newRow("bad kind") << QStringList{"read", "1", "--kind", "MB9"} << 2 << "--kind";
     QTest::newRow("count without poll") << QStringList{"read", "1", "--count", "2"} << 2 << "poll";
@@ -434,6 +438,8 @@ void TstCli::scriptRefusedWhole_data() {
                                      << ":2: unknown command";
     QTest::newRow("address in a block") << "@1\nset 5 threshold1 5\n"
                                         << ":2: wrong arguments";
+    QTest::newRow("gas with no one at it") << "@1\nbump 2,5 --expiry 2099-01-01\n"
+                                           << ":2: bump needs someone at the gas";
 }
 
 void TstCli::scriptRefusedWhole() {
@@ -571,6 +577,89 @@ void TstCli::independentSlave() {
     QCOMPARE(Cli.exitStatus(), QProcess::NormalExit);
     QVERIFY2(Said.contains(Says), qPrintable(Said));
     QTEST(Cli.exitCode(), "Code");
+}
+
+// A bump test led on a terminal: the gas applied and taken away when asked, the meter read at 4
+// and 20 mA; the output fixed from the first write to the last, and the record kept. Without a
+// terminal, with an expired cylinder or aborted at the gas, nothing passes.
+void TstCli::calibrationOnATerminal_data() {
+    QTest::addColumn<QStringList>("Args");
+    QTest::addColumn<int>("Answer");
+    QTest::addColumn<QString>("AtGas");
+    QTest::addColumn<int>("Code");
+    QTest::addColumn<QString>("Verdict");
+    const QStringList Bump = {"bump", "1", "2,5", "--expiry", "2099-01-01", "--stable", "1"};
+    QTest::newRow("passes") << Bump << 1 << "" << int(kExitDone) << "Годен";
+    QTest::newRow("aborted at the gas") << Bump << 1 << "a" << int(kExitFailed) << "Прервано";
+    QTest::newRow("no terminal") << Bump << -1 << "" << int(kExitUsage) << "";
+    QTest::newRow("expired cylinder") << QStringList{"bump", "1", "2,5", "--expiry", "2020-01-01"}
+                                      << 1 << "" << int(kExitRefused) << "";
+    QTest::newRow("no expiry") << QStringList{"bump", "1", "2,5"} << 1 << "" << int(kExitUsage)
+                               << "";
+}
+
+void TstCli::calibrationOnATerminal() {
+    QFETCH(QStringList, Args);
+    QFETCH(int, Answer);
+    QFETCH(QString, AtGas);
+    QFETCH(QString, Verdict);
+    TCliLine L;
+    QVERIFY(L.Opened);
+    L.Line.SetTimeScale(40);
+    L.Line.SetLive(true);
+    SimDevice& Device = *L.Line.Device(1);
+    const quint16 Status = Device.Register(kStatusRegister);
+    QStringList Asked;
+    TRecordsDb Db(TRecordsDb::DefaultPath());
+    QString Error;
+    const int Before = int(TCalibrationTable(Db)
+                               .Select(QString(), &Error)
+                               .value_or(QList<TCalibrationRecord>())
+                               .size());
+    // The operator's answers, as the terminal would give them.
+    const auto Line = [&](const QString& Question) {
+        Asked << Question;
+        if (Question.contains(QStringLiteral("the gas of"))) {
+            Device.ApplyGas(250);
+            return AtGas;
+        }
+        if (Question.contains(QStringLiteral("Take the gas away")))
+            Device.ApplyGas(0);
+        if (Question.contains(QStringLiteral("meter")))
+            return Question.contains(QStringLiteral("to 4 mA")) ? QStringLiteral("4,0")
+                                                                : QStringLiteral("20.0");
+        return QString(QStringLiteral(""));
+    };
+    Args.prepend(QStringLiteral("orvik-cli"));
+    Args << QStringLiteral("--port") << QStringLiteral("COM1=") + L.Line.SlavePath();
+    const std::optional<TCliOptions> Options = ReadCliOptions(Args, &Error);
+    QString Out;
+    QString Err;
+    QTextStream OutStream(&Out);
+    QTextStream ErrStream(&Err);
+    const int Result =
+        Options ? RunCli(*Options, OutStream, ErrStream,
+                         {Answer >= 0, [&](const QString& Q) { return !Line(Q).isNull(); }, Line})
+                : int(kExitUsage);
+    OutStream.flush();
+    ErrStream.flush();
+    QFETCH(int, Code);
+    QVERIFY2(Result == Code, qPrintable(Err));
+    const QList<TCalibrationRecord> After =
+        TCalibrationTable(Db).Select(QString(), &Error).value_or(QList<TCalibrationRecord>());
+    QCOMPARE(After.size() - Before, Verdict.isEmpty() ? 0 : 1);
+    if (Verdict.isEmpty()) {
+        QCOMPARE(L.Writes(), 0);
+        return;
+    }
+    QCOMPARE(After.back().Verdict, Verdict);
+    QVERIFY2(Out.contains(Verdict), qPrintable(Out + Err));
+    // The first write fixes the output and the last puts the status word back as found.
+    const QStringList Words = L.WriteWords();
+    QVERIFY(Words.size() >= 2);
+    QCOMPARE(Words.front(),
+             QStringLiteral("1:%1").arg(Status | kOutputFixedBit, 4, 16, QLatin1Char('0')));
+    QCOMPARE(Words.back(), QStringLiteral("1:%1").arg(Status, 4, 16, QLatin1Char('0')));
 }
 
 QTEST_GUILESS_MAIN(TstCli)
