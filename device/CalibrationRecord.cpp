@@ -48,6 +48,8 @@ const QList<TCalibrationColumn>& CalibrationColumns() {
         {"reason", QT_TRANSLATE_NOOP("CalibrationColumns", "Причина"), &R::Reason},
         {"due", QT_TRANSLATE_NOOP("CalibrationColumns", "Следующая проверка"), &R::Due},
         {"certificate", QT_TRANSLATE_NOOP("CalibrationColumns", "Протокол"), &R::Certificate},
+        {"os_user", QT_TRANSLATE_NOOP("CalibrationColumns", "Пользователь"), &R::SystemUser},
+        {"host", QT_TRANSLATE_NOOP("CalibrationColumns", "Компьютер"), &R::Host},
     };
     return Columns;
 }

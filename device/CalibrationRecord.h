@@ -42,6 +42,8 @@ struct TCalibrationRecord {
     QString Reason;
     QString Due;         // ISO date; empty when the procedure did not pass
     QString Certificate; // the PDF's path
+    QString SystemUser;  // the account the program ran under
+    QString Host;        // the computer's name
 };
 
 struct TCalibrationColumn {
@@ -51,6 +53,8 @@ struct TCalibrationColumn {
 };
 
 const QList<TCalibrationColumn>& CalibrationColumns();
+// How many of them the register's first version had; later steps added the others.
+constexpr int kFirstCalibrationColumns = 34;
 QStringList CalibrationHeader();
 QStringList CalibrationFields(const TCalibrationRecord& Record);
 

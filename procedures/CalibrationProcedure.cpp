@@ -114,6 +114,9 @@ void TCalibrationProcedure::Begin() {
     constexpr qint32 kClearFraction = 10;
     FClearLevel = ThresholdWord(FKind, Image, kThreshold1Row).value_or(FSetup.Gas / kClearFraction);
     R.Engineer = FSetup.Engineer;
+    const TRecordAuthor By = SessionAuthor(FSetup.Engineer);
+    R.SystemUser = By.SystemUser;
+    R.Host = By.Host;
     R.Site = FSetup.Site;
     R.Tag = FSetup.Tag;
     R.Mode = CalibrationModeText(FSetup.Mode);

@@ -15,7 +15,8 @@ QString ColumnList() {
 
 } // namespace
 
-bool TCalibrationTable::Add(const TCalibrationRecord& Record, QString* Error) {
+bool TCalibrationTable::Add(const TCalibrationRecord& Record, QString* Error,
+                            RecordChain::TLinkMark* Link) {
     return FDb.Write(
         [&](QSqlQuery& Query) {
             const QStringList Fields = CalibrationFields(Record);
@@ -27,7 +28,7 @@ bool TCalibrationTable::Add(const TCalibrationRecord& Record, QString* Error) {
             for (const QString& Field : Fields)
                 Query.addBindValue(Field.isNull() ? QStringLiteral("") : Field);
             return Query.exec() && RecordChain::Append(Query, RecordChain::kCalibration,
-                                                       Query.lastInsertId().toLongLong());
+                                                       Query.lastInsertId().toLongLong(), Link);
         },
         Error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalibrationRecord.h"
+#include "RecordChain.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,9 @@ class TCalibrationTable {
 public:
     explicit TCalibrationTable(TRecordsDb& Db) : FDb(Db) {}
 
-    bool Add(const TCalibrationRecord& Record, QString* Error);
+    // Link, when given, gets the record's link in the chain.
+    bool Add(const TCalibrationRecord& Record, QString* Error,
+             RecordChain::TLinkMark* Link = nullptr);
     // An instrument's records (all with an empty Serial), oldest first.
     std::optional<QList<TCalibrationRecord>> Select(const QString& Serial, QString* Error);
 

@@ -186,7 +186,7 @@ std::optional<TVerdict> Outside(QSqlQuery& Query, const QList<TLink>& Links, con
 
 } // namespace
 
-bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref) {
+bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref, TLinkMark* Made) {
     const std::optional<TLink> Last = Head(Query);
     const std::optional<QByteArray> Fields = FieldsOf(Query, QLatin1String(Kind), Ref);
     if (!Last || !Fields)
@@ -196,8 +196,13 @@ bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref) {
     Query.addBindValue(Number);
     Query.addBindValue(QString::fromLatin1(Kind));
     Query.addBindValue(Ref);
-    Query.addBindValue(HashOf(Last->Hash, Number, QLatin1String(Kind), Ref, *Fields));
-    return Query.exec();
+    const QString Hash = HashOf(Last->Hash, Number, QLatin1String(Kind), Ref, *Fields);
+    Query.addBindValue(Hash);
+    if (!Query.exec())
+        return false;
+    if (Made)
+        *Made = {Number, Hash};
+    return true;
 }
 
 bool Guard(QSqlQuery& Query) {

@@ -19,8 +19,16 @@ inline constexpr char kReadBack[] = "readback"; // the read that followed a jour
 inline constexpr char kCalibration[] = "calibration";
 inline constexpr char kStart[] = "start"; // the records before it were chained later
 
-// Appends the link of record Ref of Kind within the caller's transaction.
-bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref);
+// A link as a copy outside the database quotes it: a later check finds the chain still holds
+// that link, so a deletion at the end is caught against it.
+struct TLinkMark {
+    qint64 Number = 0; // 0: none
+    QString Hash;
+};
+
+// Appends the link of record Ref of Kind within the caller's transaction; Made, when given, gets
+// the new link, the chain's head as the transaction commits.
+bool Append(QSqlQuery& Query, const char* Kind, qint64 Ref, TLinkMark* Made = nullptr);
 
 // The schema step: the table, the links of the records already there in their order after a
 // start link, and the triggers that refuse deleting records and changing finished ones.

@@ -39,7 +39,7 @@ bool IndexJournal(QSqlQuery& Query, const QString&) {
 // The calibration register: every figure as text, as the certificate prints it.
 bool CreateCalibrations(QSqlQuery& Query, const QString&) {
     QStringList Columns;
-    for (const QString& Name : CalibrationHeader())
+    for (const QString& Name : CalibrationHeader().mid(0, kFirstCalibrationColumns))
         Columns << Name + QStringLiteral(" TEXT NOT NULL");
     return Query.exec(QStringLiteral("CREATE TABLE calibrations (id INTEGER PRIMARY KEY, %1)")
                           .arg(Columns.join(u','))) &&
@@ -67,11 +67,18 @@ bool AddReason(QSqlQuery& Query, const QString&) {
            RecordChain::Guard(Query);
 }
 
+// The system user and computer of each calibration record, beside the engineer it named
+// already; NULL in the records before, which the chain's hashes leave out.
+bool AddCalibrationAuthor(QSqlQuery& Query, const QString&) {
+    return Query.exec(QStringLiteral("ALTER TABLE calibrations ADD COLUMN os_user TEXT")) &&
+           Query.exec(QStringLiteral("ALTER TABLE calibrations ADD COLUMN host TEXT"));
+}
+
 } // namespace
 
 const std::vector<TMigration>& Migrations() {
-    static const std::vector<TMigration> Steps{CreateJournal,        IndexJournal,
-                                               CreateCalibrations,   RecordChain::CreateChain,
-                                               AddAuthorAndReadBack, AddReason};
+    static const std::vector<TMigration> Steps{
+        CreateJournal,        IndexJournal, CreateCalibrations,  RecordChain::CreateChain,
+        AddAuthorAndReadBack, AddReason,    AddCalibrationAuthor};
     return Steps;
 }

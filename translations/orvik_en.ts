@@ -106,6 +106,10 @@
         <source>%1: протокол не записан</source>
         <translation>%1: certificate not written</translation>
     </message>
+    <message>
+        <source>Запись № %1 в цепочке записей; её хеш — голова цепочки на момент записи.</source>
+        <translation>Record No. %1 in the chain of records; its hash is the chain's head as it was recorded.</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationColumns</name>
@@ -244,6 +248,14 @@
     <message>
         <source>Протокол</source>
         <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>System user</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
     </message>
 </context>
 <context>
@@ -1360,6 +1372,14 @@ Error: %1</translation>
     <message>
         <source>Файл не записан.</source>
         <translation>File not written.</translation>
+    </message>
+    <message>
+        <source>Проверить записи</source>
+        <translation>Check records</translation>
+    </message>
+    <message>
+        <source>%1 (проверено в %2)</source>
+        <translation>%1 (checked at %2)</translation>
     </message>
 </context>
 <context>

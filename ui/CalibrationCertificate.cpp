@@ -21,6 +21,7 @@ constexpr double kCompanyPoints = 12;
 constexpr double kHeadingPoints = 11;
 constexpr double kTitlePoints = 15;
 constexpr double kVerdictPoints = 12;
+constexpr double kChainPoints = 8; // the hash fits one line
 const QMarginsF kMarginsMm(20, 15, 15, 15);
 const QString kNone = QStringLiteral("—");
 
@@ -29,10 +30,12 @@ class TCertificatePage {
     Q_DECLARE_TR_FUNCTIONS(CalibrationCertificate)
 
 public:
-    TCertificatePage(const TCalibrationRecord& Record, qint64 Number)
-        : FRecord(Record), FNumber(Number) {}
+    TCertificatePage(const TCalibrationRecord& Record, qint64 Number,
+                     const RecordChain::TLinkMark& Link)
+        : FRecord(Record), FNumber(Number), FLink(Link) {}
     QString Html() const {
-        return Company() + Header() + Instrument() + Gas() + Results() + Verdict() + Signatures();
+        return Company() + Header() + Instrument() + Gas() + Results() + Verdict() + Chain() +
+               Signatures();
     }
 
 private:
@@ -178,6 +181,17 @@ private:
                         .arg(Title(&TCalibrationRecord::Due), CertificateDate(FRecord.Due));
         return Html;
     }
+    QString Chain() const {
+        if (FLink.Number <= 0)
+            return QString();
+        // In a fixed-width face, which has no ligatures: the hash is copied from the page.
+        return QStringLiteral("<p style='margin-top:8px; font-size:%1pt'>%2<br>SHA-256: "
+                              "<span style='font-family:monospace'>%3</span></p>")
+            .arg(kChainPoints)
+            .arg(tr("Запись № %1 в цепочке записей; её хеш — голова цепочки на момент записи.")
+                     .arg(FLink.Number),
+                 FLink.Hash.toHtmlEscaped());
+    }
     QString Signatures() const {
         const QString Line = QStringLiteral("____________________");
         const QString Row = QStringLiteral("<tr><td width='20%'>%1</td><td width='40%'>%2</td>"
@@ -193,6 +207,7 @@ private:
 
     const TCalibrationRecord& FRecord;
     qint64 FNumber;
+    RecordChain::TLinkMark FLink;
 };
 
 } // namespace
@@ -219,7 +234,8 @@ QString FreeCertificatePath(const QString& Folder, const QString& Name) {
 
 // The document is laid out on the device itself, so that its point sizes are points at the
 // device's resolution and its pages are the device's paint rectangle in device pixels.
-void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Record, qint64 Number) {
+void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Record, qint64 Number,
+                      const RecordChain::TLinkMark& Link) {
     Device.setPageMargins(kMarginsMm, QPageLayout::Millimeter);
     QTextDocument Doc;
     Doc.documentLayout()->setPaintDevice(&Device);
@@ -229,7 +245,7 @@ void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Recor
     Doc.setDocumentMargin(0);
     const QSizeF Page = Device.pageLayout().paintRectPixels(Device.logicalDpiX()).size();
     Doc.setPageSize(Page);
-    Doc.setHtml(TCertificatePage(Record, Number).Html());
+    Doc.setHtml(TCertificatePage(Record, Number, Link).Html());
     QPainter Painter(&Device);
     if (!Painter.isActive())
         return;
@@ -245,12 +261,12 @@ void PrintCertificate(QPagedPaintDevice& Device, const TCalibrationRecord& Recor
 }
 
 bool WriteCertificate(const QString& Path, const TCalibrationRecord& Record, QString* Error,
-                      qint64 Number) {
+                      qint64 Number, const RecordChain::TLinkMark& Link) {
     QPdfWriter Writer(Path);
     Writer.setPageSize(QPageSize(QPageSize::A4));
     Writer.setTitle(QFileInfo(Path).completeBaseName());
     Writer.setResolution(300);
-    PrintCertificate(Writer, Record, Number);
+    PrintCertificate(Writer, Record, Number, Link);
     if (!QFileInfo(Path).isFile() || QFileInfo(Path).size() == 0) {
         *Error = QCoreApplication::translate("CalibrationCertificate", "%1: протокол не записан")
                      .arg(Path);

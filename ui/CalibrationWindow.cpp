@@ -345,7 +345,7 @@ void TCalibrationWindow::PrintClicked() {
     Printer.setDocName(QFileInfo(FCertificate).completeBaseName());
     Printer.setPageSize(QPageSize(QPageSize::A4));
     if (PrintPrompt::Ask(this, Printer))
-        PrintCertificate(Printer, FResult, FNumber);
+        PrintCertificate(Printer, FResult, FNumber, FLink);
 }
 
 void TCalibrationWindow::keyPressEvent(QKeyEvent* Event) {
@@ -427,7 +427,8 @@ void TCalibrationWindow::ShowReading(qint32 Value, TStabilityWatch::TState State
 }
 
 // The record and its certificate are kept whatever the verdict, the certificate named by the
-// record's number in the register and never over another file.
+// record's number in the register and never over another file. The record goes first, naming
+// the certificate's file, so that the certificate can print the record's link in the chain.
 void TCalibrationWindow::Finished() {
     TCalibrationRecord& Record = FResult = FProcedure->Record();
     QString Error;
@@ -436,9 +437,10 @@ void TCalibrationWindow::Finished() {
     FNumber = Table.Select(QString(), &Error).value_or(QList<TCalibrationRecord>()).size() + 1;
     QDir().mkpath(FFolder);
     const QString Path = FreeCertificatePath(FFolder, CertificateName(Record, FNumber));
-    if (WriteCertificate(Path, Record, &Error, FNumber))
-        Record.Certificate = FCertificate = Path;
-    const bool Kept = Table.Add(Record, &Error);
+    Record.Certificate = Path;
+    const bool Kept = Table.Add(Record, &Error, &FLink);
+    if (WriteCertificate(Path, Record, &Error, FNumber, FLink))
+        FCertificate = Path;
     if (Kept)
         emit Recorded();
     QString Text = QStringLiteral("%1: %2").arg(Record.Mode, Record.Verdict);

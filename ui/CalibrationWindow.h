@@ -2,6 +2,7 @@
 
 #include "CalibrationFigures.h"
 #include "CalibrationProcedure.h"
+#include "RecordChain.h"
 
 #include <QDialog>
 
@@ -104,8 +105,9 @@ private:
     QString FFolder;
     TCalibrationProcedure* FProcedure = nullptr;
     QString FCertificate;
-    TCalibrationRecord FResult; // as the register keeps it
-    qint64 FNumber = 0;         // its number in the register, on its certificate
+    TCalibrationRecord FResult;   // as the register keeps it
+    qint64 FNumber = 0;           // its number in the register, on its certificate
+    RecordChain::TLinkMark FLink; // its link in the chain of records, on its certificate
     bool FClosingForm = false;
 };
 

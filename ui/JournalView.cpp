@@ -4,12 +4,14 @@
 #include "FilePrompt.h"
 #include "JournalExport.h"
 #include "MsgBox.h"
+#include "RecordChain.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -66,7 +68,7 @@ TJournalView::TJournalView(QWidget* Parent, const QString& DatabasePath)
       FromOn(Named(new QCheckBox(tr("с"), this), "BoxFrom")), From(NewDate(this, "EdFrom")),
       ToOn(Named(new QCheckBox(tr("по"), this), "BoxTo")), To(NewDate(this, "EdTo")),
       Table(Named(new QTableWidget(this), "TableJournal")), Status(new QLabel(this)),
-      FDb(DatabasePath), FTable(FDb) {
+      Verdict(Named(new QLabel(this), "Verdict")), FDb(DatabasePath), FTable(FDb) {
     setObjectName(QStringLiteral("JournalView"));
     setWindowTitle(tr("Журнал"));
     Address->setValidator(new QIntValidator(1, 247, Address));
@@ -80,6 +82,8 @@ TJournalView::TJournalView(QWidget* Parent, const QString& DatabasePath)
     Table->setWordWrap(false);
     auto* CopyBtn = Named(new QPushButton(tr("Копировать"), this), "BtCopy");
     auto* ExportBtn = Named(new QPushButton(tr("Экспорт…"), this), "BtExport");
+    auto* VerifyBtn = Named(new QPushButton(tr("Проверить записи"), this), "BtVerify");
+    Verdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* Filters = new QHBoxLayout;
     Filters->addWidget(new QLabel(tr("Серийный номер"), this));
@@ -99,6 +103,10 @@ TJournalView::TJournalView(QWidget* Parent, const QString& DatabasePath)
     Buttons->addWidget(ExportBtn);
     auto* Root = new QVBoxLayout(this);
     Root->addLayout(Filters);
+    auto* Chain = new QHBoxLayout;
+    Chain->addWidget(Verdict, 1);
+    Chain->addWidget(VerifyBtn);
+    Root->addLayout(Chain);
     Root->addWidget(Table);
     Root->addLayout(Buttons);
     resize(1000, 450);
@@ -113,6 +121,7 @@ TJournalView::TJournalView(QWidget* Parent, const QString& DatabasePath)
         connect(Edit, &QDateEdit::dateChanged, this, &TJournalView::ShowRecords);
     connect(CopyBtn, &QPushButton::clicked, this, &TJournalView::CopyShown);
     connect(ExportBtn, &QPushButton::clicked, this, &TJournalView::Export);
+    connect(VerifyBtn, &QPushButton::clicked, this, &TJournalView::Verify);
     new QShortcut(
         QKeySequence::Copy, Table, [this] { CopyShown(); }, Qt::WidgetShortcut);
 }
@@ -120,6 +129,16 @@ TJournalView::TJournalView(QWidget* Parent, const QString& DatabasePath)
 void TJournalView::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     Refresh();
+    Verify();
+}
+
+void TJournalView::Verify() {
+    QString Error;
+    const std::optional<RecordChain::TVerdict> Checked = RecordChain::Verify(FDb, &Error);
+    const QString Time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"));
+    Verdict->setText(
+        tr("%1 (проверено в %2)").arg(Checked ? RecordChain::VerdictText(*Checked) : Error, Time));
+    Verdict->setStyleSheet(Checked && Checked->Intact ? QString() : QStringLiteral("color: red"));
 }
 
 void TJournalView::Refresh() {

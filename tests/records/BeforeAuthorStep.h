@@ -10,3 +10,7 @@ inline const QStringList kBeforeAuthorStep{
     "ALTER TABLE journal DROP COLUMN engineer",      "ALTER TABLE journal DROP COLUMN os_user",
     "ALTER TABLE journal DROP COLUMN host",          "ALTER TABLE journal DROP COLUMN readback",
     "ALTER TABLE journal DROP COLUMN readback_same", "ALTER TABLE journal DROP COLUMN reason"};
+
+// And the calibration register's, where the table is kept.
+inline const QStringList kBeforeCalibrationAuthorStep{
+    "ALTER TABLE calibrations DROP COLUMN os_user", "ALTER TABLE calibrations DROP COLUMN host"};

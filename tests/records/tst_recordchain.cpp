@@ -35,6 +35,8 @@ TCalibrationRecord Calibration(const QString& Serial) {
     TCalibrationRecord R;
     R.Serial = Serial;
     R.Verdict = QStringLiteral("годен");
+    R.SystemUser = QStringLiteral("petrov");
+    R.Host = QStringLiteral("ws-7");
     return R;
 }
 
@@ -180,6 +182,10 @@ void TestRecordChain::tamperingFound_data() {
                                .arg(QLatin1String(Column))}
             << 7;
     }
+    QTest::newRow("calibration's computer edited")
+        << QStringList{"UPDATE calibrations SET host = 'ws-9' WHERE id = 1"} << 5;
+    QTest::newRow("calibration's system user taken away")
+        << QStringList{"UPDATE calibrations SET os_user = NULL WHERE id = 2"} << 9;
     QTest::newRow("read-back edited")
         << QStringList{"UPDATE journal SET readback = '20' WHERE id = 3"} << 11;
     QTest::newRow("read-back's mark turned")
@@ -237,7 +243,7 @@ void TestRecordChain::databaseRefusesChanges() {
 void TestRecordChain::olderDatabaseChained() {
     QString Error;
     QVERIFY2(Raw(DbPath(),
-                 kDropTriggers + kBeforeAuthorStep +
+                 kDropTriggers + kBeforeAuthorStep + kBeforeCalibrationAuthorStep +
                      QStringList{"DROP TABLE chain", "PRAGMA user_version = 3"},
                  &Error),
              qPrintable(Error));

@@ -20,7 +20,9 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QStackedWidget>
+#include <QSysInfo>
 #include <QTableWidget>
 
 using TPhase = TCalibrationProcedure::TPhase;
@@ -323,6 +325,18 @@ void TestCalibration::fullCalibration() {
           QDate::fromString(R.Due, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")),
           QStringLiteral("Годен"), QStringLiteral("подпись")})
         QVERIFY2(Pdf.contains(Shown), qPrintable(Shown + "\n" + Pdf));
+    // The record names its author; its certificate quotes its link in the chain of records.
+    QCOMPARE(R.Host, QSysInfo::machineHostName());
+    QVERIFY(!R.SystemUser.isEmpty());
+    TRecordsDb Db(B.DatabasePath());
+    QString Error;
+    QVERIFY2(Db.Open(&Error), qPrintable(Error));
+    QSqlQuery Link = Db.Query();
+    QVERIFY(Link.exec("SELECT seq, hash FROM chain WHERE kind = 'calibration'"));
+    QVERIFY(Link.next());
+    QVERIFY2(Pdf.contains(QStringLiteral("Запись № %1 в цепочке").arg(Link.value(0).toLongLong())),
+             qPrintable(Pdf));
+    QVERIFY2(Pdf.contains(QStringLiteral("SHA-256: ") + Link.value(1).toString()), qPrintable(Pdf));
 }
 
 // The instrument reads what is applied; the engineer's cylinder says 25,00; the loop check

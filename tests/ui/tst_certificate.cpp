@@ -91,6 +91,7 @@ private slots:
     void contents_data();
     void contents();
     void sameSecondTwoFiles();
+    void quotesItsLinkAsWritten();
 };
 
 void TstCertificate::initTestCase() {
@@ -232,6 +233,20 @@ void TstCertificate::sameSecondTwoFiles() {
     QCOMPARE(QFileInfo(Paths[1]).fileName(), QStringLiteral("A12345_2024-03-05_143015_8.pdf"));
     QCOMPARE(QFileInfo(Paths[2]).fileName(), QStringLiteral("A12345_2024-03-05_143015_8-2.pdf"));
     QCOMPARE(QDir(Same.path()).entryList(QDir::Files).size(), 3);
+}
+
+// The record's link, its hash copyable as it stands: "ff" is never one ligature character.
+void TstCertificate::quotesItsLinkAsWritten() {
+    if (!HasPdfText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString Hash = QStringLiteral("00ff") + QString(60, QLatin1Char('f'));
+    const QString Path = Folder.filePath(QStringLiteral("link.pdf"));
+    QString Error;
+    QVERIFY2(WriteCertificate(Path, Calibration(), &Error, 42, {1234, Hash}), qPrintable(Error));
+    const QString Text = PdfText({}, Path);
+    QVERIFY2(Text.contains(QStringLiteral(" 1234 ")), qPrintable(Text));
+    QVERIFY2(Text.contains(QStringLiteral("SHA-256: ") + Hash), qPrintable(Text));
+    QVERIFY(!PdfText({}, Written(QStringLiteral("unlinked.pdf"))).contains("SHA-256"));
 }
 
 QTEST_MAIN(TstCertificate)

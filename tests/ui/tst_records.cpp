@@ -8,6 +8,7 @@
 #include "MenuBar.h"
 #include "ReadingsLog.h"
 #include "ReadingsRow.h"
+#include "RecordChain.h"
 #include "ScanProgress.h"
 #include "StringGrid.h"
 #include "TrafficModel.h"
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -117,6 +119,7 @@ private slots:
     void journalFailureLeavesCommandsWorking();
     void journalViewFiltersCopiesExports();
     void journalViewShowsTheLast5000();
+    void journalViewShowsChainVerdict();
     void readingsLogMatchesTable();
     void readingsLogCancelledOrUnwritable();
     void trendTakesOnePointPerRead();
@@ -604,6 +607,38 @@ void TestRecords::journalViewShowsTheLast5000() {
     View->Serial->setText("1");
     QCOMPARE(View->Table->rowCount(), 1);
     QCOMPARE(View->Status->text(), QStringLiteral("Записей: 1"));
+}
+
+// The view checks the chain as it opens and on "Проверить записи", in --verify-records' words:
+// an edit made meanwhile by another program is named at its link.
+void TestRecords::journalViewShowsChainVerdict() {
+    TRecordsOnSimBus F(3);
+    QVERIFY(F.Read());
+    F.Form->BtZero->click();
+    QVERIFY(F.WaitWrites(1));
+    QVERIFY(F.WaitOutcome());
+    F.Records->Menu->ActJournal->trigger();
+    TJournalView* View = F.Records->JournalView;
+    QString Error;
+    {
+        TRecordsDb Db(F.DatabasePath());
+        const std::optional<RecordChain::TVerdict> Verdict = RecordChain::Verify(Db, &Error);
+        QVERIFY2(Verdict && Verdict->Intact, qPrintable(Error));
+        QVERIFY2(View->Verdict->text().startsWith(RecordChain::VerdictText(*Verdict) + " ("),
+                 qPrintable(View->Verdict->text()));
+    }
+    {
+        QSqlDatabase Other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        Other.setDatabaseName(F.DatabasePath());
+        QVERIFY(Other.open());
+        QSqlQuery Edit(Other);
+        QVERIFY(Edit.exec("DROP TRIGGER journal_fixed"));
+        QVERIFY(Edit.exec("UPDATE journal SET previous = '0,00' WHERE id = 1"));
+    }
+    QSqlDatabase::removeDatabase("other");
+    View->findChild<QPushButton*>("BtVerify")->click();
+    QVERIFY2(View->Verdict->text().startsWith("records broken at 2: "),
+             qPrintable(View->Verdict->text()));
 }
 
 // Each read adds the value column as shown; a change of kind starts a new header.
