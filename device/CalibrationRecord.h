@@ -44,6 +44,11 @@ struct TCalibrationRecord {
     QString Certificate; // the PDF's path
     QString SystemUser;  // the account the program ran under
     QString Host;        // the computer's name
+    // Not columns of the register: its id there, and the latest second signature of it, a
+    // record of its own (the name and LocalTimeText of the signing).
+    qint64 Id = 0;
+    QString Reviewer;
+    QString Reviewed;
 };
 
 struct TCalibrationColumn {

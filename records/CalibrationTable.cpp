@@ -1,9 +1,11 @@
 #include "CalibrationTable.h"
 
 #include "CsvFile.h"
+#include "JournalRecord.h"
 #include "RecordChain.h"
 #include "RecordsDb.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -33,6 +35,29 @@ bool TCalibrationTable::Add(const TCalibrationRecord& Record, QString* Error,
         Error);
 }
 
+bool TCalibrationTable::Review(qint64 Id, const QString& Name, QString* Error) {
+    const TRecordAuthor By = SessionAuthor(Name);
+    return FDb.Write(
+        [&](QSqlQuery& Query) {
+            Query.prepare(QStringLiteral("INSERT INTO reviews (calibration, time, name, meaning, "
+                                         "os_user, host) SELECT id, ?, ?, ?, ?, ? "
+                                         "FROM calibrations WHERE id = ?"));
+            for (const QString& Value : {LocalTimeText(QDateTime::currentDateTime()), Name,
+                                         QStringLiteral("Проверил"), By.SystemUser, By.Host})
+                Query.addBindValue(Value.isNull() ? QStringLiteral("") : Value);
+            Query.addBindValue(Id);
+            if (!Query.exec())
+                return false;
+            if (Query.numRowsAffected() != 1) {
+                *Error = QStringLiteral("calibration record %1 is not there").arg(Id);
+                return false;
+            }
+            return RecordChain::Append(Query, RecordChain::kReview,
+                                       Query.lastInsertId().toLongLong());
+        },
+        Error);
+}
+
 std::optional<QList<TCalibrationRecord>> TCalibrationTable::Select(const QString& Serial,
                                                                    QString* Error) {
     if (!FDb.Open(Error))
@@ -40,7 +65,11 @@ std::optional<QList<TCalibrationRecord>> TCalibrationTable::Select(const QString
     QSqlQuery Query = FDb.Query();
     Query.setForwardOnly(true);
     Query.prepare(
-        QStringLiteral("SELECT %1 FROM calibrations%2 ORDER BY id")
+        QStringLiteral("SELECT %1, id, "
+                       "(SELECT name FROM reviews r WHERE r.calibration = c.id "
+                       "ORDER BY r.id DESC LIMIT 1), "
+                       "(SELECT time FROM reviews r WHERE r.calibration = c.id "
+                       "ORDER BY r.id DESC LIMIT 1) FROM calibrations c%2 ORDER BY id")
             .arg(ColumnList(), Serial.isEmpty() ? QString() : QStringLiteral(" WHERE serial = ?")));
     if (!Serial.isEmpty())
         Query.addBindValue(Serial);
@@ -52,8 +81,12 @@ std::optional<QList<TCalibrationRecord>> TCalibrationTable::Select(const QString
     const QList<TCalibrationColumn>& Columns = CalibrationColumns();
     while (Query.next()) {
         TCalibrationRecord R;
-        for (int I = 0; I < Columns.size(); ++I)
+        const int Count = int(Columns.size());
+        for (int I = 0; I < Count; ++I)
             R.*Columns[I].Field = Query.value(I).toString();
+        R.Id = Query.value(Count).toLongLong();
+        R.Reviewer = Query.value(Count + 1).toString();
+        R.Reviewed = Query.value(Count + 2).toString();
         Records << R;
     }
     return Records;

@@ -18,7 +18,11 @@ public:
     // Link, when given, gets the record's link in the chain.
     bool Add(const TCalibrationRecord& Record, QString* Error,
              RecordChain::TLinkMark* Link = nullptr);
-    // An instrument's records (all with an empty Serial), oldest first.
+    // Signs record Id as checked by Name, now, from this account and computer: a record of its
+    // own in the chain. False with the cause in Error (a record that is not there included).
+    bool Review(qint64 Id, const QString& Name, QString* Error);
+    // An instrument's records (all with an empty Serial), oldest first, each with its id and
+    // latest signature.
     std::optional<QList<TCalibrationRecord>> Select(const QString& Serial, QString* Error);
 
 private:

@@ -40,6 +40,8 @@ QString FieldsStatement(const QString& Kind) {
         return QStringLiteral("SELECT id, readback, readback_same FROM journal WHERE id = ?");
     if (Kind == QLatin1String(kCalibration))
         return QStringLiteral("SELECT * FROM calibrations WHERE id = ?");
+    if (Kind == QLatin1String(kReview))
+        return QStringLiteral("SELECT * FROM reviews WHERE id = ?");
     return QString();
 }
 
@@ -218,6 +220,13 @@ bool Guard(QSqlQuery& Query) {
     const char* Final = "a finished record is never changed";
     // The read-back's columns come with a later step than the chain's.
     const bool ReadBack = Columns->contains(QStringLiteral("readback"));
+    // And the reviews' table with a later one still.
+    if (!Query.exec(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'reviews'")) ||
+        !Query.next())
+        return false;
+    const bool Reviews = Query.value(0).toInt() > 0;
+    Query.finish();
     return Refuse(Query, "journal_kept", "BEFORE DELETE ON journal", Kept) &&
            Refuse(Query, "journal_fixed",
                   QStringLiteral("BEFORE UPDATE OF %1 ON journal").arg(Fixed.join(u',')), Final) &&
@@ -231,6 +240,8 @@ bool Guard(QSqlQuery& Query) {
                                 Final)) &&
            Refuse(Query, "calibrations_kept", "BEFORE DELETE ON calibrations", Kept) &&
            Refuse(Query, "calibrations_fixed", "BEFORE UPDATE ON calibrations", Final) &&
+           (!Reviews || (Refuse(Query, "reviews_kept", "BEFORE DELETE ON reviews", Kept) &&
+                         Refuse(Query, "reviews_fixed", "BEFORE UPDATE ON reviews", Final))) &&
            Refuse(Query, "chain_kept", "BEFORE DELETE ON chain", Kept) &&
            Refuse(Query, "chain_fixed", "BEFORE UPDATE ON chain", Final);
 }
@@ -281,6 +292,8 @@ std::optional<TVerdict> Verify(TRecordsDb& Db, QString* Error) {
     }
     if (!Verdict && !Failed)
         Verdict = Outside(Query, Links, "calibrations", kCalibration, "", &Failed);
+    if (!Verdict && !Failed)
+        Verdict = Outside(Query, Links, "reviews", kReview, "", &Failed);
     if (Failed) {
         *Error = Db.FailureOf(Query);
         Query.exec(QStringLiteral("ROLLBACK"));
@@ -294,6 +307,23 @@ std::optional<TVerdict> Verify(TRecordsDb& Db, QString* Error) {
     Intact.Number = Previous.Number;
     Intact.Hash = Previous.Hash;
     return Intact;
+}
+
+std::optional<TLinkMark> LinkOf(TRecordsDb& Db, const char* Kind, qint64 Ref, QString* Error) {
+    if (!Db.Open(Error))
+        return std::nullopt;
+    QSqlQuery Query = Db.Query();
+    Query.prepare(QStringLiteral("SELECT seq, hash FROM chain WHERE kind = ? AND ref = ?"));
+    Query.addBindValue(QString::fromLatin1(Kind));
+    Query.addBindValue(Ref);
+    if (!Query.exec()) {
+        *Error = Db.FailureOf(Query);
+        return std::nullopt;
+    }
+    TLinkMark Link;
+    if (Query.next())
+        Link = {Query.value(0).toLongLong(), Query.value(1).toString()};
+    return Link;
 }
 
 QString VerdictText(const TVerdict& Verdict) {

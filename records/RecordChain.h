@@ -17,7 +17,8 @@ inline constexpr char kJournal[] = "journal";   // a journal record without its 
 inline constexpr char kOutcome[] = "outcome";   // the outcome a journal record was given
 inline constexpr char kReadBack[] = "readback"; // the read that followed a journal record's write
 inline constexpr char kCalibration[] = "calibration";
-inline constexpr char kStart[] = "start"; // the records before it were chained later
+inline constexpr char kReview[] = "review"; // a second person's signature of a calibration
+inline constexpr char kStart[] = "start";   // the records before it were chained later
 
 // A link as a copy outside the database quotes it: a later check finds the chain still holds
 // that link, so a deletion at the end is caught against it.
@@ -45,6 +46,10 @@ struct TVerdict {
     QString Hash;      // the head's
     QString Fault;     // what is wrong at Number, when not intact
 };
+
+// The link of record Ref of Kind, as a certificate quotes it; nothing with the cause in Error when
+// the database cannot be read, a link of number 0 when the record has none.
+std::optional<TLinkMark> LinkOf(TRecordsDb& Db, const char* Kind, qint64 Ref, QString* Error);
 
 // Checks every link against its record and the one before it, and that no record is outside
 // the chain; nothing with the cause in Error when the database cannot be read.

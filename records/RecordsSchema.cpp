@@ -74,11 +74,24 @@ bool AddCalibrationAuthor(QSqlQuery& Query, const QString&) {
            Query.exec(QStringLiteral("ALTER TABLE calibrations ADD COLUMN host TEXT"));
 }
 
+// A second person's signature of a calibration record ("Проверил"), a record of its own: who,
+// when, what the signature means, and from which account and computer.
+bool CreateReviews(QSqlQuery& Query, const QString&) {
+    return Query.exec(QStringLiteral("CREATE TABLE reviews (id INTEGER PRIMARY KEY, "
+                                     "calibration INTEGER NOT NULL REFERENCES calibrations (id), "
+                                     "time TEXT NOT NULL, name TEXT NOT NULL, "
+                                     "meaning TEXT NOT NULL, os_user TEXT NOT NULL, "
+                                     "host TEXT NOT NULL)")) &&
+           Query.exec(
+               QStringLiteral("CREATE INDEX reviews_calibration ON reviews (calibration)")) &&
+           RecordChain::Guard(Query);
+}
+
 } // namespace
 
 const std::vector<TMigration>& Migrations() {
     static const std::vector<TMigration> Steps{
-        CreateJournal,        IndexJournal, CreateCalibrations,  RecordChain::CreateChain,
-        AddAuthorAndReadBack, AddReason,    AddCalibrationAuthor};
+        CreateJournal,        IndexJournal, CreateCalibrations,   RecordChain::CreateChain,
+        AddAuthorAndReadBack, AddReason,    AddCalibrationAuthor, CreateReviews};
     return Steps;
 }

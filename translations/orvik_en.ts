@@ -922,6 +922,22 @@
         <source>Калибровки не экспортированы.</source>
         <translation>Calibrations not exported.</translation>
     </message>
+    <message>
+        <source>Проверить…</source>
+        <translation>Check…</translation>
+    </message>
+    <message>
+        <source>Проверить</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Фамилия и инициалы проверившего:</source>
+        <translation>Name of the person who checked:</translation>
+    </message>
+    <message>
+        <source>Подписано; протокол: %1</source>
+        <translation>Signed; certificate: %1</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationMenu</name>

@@ -199,10 +199,14 @@ private:
         const QString Signature = tr("(подпись)");
         return QStringLiteral("<table width='100%' cellspacing='0' cellpadding='2' "
                               "style='margin-top:30px'>%1%2</table>")
-            .arg(
-                Row.arg(Title(&TCalibrationRecord::Engineer), Escaped(FRecord.Engineer), Line,
-                        Signature),
-                Row.arg(tr("Проверил"), Line + QLatin1Char(' ') + tr("(Ф.И.О.)"), Line, Signature));
+            .arg(Row.arg(Title(&TCalibrationRecord::Engineer), Escaped(FRecord.Engineer), Line,
+                         Signature),
+                 Row.arg(tr("Проверил"),
+                         FRecord.Reviewer.isEmpty()
+                             ? Line + QLatin1Char(' ') + tr("(Ф.И.О.)")
+                             : FRecord.Reviewer.toHtmlEscaped() + QLatin1Char(' ') +
+                                   CertificateDate(FRecord.Reviewed.left(10)),
+                         Line, Signature));
     }
 
     const TCalibrationRecord& FRecord;

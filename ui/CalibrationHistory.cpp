@@ -1,5 +1,6 @@
 #include "CalibrationHistory.h"
 
+#include "CalibrationCertificate.h"
 #include "CalibrationRules.h"
 #include "CalibrationTable.h"
 #include "CsvFormat.h"
@@ -8,8 +9,10 @@
 #include "RecordsDb.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +54,7 @@ TCalibrationHistory::TCalibrationHistory(QWidget* Parent, const QString& Databas
     Serial = new QLineEdit;
     Serial->setPlaceholderText(tr("Заводской номер"));
     auto* ExportButton = new QPushButton(tr("Экспорт…"));
+    auto* ReviewButton = new QPushButton(tr("Проверить…"));
     Table = new QTableWidget(0, int(Shown().size()));
     Table->setHorizontalHeaderLabels(Titles());
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -59,12 +63,23 @@ TCalibrationHistory::TCalibrationHistory(QWidget* Parent, const QString& Databas
     auto* Filters = new QHBoxLayout;
     Filters->addWidget(Serial);
     Filters->addWidget(ExportButton);
+    Filters->addWidget(ReviewButton);
     auto* Layout = new QVBoxLayout(this);
     Layout->addLayout(Filters);
     Layout->addWidget(Table);
     Layout->addWidget(Status);
     connect(Serial, &QLineEdit::textChanged, this, &TCalibrationHistory::Refresh);
     connect(ExportButton, &QPushButton::clicked, this, &TCalibrationHistory::Export);
+    connect(ReviewButton, &QPushButton::clicked, this, [this] {
+        if (Table->currentRow() < 0)
+            return;
+        bool Ok = false;
+        const QString Name =
+            QInputDialog::getText(this, tr("Проверить"), tr("Фамилия и инициалы проверившего:"),
+                                  QLineEdit::Normal, QString(), &Ok);
+        if (Ok)
+            Review(Name);
+    });
 }
 
 void TCalibrationHistory::showEvent(QShowEvent* Event) {
@@ -96,6 +111,7 @@ void TCalibrationHistory::Refresh() {
     QString Error;
     const auto Records = TCalibrationTable(Db).Select(Serial->text().trimmed(), &Error);
     Table->setRowCount(0);
+    FShown.clear();
     if (!Records) {
         Status->setText(Error);
         return;
@@ -105,6 +121,7 @@ void TCalibrationHistory::Refresh() {
     for (auto It = Records->crbegin(); It != Records->crend(); ++It) {
         const int Row = Table->rowCount();
         Table->insertRow(Row);
+        FShown << *It;
         for (int Column = 0; Column < Shown().size(); ++Column)
             Table->setItem(Row, Column, new QTableWidgetItem((*It).*Shown()[Column]));
         const bool Latest = CountsForDue(*It) && !Seen.contains(It->Serial);
@@ -119,6 +136,33 @@ void TCalibrationHistory::Refresh() {
         }
     }
     Status->setText(tr("Записей: %1; приборов к проверке: %2").arg(Records->size()).arg(Overdue));
+}
+
+void TCalibrationHistory::Review(const QString& Name) {
+    const int Row = Table->currentRow();
+    if (Row < 0 || Row >= FShown.size() || Name.trimmed().isEmpty())
+        return;
+    const qint64 Id = FShown[Row].Id;
+    TRecordsDb Db(FDatabasePath);
+    TCalibrationTable Register(Db);
+    QString Error;
+    if (!Register.Review(Id, Name.trimmed(), &Error)) {
+        Status->setText(Error);
+        return;
+    }
+    Refresh();
+    const auto Signed = std::find_if(FShown.cbegin(), FShown.cend(),
+                                     [Id](const TCalibrationRecord& R) { return R.Id == Id; });
+    if (Signed == FShown.cend() || Signed->Certificate.isEmpty())
+        return;
+    const QFileInfo First(Signed->Certificate);
+    const QString Path = FreeCertificatePath(First.path(), First.fileName());
+    const std::optional<RecordChain::TLinkMark> Link =
+        RecordChain::LinkOf(Db, RecordChain::kCalibration, Id, &Error);
+    if (!WriteCertificate(Path, *Signed, &Error, Id, Link.value_or(RecordChain::TLinkMark())))
+        Status->setText(Error);
+    else
+        Status->setText(tr("Подписано; протокол: %1").arg(Path));
 }
 
 void TCalibrationHistory::Export() {

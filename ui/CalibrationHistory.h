@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CalibrationRecord.h"
+
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +20,9 @@ public:
     void Refresh();
     // The register of the serial filtered as calibrations.csv, asking where.
     void Export();
+    // "Проверить…": the selected record signed as checked by Name, a record of its own in the
+    // chain, and its certificate written again beside the first with "Проверил" filled.
+    void Review(const QString& Name);
 
     QLineEdit* Serial;
     QTableWidget* Table;
@@ -29,4 +35,5 @@ private:
     void WidenToColumns();
 
     QString FDatabasePath;
+    QList<TCalibrationRecord> FShown; // as the rows show them
 };

@@ -110,7 +110,7 @@ void TestJournalDb::settingsOfTheFile() {
     QCOMPARE(Pragma(Db, "foreign_keys"), QStringLiteral("1"));
     QCOMPARE(Pragma(Db, "synchronous"), QStringLiteral("2")); // FULL
     QCOMPARE(Pragma(Db, "busy_timeout"), QStringLiteral("10000"));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("7"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("8"));
 }
 
 void TestJournalDb::filtersPickRecords_data() {
@@ -270,7 +270,7 @@ void TestJournalDb::migratedFromVersion1() {
     TRecordsDb Db(DbPath());
     QString Error;
     QVERIFY2(Db.Open(&Error), qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("7"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("8"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Serial, QStringLiteral("26300001"));
@@ -420,7 +420,7 @@ void TestJournalDb::openWaitsForAnotherWriter() {
     const bool Opened = Db.Open(&Error);
     Other.join();
     QVERIFY2(Opened, qPrintable(Error));
-    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("7"));
+    QCOMPARE(Pragma(Db, "user_version"), QStringLiteral("8"));
     const QList<TJournalRecord> Records = All(Db);
     QCOMPARE(Records.size(), 1);
     QCOMPARE(Records[0].Command, QStringLiteral("other"));

@@ -78,6 +78,7 @@ private slots:
     void databaseRefusesChanges();
     void olderDatabaseChained();
     void chainHoldsAcrossAuthorStep();
+    void reviewIsARecordOfItsOwn();
 
 private:
     QString DbPath() const { return Dir->filePath(QStringLiteral("records.sqlite")); }
@@ -326,6 +327,37 @@ void TestRecordChain::chainHoldsAcrossAuthorStep() {
                  &Error),
              qPrintable(Error));
     QCOMPARE(Verified(Path).Number, 2);
+}
+
+// A second person signs calibration 2 as checked: a link of its own, read back with the
+// record; the signature cannot be edited or deleted, and one edited behind the triggers breaks
+// its link. A record that is not there cannot be signed.
+void TestRecordChain::reviewIsARecordOfItsOwn() {
+    QString Error;
+    {
+        TRecordsDb Db(DbPath());
+        TCalibrationTable Table(Db);
+        QVERIFY2(Table.Review(2, QStringLiteral("Сидоров С.С."), &Error), qPrintable(Error));
+        QVERIFY(!Table.Review(9, QStringLiteral("Сидоров С.С."), &Error));
+        const QList<TCalibrationRecord> Records = Table.Select({}, &Error).value();
+        QCOMPARE(Records.size(), 2);
+        QCOMPARE(Records[0].Reviewer, QString());
+        QCOMPARE(Records[1].Id, 2);
+        QCOMPARE(Records[1].Reviewer, QStringLiteral("Сидоров С.С."));
+        QVERIFY(QDateTime::fromString(Records[1].Reviewed, Qt::ISODate).isValid());
+    }
+    const RecordChain::TVerdict Signed = Verified(DbPath());
+    QVERIFY2(Signed.Intact, qPrintable(RecordChain::VerdictText(Signed)));
+    QCOMPARE(Signed.Number, 12);
+    for (const char* Statement : {"UPDATE reviews SET name = 'x'", "DELETE FROM reviews",
+                                  "UPDATE reviews SET meaning = ''"})
+        QVERIFY(!Raw(DbPath(), {QString::fromLatin1(Statement)}, &Error));
+    QVERIFY2(Raw(DbPath(),
+                 {"DROP TRIGGER reviews_fixed",
+                  "UPDATE reviews SET name = 'Петров П.П.', meaning = 'Проверил'"},
+                 &Error),
+             qPrintable(Error));
+    QCOMPARE(Verified(DbPath()).Number, 12);
 }
 
 QTEST_GUILESS_MAIN(TestRecordChain)

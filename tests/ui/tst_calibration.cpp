@@ -1,9 +1,11 @@
+#include "CalibrationCertificate.h"
 #include "CalibrationHistory.h"
 #include "CalibrationMenu.h"
 #include "CalibrationTable.h"
 #include "CalibrationWindow.h"
 #include "CommandRegisters.h"
 #include "PrintPrompt.h"
+#include "RecordChain.h"
 #include "RecordsOnSimBus.h"
 
 #include <QApplication>
@@ -218,6 +220,7 @@ private slots:
     void abortPutsTheOutputBack();
     void stabilityTimeOut();
     void historyMarksOverdue();
+    void historySignsRecord();
     void figuresKeptAcrossProcedures();
     void printsTheCertificate();
     void backReturnsToPreparation();
@@ -494,6 +497,42 @@ void TestCalibration::stabilityTimeOut() {
     QCOMPARE(R.Verdict, QStringLiteral("Не годен"));
     QVERIFY2(R.Reason.contains("не установилось за 1 с"), qPrintable(R.Reason));
     QVERIFY(R.SpanFound.isEmpty());
+}
+
+// "Проверить…" signs the selected record as a record of its own and writes its certificate
+// again beside the first, "Проверил" filled with the name and date.
+void TestCalibration::historySignsRecord() {
+    TCalibrationBench B;
+    TCalibrationRecord R;
+    R.Serial = QStringLiteral("26300001");
+    R.Time = QStringLiteral("2026-12-01T10:00:00+03:00");
+    R.Certificate = B.Folder.filePath(QStringLiteral("26300001_2026-12-01_100000_1.pdf"));
+    QString Error;
+    {
+        TRecordsDb Db(B.DatabasePath());
+        QVERIFY2(TCalibrationTable(Db).Add(R, &Error), qPrintable(Error));
+        QVERIFY2(WriteCertificate(R.Certificate, R, &Error, 1), qPrintable(Error));
+    }
+    TCalibrationHistory* History = B.Records->Calibration->History;
+    B.Records->Calibration->ActHistory->trigger();
+    History->Review(QStringLiteral("Сидоров С.С.")); // nothing selected: nothing signed
+    History->Table->setCurrentCell(0, 0);
+    History->Review(QStringLiteral("Сидоров С.С."));
+
+    TRecordsDb Db(B.DatabasePath());
+    const QList<TCalibrationRecord> Records = TCalibrationTable(Db).Select({}, &Error).value();
+    QCOMPARE(Records.size(), 1);
+    QCOMPARE(Records[0].Reviewer, QStringLiteral("Сидоров С.С."));
+    const std::optional<RecordChain::TVerdict> Verdict = RecordChain::Verify(Db, &Error);
+    QVERIFY2(Verdict && Verdict->Intact, qPrintable(Error));
+    QCOMPARE(Verdict->Number, 3); // start, the record, its signature
+    const QString Signed = B.Folder.filePath(QStringLiteral("26300001_2026-12-01_100000_1-2.pdf"));
+    QVERIFY2(History->Status->text().contains(Signed), qPrintable(History->Status->text()));
+    const QString Pdf = B.PdfText(Signed).simplified();
+    QVERIFY2(Pdf.contains(QStringLiteral("Сидоров С.С. ") +
+                          QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+             qPrintable(Pdf));
+    QVERIFY(!B.PdfText(R.Certificate).contains(QStringLiteral("Сидоров")));
 }
 
 // Only an instrument's latest record counts: an old one past due is history.

@@ -92,6 +92,7 @@ private slots:
     void contents();
     void sameSecondTwoFiles();
     void quotesItsLinkAsWritten();
+    void reviewerOnceSigned();
 };
 
 void TstCertificate::initTestCase() {
@@ -247,6 +248,21 @@ void TstCertificate::quotesItsLinkAsWritten() {
     QVERIFY2(Text.contains(QStringLiteral(" 1234 ")), qPrintable(Text));
     QVERIFY2(Text.contains(QStringLiteral("SHA-256: ") + Hash), qPrintable(Text));
     QVERIFY(!PdfText({}, Written(QStringLiteral("unlinked.pdf"))).contains("SHA-256"));
+}
+
+// "Проверил" gets the second signature's name and date once the record is signed.
+void TstCertificate::reviewerOnceSigned() {
+    if (!HasPdfText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    TCalibrationRecord R = Calibration();
+    R.Reviewer = QStringLiteral("Sidorov S.");
+    R.Reviewed = QStringLiteral("2026-12-18T09:30:00+03:00");
+    const QString Path = Folder.filePath(QStringLiteral("signed.pdf"));
+    QString Error;
+    QVERIFY2(WriteCertificate(Path, R, &Error), qPrintable(Error));
+    const QString Text = PdfText({}, Path);
+    QVERIFY2(Text.contains(QStringLiteral("Sidorov S. 18.12.2026")), qPrintable(Text));
+    QVERIFY(!PdfText({}, Written(QStringLiteral("unsigned.pdf"))).contains("Sidorov"));
 }
 
 QTEST_MAIN(TstCertificate)
