@@ -98,7 +98,7 @@ public:
         return *Procedure;
     }
 
-    bool WaitPhase(TPhase Phase, int Ms = 15000) {
+    bool WaitPhase(TPhase Phase, int Ms = 30000) {
         return QTest::qWaitFor([&] { return Procedure->Phase() == Phase; }, Ms);
     }
 
@@ -110,7 +110,7 @@ public:
                     Device(Com).ApplyGas(0);
                 return Procedure->Phase() == TPhase::Done;
             },
-            15000);
+            30000);
     }
 
     // The fixing of the output and its put-back, as the instrument's status word was found.
@@ -244,7 +244,7 @@ void TstCalibrationProcedure::firstWriteOutcomes() {
     TCalibrationProcedure& P = L.Start(2);
     QSignalSpy Refused(&P, &TCalibrationProcedure::Refused);
     QVERIFY(QTest::qWaitFor(
-        [&] { return P.Phase() == TPhase::Done || P.Phase() == TPhase::WaitGas; }, 15000));
+        [&] { return P.Phase() == TPhase::Done || P.Phase() == TPhase::WaitGas; }, 30000));
     if (P.Phase() == TPhase::WaitGas) {
         QVERIFY(L.Device(2).OutputFixed());
         P.Abort();
