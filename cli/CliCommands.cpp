@@ -9,6 +9,7 @@
 #include "JournalTable.h"
 #include "ModbusErrors.h"
 #include "PortInfo.h"
+#include "ReasonSetting.h"
 #include "RecordChain.h"
 #include "RecordsDb.h"
 #include "RowLabels.h"
@@ -46,7 +47,7 @@ const QStringList kJournalKeys = {
     QStringLiteral("command"),   QStringLiteral("register"), QStringLiteral("word"),
     QStringLiteral("written"),   QStringLiteral("before"),   QStringLiteral("outcome"),
     QStringLiteral("read_back"), QStringLiteral("check"),    QStringLiteral("engineer"),
-    QStringLiteral("user"),      QStringLiteral("host")};
+    QStringLiteral("user"),      QStringLiteral("host"),     QStringLiteral("reason")};
 
 int Journal(const TCliOptions& Options, QTextStream& Out, QTextStream& Err) {
     TRecordsDb Db(TRecordsDb::DefaultPath());
@@ -278,6 +279,10 @@ int RunCli(const TCliOptions& Options, QTextStream& Out, QTextStream& Err,
                                                        "standard input is not a terminal: give "
                                                        "--yes.")
                                             .arg(Options.Command));
+    if (MissesReason(Options))
+        return Session.Fail(kExitUsage,
+                            QStringLiteral("the site requires a reason for every "
+                                           "change: give --reason TEXT; nothing sent."));
     if (const int Code = Session.OpenLine(); Code != kExitDone)
         return Code;
     if (Options.Command == QLatin1String("read") || Options.Command == QLatin1String("poll") ||

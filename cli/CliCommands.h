@@ -37,5 +37,8 @@ std::optional<quint16> TypedHundredths(QString Text);
 // What the arguments of a write after its address say, before anything is sent; empty when
 // they are well formed.
 QString WriteArgumentsFault(const TCliOptions& Options);
+// The command of Options changes a safety setting, the site requires a reason for that (the
+// window's setting) and none was given.
+bool MissesReason(const TCliOptions& Options);
 // Whether the command of Options asks before it goes out, whatever the instrument.
 bool AlwaysAsks(const TCliOptions& Options);

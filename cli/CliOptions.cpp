@@ -24,6 +24,7 @@ const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kCsv(QStringLiteral("csv"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
 const QCommandLineOption kOperator(QStringLiteral("operator"), QString(), QStringLiteral("NAME"));
+const QCommandLineOption kReason(QStringLiteral("reason"), QString(), QStringLiteral("TEXT"));
 const QCommandLineOption kLang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
 const QCommandLineOption kExpiry(QStringLiteral("expiry"), QString(), QStringLiteral("DATE"));
 const QCommandLineOption kCylinder(QStringLiteral("cylinder"), QString(), QStringLiteral("LOT"));
@@ -112,6 +113,8 @@ Options:
   --keep-fixed       run: the outputs the script fixed stay fixed at its end
                      (released otherwise).
   --operator NAME    Who runs the commands, for the journal.
+  --reason TEXT      Why the change, for its journal record (needed for every
+                     change when the site requires a reason).
   --lang LANG        The language of the values' names, kinds and outcomes: en
                      or ru (default: English on an English system, else
                      Russian, as the window).
@@ -232,6 +235,7 @@ bool ReadCommon(const QCommandLineParser& Parser, TCliOptions& Options, QString*
                                           : TCliFormat::Table;
     Options.Yes = Parser.isSet(kYes);
     Options.Operator = Parser.value(kOperator);
+    Options.Reason = Parser.value(kReason);
     if (Parser.isSet(kLang)) {
         Options.Language = LanguageNamed(Parser.value(kLang));
         if (!Options.Language)
@@ -315,8 +319,8 @@ bool ReadCommandOptions(const QCommandLineParser& Parser, TCliOptions& Options, 
 // The options every command of a script takes from the run's command line.
 QStringList CommonArgs(const QCommandLineParser& Parser) {
     QStringList Args;
-    for (const QCommandLineOption& Option :
-         {kPort, kEcho, kCom, kSpeed, kParity, kKind, kTimeout, kJson, kYes, kOperator, kLang}) {
+    for (const QCommandLineOption& Option : {kPort, kEcho, kCom, kSpeed, kParity, kKind, kTimeout,
+                                             kJson, kYes, kOperator, kLang, kReason}) {
         const QString Name = QStringLiteral("--") + Option.names().front();
         if (Option.valueName().isEmpty() && Parser.isSet(Option))
             Args << Name;
@@ -346,10 +350,10 @@ std::optional<int> KindNamed(const QString& Text) {
 
 std::optional<TCliOptions> ReadCliOptions(const QStringList& Args, QString* Error) {
     QCommandLineParser Parser;
-    Parser.addOptions({kPort,   kEcho,   kCom,       kSpeed,    kParity,    kKind,   kTimeout,
-                       kJson,   kCsv,    kYes,       kOperator, kLang,      kExpiry, kCylinder,
-                       kSite,   kStable, kAllSpeeds, kContinue, kKeepFixed, kCount,  kInterval,
-                       kSerial, kSince,  kHelp,      kVersion});
+    Parser.addOptions({kPort,     kEcho,   kCom,    kSpeed,     kParity,   kKind,      kTimeout,
+                       kJson,     kCsv,    kYes,    kOperator,  kReason,   kLang,      kExpiry,
+                       kCylinder, kSite,   kStable, kAllSpeeds, kContinue, kKeepFixed, kCount,
+                       kInterval, kSerial, kSince,  kHelp,      kVersion});
     if (!Parser.parse(Args)) {
         *Error = Parser.errorText();
         return std::nullopt;

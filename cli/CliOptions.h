@@ -27,6 +27,7 @@ struct TCliOptions {
     TCliFormat Format = TCliFormat::Table;
     bool Yes = false;
     QString Operator;
+    QString Reason;                            // --reason: why the change, for its journal record
     std::optional<QLocale::Language> Language; // --lang
     bool Continue = false;                     // run: past a failed step
     bool KeepFixed = false; // run: outputs the script fixed stay fixed at its end

@@ -70,6 +70,10 @@ std::optional<std::vector<TScriptStep>> ReadSteps(const QString& Text, const TCl
                       .arg(Options->Command);
             return std::nullopt;
         }
+        if (MissesReason(*Options)) {
+            Why = QStringLiteral("the site requires a reason for every change: give --reason.");
+            return std::nullopt;
+        }
         if (AlwaysAsks(*Options) && !Options->Yes && !Terminal) {
             Why = QStringLiteral("%1 asks first; standard input is not a terminal: give --yes.")
                       .arg(Options->Command);

@@ -65,6 +65,12 @@ QString TCliSession::Describe(quint8 Address, int Kind) const {
         .arg(ShownKindName(Kind), Serial);
 }
 
+TInstrumentHandle TCliSession::Handle(quint8 Address) {
+    TInstrumentHandle Instrument(FBus, FDevice, Address);
+    Instrument.SetReason(FOptions.Reason.trimmed());
+    return Instrument;
+}
+
 TBusOutcome TCliSession::Run(const std::function<void(TBusDone)>& Command) {
     std::optional<TBusOutcome> Got;
     QEventLoop Loop;

@@ -45,7 +45,8 @@ public:
     // The records, once OpenJournal has opened them.
     TRecordsDb* Records() { return FDb.get(); }
     QString PortName() const;
-    TInstrumentHandle Handle(quint8 Address) { return TInstrumentHandle(FBus, FDevice, Address); }
+    // Its writes carry --reason into their journal records.
+    TInstrumentHandle Handle(quint8 Address);
     const TInstrument* Known(quint8 Address) const { return FInstruments.Find(FDevice, Address); }
     // "COM1 (/dev/ttyUSB0), address 5, ОРВИК-X-22, serial 1234"
     QString Describe(quint8 Address, int Kind) const;

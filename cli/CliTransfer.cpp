@@ -108,7 +108,7 @@ int RunRestore(TCliSession& Session, QTextStream& Out, const TCliPrompt& Prompt)
             Outcome.Code = Why.isEmpty() ? 0 : 1;
             Done(Outcome);
         });
-        Run.Start();
+        Run.Start(Options.Reason.trimmed());
     });
     PrintSettings(Session, Out, Address, *Backup, &Run);
     if (!Ended.Accepted())

@@ -8,6 +8,7 @@
 #include "EntryRules.h"
 #include "JournalRecord.h"
 #include "OutcomeWords.h"
+#include "ReasonSetting.h"
 #include "ValueEntry.h"
 #include "ValueTexts.h"
 #include "WrittenValue.h"
@@ -199,6 +200,14 @@ QString WriteArgumentsFault(const TCliOptions& Options) {
     if (Options.Command == QLatin1String("output") && !kOutputWhat.contains(Options.Args[1]))
         return QStringLiteral("output takes fix, release, 4 or 20, not '%1'.").arg(Options.Args[1]);
     return {};
+}
+
+bool MissesReason(const TCliOptions& Options) {
+    static const QStringList kChanges = {QStringLiteral("set"),    QStringLiteral("zero"),
+                                         QStringLiteral("reset"),  QStringLiteral("output"),
+                                         QStringLiteral("switch"), QStringLiteral("restore")};
+    return kChanges.contains(Options.Command) && Options.Reason.trimmed().isEmpty() &&
+           IsReasonRequired();
 }
 
 bool AlwaysAsks(const TCliOptions& Options) {

@@ -30,7 +30,8 @@ bool AskOnTerminal(const QString& Question) {
 
 int main(int argc, char** argv) {
     QCoreApplication App(argc, argv);
-    // The window's name: the records are the window's.
+    // The window's names: the records and the site's settings are the window's.
+    QCoreApplication::setOrganizationName(QStringLiteral("ORVIK"));
     QCoreApplication::setApplicationName(QStringLiteral("orvik-util"));
     QTextStream Out(stdout);
     QTextStream Err(stderr);

@@ -1,21 +1,5 @@
 #include "ChangeReason.h"
 
-#include <QSettings>
-
-namespace {
-
-const QString kRequired = QStringLiteral("records/reasonRequired");
-
-} // namespace
-
-bool IsReasonRequired() {
-    return QSettings().value(kRequired, false).toBool();
-}
-
-void SetReasonRequired(bool Required) {
-    QSettings().setValue(kRequired, Required);
-}
-
 std::optional<QString> AskWithReason(TMsgBoxQuestion Question) {
     QString Reason;
     Question.Reason = &Reason;

@@ -11,12 +11,14 @@
 #include "PortEcho.h"
 #include "PortNames.h"
 #include "PtyPair.h"
+#include "ReasonSetting.h"
 #include "RecordsDb.h"
 #include "SimBus.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,6 +128,7 @@ private slots:
     void settingsBackAndForth();
     void independentSlave_data();
     void independentSlave();
+    void reasonRequiredBySite();
     void calibrationOnATerminal_data();
     void calibrationOnATerminal();
 
@@ -138,6 +141,7 @@ private:
 void TstCli::initTestCase() {
     QVERIFY(FData.isValid());
     qputenv("XDG_DATA_HOME", FData.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", FData.path().toLocal8Bit());
     QCoreApplication::setApplicationName(QStringLiteral("orvik-util"));
 }
 
@@ -577,6 +581,30 @@ void TstCli::independentSlave() {
     QCOMPARE(Cli.exitStatus(), QProcess::NormalExit);
     QVERIFY2(Said.contains(Says), qPrintable(Said));
     QTEST(Cli.exitCode(), "Code");
+}
+
+// Where the site requires a reason, a change without one sends nothing; given, the journal
+// record keeps it, also for a script's steps.
+void TstCli::reasonRequiredBySite() {
+    SetReasonRequired(true);
+    const auto Back = qScopeGuard([] { SetReasonRequired(false); });
+    TCliLine L;
+    QVERIFY(L.Opened);
+    const TRun Without = L.Run({"set", "1", "threshold1", "5"});
+    QCOMPARE(Without.Code, int(kExitUsage));
+    QVERIFY2(Without.Err.contains(QStringLiteral("--reason")), qPrintable(Without.Err));
+    QCOMPARE(L.Run({"run", Script("@1\nzero --yes\n")}).Code, int(kExitUsage));
+    QVERIFY(L.Seen.isEmpty());
+    QCOMPARE(L.Run({"read", "1"}).Code, int(kExitDone));
+    const QString Why = QStringLiteral("плановая замена порогов");
+    QCOMPARE(L.Run({"set", "1", "threshold1", "5", "--reason", Why}).Code, int(kExitDone));
+    TRecordsDb Db(TRecordsDb::DefaultPath());
+    QString Error;
+    TJournalFilter Newest;
+    Newest.Newest = 1;
+    const std::optional<QList<TJournalRecord>> Records = TJournalTable(Db).Select(Newest, &Error);
+    QVERIFY2(Records && Records->size() == 1, qPrintable(Error));
+    QCOMPARE(Records->front().Reason, Why);
 }
 
 // A bump test led on a terminal: the gas applied and taken away when asked, the meter read at 4
