@@ -109,7 +109,7 @@ void TLineSweep::Finish(bool Stopped) {
 void TLineSweep::Take(std::size_t Find) {
     if (FRunning || Find >= FFinds.size())
         return;
-    const TSweepFind& Taken = FFinds[Find];
+    const TScanFind& Taken = FFinds[Find];
     FForm->TakeLine(Taken.Line);
     FForm->PutAddressList(FFoundAddresses[Taken.Step]);
     FForm->SelectFound(Taken.Address);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusScan.h"
 #include "LineSweepPlan.h"
 #include "MForm.h"
 
@@ -9,15 +10,6 @@
 #include <cstddef>
 #include <map>
 #include <vector>
-
-// An instrument a sweep found, and the settings it answered at.
-struct TSweepFind {
-    std::size_t Step; // of the plan
-    TLineSetting Line;
-    quint8 Address;
-    int Kind; // -1 when untold
-    QString Serial;
-};
 
 // Finds the line's settings: the window's own scan at each step of the plan in turn, with that
 // step's time-out, until the plan ends, the first settings that answer (when StopAtFirst) or
@@ -36,7 +28,7 @@ public:
     // Ends the sweep once the probe out is handled; at any point.
     void Stop();
     bool Running() const { return FRunning; }
-    const std::vector<TSweepFind>& Finds() const { return FFinds; }
+    const std::vector<TScanFind>& Finds() const { return FFinds; }
     void Take(std::size_t Find);
 
 signals:
@@ -60,5 +52,5 @@ private:
     quint16 FSavedTimeout = 0;
     TMForm::TAddressList FSavedAddresses;
     std::map<std::size_t, TMForm::TAddressList> FFoundAddresses; // by step
-    std::vector<TSweepFind> FFinds;
+    std::vector<TScanFind> FFinds;
 };

@@ -131,7 +131,7 @@ void TSweepWindow::BtTakeLineClick() {
     if (Row < 0 || Sweep->Running())
         return;
     Sweep->Take(std::size_t(Row));
-    const TSweepFind& Find = Sweep->Finds()[std::size_t(Row)];
+    const TScanFind& Find = Sweep->Finds()[std::size_t(Row)];
     LabelSweep->setText(tr("В окне: %1, адрес %2").arg(StepText(Find.Line)).arg(Find.Address));
 }
 
@@ -154,7 +154,7 @@ void TSweepWindow::ShowProgress(std::size_t Step, int Address) {
 }
 
 void TSweepWindow::AddFind(std::size_t Find) {
-    const TSweepFind& Found = Sweep->Finds()[Find];
+    const TScanFind& Found = Sweep->Finds()[Find];
     const int Row = SweepTable->rowCount();
     SweepTable->insertRow(Row);
     const QString Kind = Found.Kind < 0 ? tr("не определён") : ShownKindName(Found.Kind);
