@@ -517,7 +517,7 @@
     </message>
     <message>
         <source>Нет связи</source>
-        <translation>No link</translation>
+        <translation>No response</translation>
     </message>
     <message>
         <source>Ошибка 08</source>

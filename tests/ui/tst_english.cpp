@@ -177,7 +177,7 @@ void TstEnglish::panelsAfterReadAndScan() {
     F.Bus.SetFault(1, {SimFault::Exception, 2});
     ReadFails(QStringLiteral("1"), QStringLiteral("№1: Error 02 (invalid value)"));
     F.Bus.SetFault(1, {});
-    ReadFails(QStringLiteral("9"), QStringLiteral("№9: No link"));
+    ReadFails(QStringLiteral("9"), QStringLiteral("№9: No response"));
     F.AddDevice(5, 5);
     F.Forget(5);
     F.Form->FScanTimeout = 300;
