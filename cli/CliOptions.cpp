@@ -2,6 +2,7 @@
 
 #include "DevKinds.h"
 #include "InterfaceLanguage.h"
+#include "LineSettingText.h"
 #include "PortEcho.h"
 #include "PortNames.h"
 #include "SinceDate.h"
@@ -144,30 +145,19 @@ bool Fail(QString* Error, const QString& Why) {
 }
 
 bool ReadSpeed(const QString& Text, TLineSetting& Line, QString* Error) {
-    bool Ok = false;
-    const uint Bps = Text.toUInt(&Ok);
-    for (int Rate = 0; Ok && Rate < BaudRateCount; ++Rate) {
-        if (BaudRateTable[Rate] == Bps) {
-            Line.Speed = TComPortBaudRate(Rate);
-            return true;
-        }
-    }
-    return Fail(Error,
-                QStringLiteral("--speed takes a standard speed in bit/s, not '%1'.").arg(Text));
+    const std::optional<TComPortBaudRate> Speed = SpeedNamed(Text);
+    if (!Speed)
+        return Fail(Error,
+                    QStringLiteral("--speed takes a standard speed in bit/s, not '%1'.").arg(Text));
+    Line.Speed = *Speed;
+    return true;
 }
 
-// Without parity two stop bits keep a character at the 11 bits of Modbus RTU.
 bool ReadParity(const QString& Text, TLineSetting& Line, QString* Error) {
-    const QString P = Text.toLower();
-    if (P == QLatin1String("none") || P == QLatin1String("n"))
-        Line.Parity = ptNONE;
-    else if (P == QLatin1String("even") || P == QLatin1String("e"))
-        Line.Parity = ptEVEN;
-    else if (P == QLatin1String("odd") || P == QLatin1String("o"))
-        Line.Parity = ptODD;
-    else
+    const std::optional<TComPortParity> Parity = ParityNamed(Text);
+    if (!Parity)
         return Fail(Error, QStringLiteral("--parity takes none, even or odd, not '%1'.").arg(Text));
-    Line.StopBits = Line.Parity == ptNONE ? sb2BITS : sb1BITS;
+    Line = WithParity(Line, *Parity);
     return true;
 }
 

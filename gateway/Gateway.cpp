@@ -27,6 +27,7 @@ bool TGateway::Start(QString* Error) {
             .arg(FModel.Rows().size())
             .arg(Broker.Host)
             .arg(Broker.Port));
+    UseLines();
     FPolling.Start();
     PacePorts();
     return true;
@@ -38,6 +39,8 @@ void TGateway::Reload(const TGatewaySettings& New) {
         Say(QStringLiteral("the broker and the site change only with a restart"));
     FSettings.Lists = New.Lists;
     FSettings.PollPeriodMs = New.PollPeriodMs;
+    FSettings.Lines = New.Lines;
+    UseLines();
     std::set<TKey> Listed;
     for (const TGatewayList& List : FSettings.Lists)
         for (const TLineEntry& Entry : List.Entries)
@@ -54,6 +57,12 @@ void TGateway::Reload(const TGatewaySettings& New) {
     List();
     PacePorts();
     Say(QStringLiteral("site lists reread: %1 instruments").arg(FModel.Rows().size()));
+}
+
+// Each port's line settings belong to its queue; what its instruments said at others is forgotten.
+void TGateway::UseLines() {
+    for (const auto& [Com, Line] : FSettings.Lines)
+        FBus.SetLine(PortPath(Com), Line);
 }
 
 // Adds the instruments listed that are not yet.

@@ -59,6 +59,7 @@ private:
     void Down(const QString& Why);
     void Command(const QString& Topic);
     void PacePorts();
+    void UseLines();
     void Say(const QString& What);
 
     TGatewaySettings FSettings;

@@ -1,5 +1,6 @@
 #include "GatewaySettings.h"
 
+#include "LineSettingText.h"
 #include "PortNames.h"
 
 #include <QDir>
@@ -18,11 +19,11 @@ constexpr qint64 kMaxSettingsBytes = 64 * 1024;
 constexpr int kMqttPort = 1883;
 constexpr int kMqttsPort = 8883;
 
-const QStringList kKeys = {"broker",      "ca-file",       "cert-file", "key-file",
-                           "user",        "password-file", "client-id", "site",
-                           "poll-period", "profile",       "port",      "list"};
+const QStringList kKeys = {"broker",        "ca-file",   "cert-file", "key-file",    "user",
+                           "password-file", "client-id", "site",      "poll-period", "profile",
+                           "port",          "line",      "list"};
 // Keys that may be given on many lines.
-const QStringList kRepeatable = {"port", "list"};
+const QStringList kRepeatable = {"port", "line", "list"};
 
 // Reading one file: where the reader is, and the first failure met.
 class TReader {
@@ -91,6 +92,25 @@ bool ReadPeriod(TReader& R, int Line, const QString& Value, int& PeriodMs) {
         return R.Fail(Line, kGatewaySettings,
                       QStringLiteral("poll-period takes 0.1..3600 seconds, not '%1'").arg(Value));
     PeriodMs = qRound(Seconds * 1000);
+    return true;
+}
+
+// "COMn SPEED PARITY": the settings of one port's line; the others run at 19200 even.
+bool ReadLine(TReader& R, int Line, const QString& Value, TGatewaySettings& Settings) {
+    const QStringList Words = Value.split(u' ', Qt::SkipEmptyParts);
+    bool Number = false;
+    const int Com = Words.value(0).mid(3).toInt(&Number);
+    const std::optional<TComPortBaudRate> Speed = SpeedNamed(Words.value(1));
+    const std::optional<TComPortParity> Parity = ParityNamed(Words.value(2));
+    if (Words.size() != 3 || !Words[0].startsWith(QLatin1String("COM")) || !Number || Com < 1 ||
+        Com > ComPortNumberMax || !Speed || !Parity)
+        return R.Fail(Line, kGatewaySettings,
+                      QStringLiteral("line takes 'COMn SPEED PARITY' (a standard speed in bit/s; "
+                                     "none, even or odd), not '%1'")
+                          .arg(Value));
+    TLineSetting Setting;
+    Setting.Speed = *Speed;
+    Settings.Lines[Com] = WithParity(Setting, *Parity);
     return true;
 }
 
@@ -165,6 +185,8 @@ bool ReadValue(TReader& R, int Line, const QString& Key, const QString& Value,
         QString Why;
         return SetPortMapping(Value, &Why) || R.Fail(Line, kGatewaySettings, Why);
     }
+    if (Key == QLatin1String("line"))
+        return ReadLine(R, Line, Value, S);
     return ReadList(R, Line, Value, S);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "LineList.h"
+#include "LineSweepPlan.h"
 #include "MqttLink.h"
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct TGatewaySettings {
     int PollPeriodMs = 1000;
     TGatewayProfile Profile = TGatewayProfile::Json;
     std::vector<TGatewayList> Lists;
+    std::map<int, TLineSetting> Lines; // by COM number; the others at 19200 even
 };
 
 constexpr const char* kGatewayDefaultConfig = "/etc/orvik/gateway.conf";

@@ -193,11 +193,12 @@ public:
                               "poll-period = %3\n"
                               "port = COM1=%4\n"
                               "list = site.list\n")
-            .arg(Broker.Port())
-            .arg(kSite)
-            .arg(PeriodMs / 1000.0)
-            .arg(Line.SlavePath())
-            .toUtf8();
+                   .arg(Broker.Port())
+                   .arg(kSite)
+                   .arg(PeriodMs / 1000.0)
+                   .arg(Line.SlavePath())
+                   .toUtf8() +
+               Extra;
     }
     bool Start(int PeriodMs = 500) {
         const QString Config = Dir.filePath("gateway.conf");
@@ -220,6 +221,7 @@ public:
 
     QTemporaryDir Dir;
     TBroker Broker;
+    QByteArray Extra; // more settings
     bool Opened = false;
     SimBus Line;
     QList<QByteArray> Frames;
@@ -241,6 +243,7 @@ private slots:
     void brokerRestarted();
     void commandIgnored();
     void hangupRereads();
+    void lineAtItsOwnSpeed();
     void badSettings_data();
     void badSettings();
     void outbox_data();
@@ -249,6 +252,19 @@ private slots:
 
 // Each instrument's retained state comes before its first reading; readings follow in time
 // order with the values the simulator holds.
+// A line of its own speed is polled at it: its instruments answer only at 9600 bit/s.
+void TstGateway::lineAtItsOwnSpeed() {
+    TSite S;
+    QVERIFY(S.Opened);
+    S.Line.SetLine(0, {9600, 'N'});
+    S.Extra = "line = COM1 9600 none\n";
+    QVERIFY(S.Broker.Start());
+    TSubscriber Sub(S.Broker.Port(), false);
+    QVERIFY(Sub.Ready());
+    QVERIFY(S.Start());
+    QVERIFY2(Sub.WaitFor(Topic(5, "reading")), qPrintable(Sub.Dump() + S.Log()));
+}
+
 void TstGateway::stateThenReadings() {
     TSite S;
     QVERIFY(S.Opened);
@@ -477,7 +493,11 @@ void TstGateway::badSettings_data() {
     QTest::newRow("port of no device")
         << QByteArray("broker = mqtt://127.0.0.1\nsite = plant1\nlist = com9.list\n") << 3
         << "gateway.conf:3: COM9";
-    QTest::newRow("checked") << "broker = mqtt://127.0.0.1\n" + Good << 0 << "the settings hold";
+    QTest::newRow("line of no standard speed")
+        << "broker = mqtt://127.0.0.1\nline = COM1 9601 even\n" + Good << 3
+        << "gateway.conf:2: line takes";
+    QTest::newRow("checked") << "broker = mqtt://127.0.0.1\nline = COM1 9600 none\n" + Good << 0
+                             << "the settings hold";
 }
 
 void TstGateway::badSettings() {

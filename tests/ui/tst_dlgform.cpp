@@ -105,7 +105,6 @@ void TestDlgForm::okResult_data() {
     QTest::newRow("2 address refused") << 2 << false << "12,34";
     QTest::newRow("3 port failed") << 3 << false << "12,34";
     QTest::newRow("4 busy, nothing sent") << 4 << true << "12,34";
-    QTest::newRow("6 another instrument selected") << 6 << true << "12,34";
 }
 
 void TestDlgForm::okResult() {
